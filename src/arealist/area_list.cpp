@@ -1,0 +1,128 @@
+#include "arealist/area_list.h"
+
+#include <cstring>
+#include <vector>
+
+#include "arealist/line_break.h"
+
+namespace {
+
+bool Drain(AreaListConversion& c)
+{
+    if (c.OutUsed != 0 && !c.DrainFailed && !c.Drain(c.Context, c.Out, c.OutUsed))
+        c.DrainFailed = true;
+    c.OutUsed = 0;
+    return !c.DrainFailed;
+}
+
+// Characters past the first LineCapacity are counted but not kept.
+void AppendToLine(AreaListConversion& c, const char* p, std::size_t n)
+{
+    if (c.LineLength < LineCapacity) {
+        std::size_t room = LineCapacity - c.LineLength;
+        std::memcpy(c.Line.Chars + c.LineLength, p, n < room ? n : room);
+    }
+    c.LineLength += n;
+}
+
+void FinishLine(AreaListConversion& c)
+{
+    ++c.LineNumber;
+    if (c.LineLength > LineCapacity) {
+        c.Line.Length = LineCapacity;
+        if (c.OnLongLine != nullptr)
+            c.OnLongLine(c.Context, c.LineNumber);
+    } else {
+        c.Line.Length = static_cast<std::uint8_t>(c.LineLength);
+    }
+    c.LineLength = 0;
+
+    if (c.OutSize - c.OutUsed < MaxAreaLine && !Drain(c))
+        return;
+    c.OutUsed += ConvertSourceLine(c.Line, c.Out + c.OutUsed);
+}
+
+} // namespace
+
+void StartAreaList(AreaListConversion& c)
+{
+    std::memcpy(c.Out, AreasHeader.data(), AreasHeader.size());
+    c.OutUsed = AreasHeader.size();
+}
+
+void FeedAreaList(AreaListConversion& c, const char* Data, std::size_t Size)
+{
+    const char* p = Data;
+    const char* end = Data + Size;
+    while (p < end && !AreaListDone(c)) {
+        if (c.AfterCr) {
+            c.AfterCr = false;
+            if (*p == '\n') {
+                ++p;
+                continue;
+            }
+        }
+        const char* brk = FindLineBreak(p, end);
+        AppendToLine(c, p, static_cast<std::size_t>(brk - p));
+        if (brk == end)
+            return;
+        p = brk + 1;
+        if (*brk == EndOfList) {
+            // Text before the Ctrl-Z on its line is still a line.
+            if (c.LineLength != 0)
+                FinishLine(c);
+            c.SawEnd = true;
+            return;
+        }
+        FinishLine(c);
+        c.AfterCr = *brk == '\r';
+    }
+}
+
+bool AreaListDone(const AreaListConversion& c)
+{
+    return c.SawEnd || c.DrainFailed;
+}
+
+bool FinishAreaList(AreaListConversion& c)
+{
+    if (!AreaListDone(c) && c.LineLength != 0)
+        FinishLine(c);
+    return Drain(c);
+}
+
+namespace {
+
+struct TextConversion {
+    std::string Result;
+    std::vector<unsigned long>* LongLines;
+};
+
+} // namespace
+
+std::string ConvertAreaListText(std::string_view Source, std::size_t BlockSize,
+    std::vector<unsigned long>* LongLines)
+{
+    TextConversion text { {}, LongLines };
+    // A small buffer, so that draining in the middle is exercised too.
+    std::vector<char> out(MaxAreaLine + AreasHeader.size());
+    AreaListConversion c;
+    c.Out = out.data();
+    c.OutSize = out.size();
+    c.Context = &text;
+    c.Drain = [](void* Context, const char* Data, std::size_t Size) {
+        static_cast<TextConversion*>(Context)->Result.append(Data, Size);
+        return true;
+    };
+    c.OnLongLine = [](void* Context, unsigned long LineNumber) {
+        if (auto* longLines = static_cast<TextConversion*>(Context)->LongLines)
+            longLines->push_back(LineNumber);
+    };
+    StartAreaList(c);
+    for (std::size_t at = 0; at < Source.size() && !AreaListDone(c); at += BlockSize) {
+        std::string_view block = Source.substr(at, BlockSize);
+        FeedAreaList(c, block.data(), block.size());
+    }
+    FinishAreaList(c);
+    return text.Result;
+}

@@ -1,0 +1,37 @@
+// Finding where a source line stops: at CR, at LF, or at the Ctrl-Z that
+// ends the list. This is the one scan that touches every byte of the
+// source, so it looks at sixteen bytes at a time where it can.
+#pragma once
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+constexpr char EndOfList = 26; // Ctrl-Z
+
+inline bool IsLineBreak(char c)
+{
+    return c == '\r' || c == '\n' || c == EndOfList;
+}
+
+// The first CR, LF or Ctrl-Z in [p, end), or end.
+inline const char* FindLineBreak(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i sub = _mm_set1_epi8(EndOfList);
+    while (end - p >= 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+            _mm_cmpeq_epi8(v, sub));
+        int mask = _mm_movemask_epi8(hit);
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && !IsLineBreak(*p))
+        ++p;
+    return p;
+}

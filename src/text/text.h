@@ -1,0 +1,27 @@
+// Text: a byte string of bounded length held inline, so that texts can be
+// passed and returned by value without touching the heap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+template <std::size_t Capacity = 255>
+struct Text {
+    static_assert(Capacity <= 255, "a Text holds at most 255 characters");
+
+    std::uint8_t Length = 0;
+    char Chars[Capacity];
+
+    // Stores the first Capacity characters of s; the rest is cut off.
+    static Text From(std::string_view s)
+    {
+        Text t;
+        t.Length = static_cast<std::uint8_t>(s.size() < Capacity ? s.size() : Capacity);
+        std::memcpy(t.Chars, s.data(), t.Length);
+        return t;
+    }
+
+    std::string_view View() const { return { Chars, Length }; }
+};

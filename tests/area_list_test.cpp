@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "arealist/area_list.h"
+
+namespace {
+
+const std::string Header(AreasHeader);
+
+std::string Convert(const std::string& source)
+{
+    return ConvertAreaListText(source, 1 << 16);
+}
+
+struct Case {
+    const char* name;
+    std::string source;
+    std::string areas; // after the header
+};
+
+TEST(AreaList, ReadsLinesAsTheSourceEndsThem)
+{
+    const Case cases[] = {
+        { "empty source", "", "" },
+        { "Ctrl-Z first", "\x1a" "a  B  jam\r\n", "" },
+        { "CR LF", "a  B  jam\r\nc  D  msg\r\n", "!A B \r\nC D \r\n" },
+        { "last line without line end", "a  B\r\nc  D", "A B \r\nC D \r\n" },
+        { "CR alone", "a  B\rc  D\r", "A B \r\nC D \r\n" },
+        { "LF alone", "a  B\nc  D\n", "A B \r\nC D \r\n" },
+        { "LF CR is two line ends", "a  B\n\rc  D", "A B \r\nC D \r\n" },
+        { "CR CR LF", "a  B\r\r\nc  D", "A B \r\nC D \r\n" },
+        { "Ctrl-Z ends the list", "a  B\r\n\x1a" "c  D\r\n", "A B \r\n" },
+        { "Ctrl-Z inside a line", "a  B  jam\x1a" "c  D\r\n", "!A B \r\n" },
+        { "Ctrl-Z after CR", "a  B\r\x1a\nc  D", "A B \r\n" },
+        { "empty lines", "\r\n\r\n\na  B\r\n\r\n", "A B \r\n" },
+        { "comments and descriptions", "% areas\r\n@ desc\r\na  B\r\n", "A B \r\n" },
+        { "JAM then plain", "a  B  jam\r\nc  D  msg\r\n", "!A B \r\nC D \r\n" },
+        { "NUL is an ordinary character", std::string("a\0b  C\r\n", 8), std::string("A\0B C \r\n", 8) },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Convert(c.source), Header + c.areas) << c.name;
+}
+
+TEST(AreaList, ConvertsOnlyTheFirst128CharactersOfALine)
+{
+    std::string first = "c:\\p  T  msg ";
+    first += std::string(128 - first.size() - 3, 'x');
+    first += "jam"; // characters 126 to 128
+    std::string cutJam = "c:\\p  T  msg " + std::string(128 - 13 - 2, 'x') + "jam";
+    std::vector<unsigned long> longLines;
+    std::string source = first + "\r\n"               // line 1: 128, kept whole
+        + cutJam + "\r\n"                               // line 2: 129, "m" cut off
+        + "\r\n"                                        // line 3: empty
+        + "a  B  " + std::string(300, 'j') + "\r\n"     // line 4: long
+        + "c  D\r\n";
+    std::string got = ConvertAreaListText(source, 1 << 16, &longLines);
+    EXPECT_EQ(got, Header + "!C:\\P T \r\nC:\\P T \r\nA B \r\nC D \r\n");
+    EXPECT_EQ(longLines, (std::vector<unsigned long> { 2, 4 }));
+}
+
+TEST(AreaList, LongLineStopsAtCtrlZ)
+{
+    std::vector<unsigned long> longLines;
+    std::string source = "a  B  " + std::string(200, 'x') + "\x1a" "c  D\r\n";
+    EXPECT_EQ(ConvertAreaListText(source, 1 << 16, &longLines), Header + "A B \r\n");
+    EXPECT_EQ(longLines, (std::vector<unsigned long> { 1 }));
+}
+
+// Line ends, CR LF pairs and Ctrl-Z that fall across block boundaries must
+// not change the result.
+TEST(AreaList, BlockSizeDoesNotChangeTheResult)
+{
+    std::string source = "% list\r\nc:\\jam\\a  AREA.A  jam 250\r\nc:\\msg\\b\tAREA.B\tmsg\n"
+                         "\r\rc:\\x  X\r\n"
+        + std::string(150, 'L') + "\r\n" + std::string(128, 'M') + "\n"
+        + "d  D  jam\r\x1a" + "never  READ\r\n";
+    std::vector<unsigned long> wantLong;
+    std::string want = ConvertAreaListText(source, 1 << 16, &wantLong);
+    ASSERT_EQ(want, Header + "!C:\\JAM\\A AREA.A \r\nC:\\MSG\\B AREA.B \r\nC:\\X X \r\n"
+            + std::string(128, 'L') + " \r\n" + std::string(128, 'M') + " \r\n!D D \r\n");
+    ASSERT_EQ(wantLong, (std::vector<unsigned long> { 7 }));
+    for (std::size_t block : { 1, 2, 3, 7, 16, 17, 127, 128, 129 }) {
+        std::vector<unsigned long> gotLong;
+        EXPECT_EQ(ConvertAreaListText(source, block, &gotLong), want) << "block " << block;
+        EXPECT_EQ(gotLong, wantLong) << "block " << block;
+    }
+}
+
+} // namespace

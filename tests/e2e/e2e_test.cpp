@@ -1,0 +1,367 @@
+// End-to-end: the built program, run in a fresh directory, compared byte
+// for byte on standard output, standard error, exit status and AREAS.BBS.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Title = "\r\n# Convert QN.BBS to AREAS.BBS\r\n\r\n";
+const std::string Done = "Done!\r\n";
+const std::string Usage = "Example:\r\n qn2areas.exe <qn.bbs> \r\n";
+const std::string Header = ";\r\n;           Quenmarel to AREAS.BBS convertor\r\n;\r\n";
+const std::string OldList = ";\r\n; the list from last week\r\nC:\\OLD OLD \r\n";
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << path;
+}
+
+unsigned ModeOf(const fs::path& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : ~0u;
+}
+
+class Run : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "qn2areas-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        Dir = pattern;
+    }
+
+    void TearDown() override
+    {
+        if (Mounted)
+            umount2((Dir / "small").c_str(), MNT_DETACH);
+        std::error_code ec;
+        fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(Dir, ec);
+    }
+
+    RunResult Convert(const std::vector<std::string>& args, RunOptions options = {})
+    {
+        if (options.Directory.empty())
+            options.Directory = Dir.string();
+        return RunProgram(args, options);
+    }
+
+    // The names in a directory, hidden ones included, so that a temporary
+    // file left behind shows.
+    static std::set<std::string> Names(const fs::path& dir)
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    fs::path Dir;
+    bool Mounted = false;
+};
+
+// A failed run: the failure on standard error, no "Done!", status 1.
+void ExpectFailure(const RunResult& r, const std::string& message)
+{
+    EXPECT_EQ(r.Stdout, Title);
+    EXPECT_EQ(r.Stderr, "qn2areas: " + message + "\r\n");
+    EXPECT_EQ(r.Status, 1);
+}
+
+void ExpectSuccess(const RunResult& r)
+{
+    EXPECT_EQ(r.Stdout, Title + Done);
+    EXPECT_EQ(r.Stderr, "");
+    EXPECT_EQ(r.Status, 0);
+}
+
+struct ListCase {
+    const char* name;
+    std::string source;
+    std::string areas; // after the header
+};
+
+TEST_F(Run, ConvertsAreaLists)
+{
+    const ListCase cases[] = {
+        { "empty list", "", "" },
+        { "Ctrl-Z first", "\x1a" "c:\\a  A  jam\r\n", "" },
+        { "typical lines",
+            "% Quenmarel areas\r\n"
+            "c:\\msg\\local  LOCAL  jam 100  @Local chat\r\n"
+            "c:\\msg\\net\\  NETMAIL  msg\r\n"
+            "d:\\sq\\fido\tFIDO.GEN\tsquish 200\r\n"
+            "\r\n"
+            "e:\\Jam\\Mixed  Mixed.Case  Jammed\r\n",
+            "!C:\\MSG\\LOCAL LOCAL \r\nC:\\MSG\\NET\\ NETMAIL \r\nD:\\SQ\\FIDO FIDO.GEN \r\n"
+            "!E:\\JAM\\MIXED MIXED.CASE \r\n" },
+        { "LF line ends", "a  A  jam\nb  B  msg\n", "!A A \r\nB B \r\n" },
+        { "CR line ends, no end on the last", "a  A\rb  B", "A A \r\nB B \r\n" },
+        { "Ctrl-Z ends the list", "a  A\r\n\x1a" "b  B\r\n", "A A \r\n" },
+        { "blank and comment-only lines", "  \t \r\n%x\r\n@y\r\n \t@z\r\na  A\r\n", "A A \r\n" },
+        { "single word and one blank", "lonely\r\nc:\\b\tTAG\tjam\r\n", "LONELY \r\n!C:\\B TAG \r\n" },
+        { "8-bit characters pass", "c:\\\x8e\xe9t\xe9  T\xe9  msg\r\n", "C:\\\x8e\xe9T\xe9 T\xe9 \r\n" },
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Dir / "QN.BBS", c.source);
+        RunResult r = Convert({ "QN.BBS" });
+        ExpectSuccess(r);
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + c.areas);
+        EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+    }
+}
+
+TEST_F(Run, ConvertsTheFixtureLists)
+{
+    const std::pair<fs::path, fs::path> lists[] = {
+        { QN2AREAS_SAMPLE, fs::path(QN2AREAS_FIXTURES) / "sample.areas" },
+        { fs::path(QN2AREAS_FIXTURES) / "mixed.qn", fs::path(QN2AREAS_FIXTURES) / "mixed.areas" },
+    };
+    for (const auto& [source, expected] : lists) {
+        SCOPED_TRACE(source.string());
+        fs::copy_file(source, Dir / "QN.BBS", fs::copy_options::overwrite_existing);
+        ExpectSuccess(Convert({ "QN.BBS" }));
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), ReadFile(expected));
+    }
+}
+
+TEST_F(Run, WithoutArgumentShowsUsageAndTouchesNothing)
+{
+    WriteFile(Dir / "AREAS.BBS", OldList);
+    RunResult r = Convert({});
+    EXPECT_EQ(r.Stdout, Title + Usage);
+    EXPECT_EQ(r.Stderr, "");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS" }));
+}
+
+TEST_F(Run, UsesOnlyTheFirstArgument)
+{
+    WriteFile(Dir / "QN.BBS", "a  A  jam\r\n");
+    WriteFile(Dir / "OTHER.BBS", "b  B\r\n");
+    ExpectSuccess(Convert({ "QN.BBS", "OTHER.BBS", "NOPE.BBS" }));
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "!A A \r\n");
+}
+
+TEST_F(Run, OpensTheNamedFileWhateverItsName)
+{
+    // A name with spaces, and one longer than 255 characters.
+    fs::path spaced = Dir / "my lists" / "qn list.bbs";
+    fs::create_directories(spaced.parent_path());
+    WriteFile(spaced, "a  A\r\n");
+    fs::path deep = Dir;
+    while (deep.string().size() < 300)
+        deep /= std::string(60, 'd');
+    fs::create_directories(deep);
+    WriteFile(deep / "QN.BBS", "b  B\r\n");
+
+    for (const auto& [name, areas] : { std::pair { spaced.string(), "A A \r\n" },
+             std::pair { (deep / "QN.BBS").string(), "B B \r\n" } }) {
+        SCOPED_TRACE(name);
+        ExpectSuccess(Convert({ name }));
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + areas);
+    }
+}
+
+TEST_F(Run, WarnsOfEveryLongLine)
+{
+    std::string source = "a  A  jam\r\n"
+        + std::string(129, 'x') + "\r\n"
+        + "\r\n"
+        + "b  B  " + std::string(200, 'y') + "jam\r\n"
+        + "c:\\" + std::string(125, 'z') + "\r\n"; // exactly 128
+    WriteFile(Dir / "QN.BBS", source);
+    RunResult r = Convert({ "QN.BBS" });
+    EXPECT_EQ(r.Stdout, Title + Done);
+    EXPECT_EQ(r.Stderr,
+        "qn2areas: QN.BBS: line 2 is longer than 128 characters; only the first 128 were converted\r\n"
+        "qn2areas: QN.BBS: line 4 is longer than 128 characters; only the first 128 were converted\r\n");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"),
+        Header + "!A A \r\n" + std::string(128, 'X') + " \r\nB B \r\nC:\\" + std::string(125, 'Z') + " \r\n");
+}
+
+TEST_F(Run, ReplacesTheOldListAndKeepsItsMode)
+{
+    WriteFile(Dir / "QN.BBS", "a  A\r\n");
+    WriteFile(Dir / "AREAS.BBS", OldList);
+    ASSERT_EQ(chmod((Dir / "AREAS.BBS").c_str(), 0640), 0);
+    ExpectSuccess(Convert({ "QN.BBS" }));
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "A A \r\n");
+    EXPECT_EQ(ModeOf(Dir / "AREAS.BBS"), 0640u);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+}
+
+TEST_F(Run, NewListGetsTheModeOfANewFile)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "POSIX permission bits don't apply to the Windows build";
+    for (int mask : { 022, 027, 077 }) {
+        fs::remove(Dir / "AREAS.BBS");
+        WriteFile(Dir / "QN.BBS", "a  A\r\n");
+        RunOptions options;
+        options.Umask = mask;
+        ExpectSuccess(Convert({ "QN.BBS" }, options));
+        EXPECT_EQ(ModeOf(Dir / "AREAS.BBS"), 0666u & ~static_cast<unsigned>(mask)) << "umask " << mask;
+    }
+}
+
+TEST_F(Run, ReplacesTheFileALinkLeadsTo)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "symbolic links are not the Windows build's concern";
+    fs::create_directory(Dir / "lists");
+    WriteFile(Dir / "lists" / "areas.txt", OldList);
+    fs::create_symlink("lists/areas.txt", Dir / "AREAS.BBS");
+    WriteFile(Dir / "QN.BBS", "a  A\r\n");
+    ExpectSuccess(Convert({ "QN.BBS" }));
+    EXPECT_TRUE(fs::is_symlink(Dir / "AREAS.BBS"));
+    EXPECT_EQ(fs::read_symlink(Dir / "AREAS.BBS"), "lists/areas.txt");
+    EXPECT_EQ(ReadFile(Dir / "lists" / "areas.txt"), Header + "A A \r\n");
+    EXPECT_EQ(Names(Dir / "lists"), (std::set<std::string> { "areas.txt" }));
+
+    // A link that leads nowhere yet: the list is created where it points.
+    fs::remove(Dir / "AREAS.BBS");
+    fs::create_symlink("lists/new.txt", Dir / "AREAS.BBS");
+    ExpectSuccess(Convert({ "QN.BBS" }));
+    EXPECT_TRUE(fs::is_symlink(Dir / "AREAS.BBS"));
+    EXPECT_EQ(ReadFile(Dir / "lists" / "new.txt"), Header + "A A \r\n");
+}
+
+TEST_F(Run, ConvertsAListNamedAreasBbs)
+{
+    WriteFile(Dir / "AREAS.BBS", "c:\\a  A  jam\r\nc:\\b  B\r\n");
+    ExpectSuccess(Convert({ "AREAS.BBS" }));
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "!C:\\A A \r\nC:\\B B \r\n");
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS" }));
+}
+
+TEST_F(Run, MissingSourceIsReportedAndCreatesNothing)
+{
+    RunResult r = Convert({ "NOPE.BBS" });
+    ExpectFailure(r, "cannot open NOPE.BBS: No such file or directory");
+    EXPECT_TRUE(Names(Dir).empty());
+
+    WriteFile(Dir / "AREAS.BBS", OldList);
+    ExpectFailure(Convert({ "NOPE.BBS" }), "cannot open NOPE.BBS: No such file or directory");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS" }));
+}
+
+TEST_F(Run, DirectoryAsSourceIsReported)
+{
+    fs::create_directory(Dir / "lists");
+    WriteFile(Dir / "AREAS.BBS", OldList);
+    ExpectFailure(Convert({ "lists" }), "cannot open lists: Is a directory");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "lists" }));
+}
+
+TEST_F(Run, DirectoryNamedAreasBbsIsReported)
+{
+    WriteFile(Dir / "QN.BBS", "a  A\r\n");
+    fs::create_directory(Dir / "AREAS.BBS");
+    ExpectFailure(Convert({ "QN.BBS" }), "cannot create AREAS.BBS: Is a directory");
+    EXPECT_TRUE(fs::is_empty(Dir / "AREAS.BBS"));
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+}
+
+TEST_F(Run, UnwritableDirectoryIsReported)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "needs POSIX permissions and another user, which Wine does not give";
+    RunOptions options;
+    if (geteuid() == 0) {
+        // Root may write anywhere; the program must run as somebody else.
+        options.AsUnprivilegedUser = true;
+        fs::path p = Dir;
+        for (p = p.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path()) {
+            if ((ModeOf(p) & 0005) != 0005)
+                GTEST_SKIP() << p << " can't be entered by an unprivileged user";
+        }
+    }
+    WriteFile(Dir / "QN.BBS", "a  A\r\n");
+    WriteFile(Dir / "AREAS.BBS", OldList);
+    ASSERT_EQ(chmod(Dir.c_str(), 0555), 0);
+    RunResult r = Convert({ "QN.BBS" }, options);
+    chmod(Dir.c_str(), 0700);
+    if (r.Stderr.find("run_program:") != std::string::npos)
+        GTEST_SKIP() << r.Stderr;
+    ExpectFailure(r, "cannot create AREAS.BBS: Permission denied");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+}
+
+TEST_F(Run, UnwritableStdoutIsReportedBeforeAnyFileIsTouched)
+{
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "/dev/full is not there";
+    WriteFile(Dir / "QN.BBS", "a  A\r\n");
+    WriteFile(Dir / "AREAS.BBS", OldList);
+    RunOptions options;
+    options.StdoutPath = "/dev/full";
+    RunResult r = Convert({ "QN.BBS" }, options);
+    EXPECT_EQ(r.Stderr, "qn2areas: cannot write standard output: No space left on device\r\n");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+
+    // The usage text too.
+    r = Convert({}, options);
+    EXPECT_EQ(r.Stderr, "qn2areas: cannot write standard output: No space left on device\r\n");
+    EXPECT_EQ(r.Status, 1);
+}
+
+TEST_F(Run, FullDiskLeavesTheOldListAsItWas)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "mounting a small disk is a Linux test";
+    fs::path small = Dir / "small";
+    fs::create_directory(small);
+    if (mount("qn2areas-test", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "can't mount a small tmpfs here: " << std::strerror(errno);
+    Mounted = true;
+
+    // A source far larger than the disk, kept outside it.
+    std::string source;
+    while (source.size() < 1024 * 1024)
+        source += "c:\\msgbase\\jam\\area  AREA.TAG.NAME  jam 100\r\n";
+    WriteFile(Dir / "QN.BBS", source);
+    WriteFile(small / "AREAS.BBS", OldList);
+    RunOptions options;
+    options.Directory = small.string();
+    RunResult r = Convert({ (Dir / "QN.BBS").string() }, options);
+    ExpectFailure(r, "cannot write AREAS.BBS: No space left on device");
+    EXPECT_EQ(ReadFile(small / "AREAS.BBS"), OldList);
+    EXPECT_EQ(Names(small), (std::set<std::string> { "AREAS.BBS" }));
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+#include "run_program.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::vector<std::string> Words(const char* s)
+{
+    std::vector<std::string> words;
+    std::istringstream in(s == nullptr ? "" : s);
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
+}
+
+[[noreturn]] void ChildFail(const char* what)
+{
+    const char* reason = std::strerror(errno);
+    (void)!write(2, "run_program: ", 13);
+    (void)!write(2, what, std::strlen(what));
+    (void)!write(2, ": ", 2);
+    (void)!write(2, reason, std::strlen(reason));
+    (void)!write(2, "\n", 1);
+    _exit(127);
+}
+
+} // namespace
+
+std::vector<std::string> ProgramCommand()
+{
+    std::vector<std::string> command = Words(std::getenv("QN2AREAS_LAUNCHER"));
+    const char* program = std::getenv("QN2AREAS_PROGRAM");
+    command.push_back(program == nullptr ? "qn2areas" : program);
+    return command;
+}
+
+bool RunsUnderLauncher()
+{
+    return !Words(std::getenv("QN2AREAS_LAUNCHER")).empty();
+}
+
+RunResult RunProgram(const std::vector<std::string>& Args, const RunOptions& Options)
+{
+    std::vector<std::string> command = ProgramCommand();
+    command.insert(command.end(), Args.begin(), Args.end());
+    std::vector<char*> argv;
+    for (std::string& word : command)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0)
+        return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!Options.Directory.empty() && chdir(Options.Directory.c_str()) != 0)
+            ChildFail("chdir");
+        int stdoutFd = out[1];
+        if (!Options.StdoutPath.empty()) {
+            stdoutFd = open(Options.StdoutPath.c_str(), O_WRONLY);
+            if (stdoutFd < 0)
+                ChildFail("open stdout");
+        }
+        dup2(stdoutFd, 1);
+        dup2(err[1], 2);
+        close(out[0]);
+        close(err[0]);
+        int devnull = open("/dev/null", O_RDONLY);
+        dup2(devnull, 0);
+        umask(static_cast<mode_t>(Options.Umask));
+        if (Options.AsUnprivilegedUser) {
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                ChildFail("drop privileges");
+        }
+        execvp(argv[0], argv.data());
+        ChildFail("exec");
+    }
+    close(out[1]);
+    close(err[1]);
+
+    RunResult result;
+    pollfd fds[2] = { { out[0], POLLIN, 0 }, { err[0], POLLIN, 0 } };
+    std::string* sinks[2] = { &result.Stdout, &result.Stderr };
+    int open = 2;
+    while (open > 0) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            char buf[4096];
+            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                sinks[i]->append(buf, static_cast<std::size_t>(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}

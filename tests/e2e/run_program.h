@@ -1,0 +1,25 @@
+// Runs the built qn2areas as a user would, and captures what it shows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct RunOptions {
+    std::string Directory;          // the current directory of the run
+    std::string StdoutPath;         // when set, standard output goes to this file
+    bool AsUnprivilegedUser = false; // drop to "nobody" (only when run as root)
+    int Umask = 022;
+};
+
+struct RunResult {
+    int Status = -1; // exit status, or -1 when the program did not exit normally
+    std::string Stdout;
+    std::string Stderr;
+};
+
+// The program under test, from QN2AREAS_PROGRAM, run through the words of
+// QN2AREAS_LAUNCHER when that is set (a Windows build under Wine).
+std::vector<std::string> ProgramCommand();
+bool RunsUnderLauncher();
+
+RunResult RunProgram(const std::vector<std::string>& Args, const RunOptions& Options);
