@@ -298,26 +298,30 @@ TEST_F(Run, UnwritableDirectoryIsReported)
 {
     if (RunsUnderLauncher())
         GTEST_SKIP() << "needs POSIX permissions and another user, which Wine does not give";
+    fs::path lists = Dir / "lists";
+    fs::create_directory(lists);
     RunOptions options;
+    options.Directory = lists.string();
     if (geteuid() == 0) {
-        // Root may write anywhere; the program must run as somebody else.
+        // Root may write anywhere, so the program runs as somebody else,
+        // from a copy that user can reach.
         options.AsUnprivilegedUser = true;
-        fs::path p = Dir;
-        for (p = p.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path()) {
+        for (fs::path p = Dir.parent_path(); p != p.root_path(); p = p.parent_path()) {
             if ((ModeOf(p) & 0005) != 0005)
                 GTEST_SKIP() << p << " can't be entered by an unprivileged user";
         }
+        ASSERT_EQ(chmod(Dir.c_str(), 0755), 0);
+        fs::copy_file(ProgramCommand().back(), Dir / "qn2areas");
+        options.Program = (Dir / "qn2areas").string();
     }
-    WriteFile(Dir / "QN.BBS", "a  A\r\n");
-    WriteFile(Dir / "AREAS.BBS", OldList);
-    ASSERT_EQ(chmod(Dir.c_str(), 0555), 0);
+    WriteFile(lists / "QN.BBS", "a  A\r\n");
+    WriteFile(lists / "AREAS.BBS", OldList);
+    ASSERT_EQ(chmod(lists.c_str(), 0555), 0);
     RunResult r = Convert({ "QN.BBS" }, options);
-    chmod(Dir.c_str(), 0700);
-    if (r.Stderr.find("run_program:") != std::string::npos)
-        GTEST_SKIP() << r.Stderr;
+    chmod(lists.c_str(), 0700);
     ExpectFailure(r, "cannot create AREAS.BBS: Permission denied");
-    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
-    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+    EXPECT_EQ(ReadFile(lists / "AREAS.BBS"), OldList);
+    EXPECT_EQ(Names(lists), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
 }
 
 TEST_F(Run, UnwritableStdoutIsReportedBeforeAnyFileIsTouched)

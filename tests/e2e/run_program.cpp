@@ -51,6 +51,8 @@ bool RunsUnderLauncher()
 RunResult RunProgram(const std::vector<std::string>& Args, const RunOptions& Options)
 {
     std::vector<std::string> command = ProgramCommand();
+    if (!Options.Program.empty())
+        command.back() = Options.Program;
     command.insert(command.end(), Args.begin(), Args.end());
     std::vector<char*> argv;
     for (std::string& word : command)

@@ -9,6 +9,7 @@ struct RunOptions {
     std::string StdoutPath;         // when set, standard output goes to this file
     bool AsUnprivilegedUser = false; // drop to "nobody" (only when run as root)
     int Umask = 022;
+    std::string Program;            // when set, run this copy of the program instead
 };
 
 struct RunResult {
