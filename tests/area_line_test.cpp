@@ -11,7 +11,8 @@ namespace {
 std::string Convert(const std::string& line)
 {
     char out[MaxAreaLine];
-    std::size_t n = ConvertSourceLine(SourceLine::From(line), out);
+    SourceLine Line = SourceLine::From(line);
+    std::size_t n = ConvertSourceLine(Line, out);
     if (n == 0)
         return "(skipped)";
     std::string s(out, n);

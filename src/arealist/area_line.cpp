@@ -1,72 +1,176 @@
 #include "arealist/area_line.h"
 
-#include <cstring>
-#include <string_view>
+#include <bit>
 
+#include "arealist/line_break.h"
+#include "arealist/short_copy.h"
 #include "text/text_helpers.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-std::string_view SkipSpaces(std::string_view s)
+static_assert(LineCapacity == 128, "a LineMask has one bit per character");
+
+LineMask operator~(LineMask a) { return { ~a.Lo, ~a.Hi }; }
+
+// The first set bit at or after from, or LineCapacity when there is none.
+std::size_t FirstFrom(LineMask m, std::size_t from)
 {
-    std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ')
-        ++i;
-    return s.substr(i);
+    if (from < 64) {
+        std::uint64_t lo = m.Lo & (~std::uint64_t { 0 } << from);
+        if (lo != 0)
+            return static_cast<std::size_t>(std::countr_zero(lo));
+        from = 64;
+    }
+    if (from < 128) {
+        std::uint64_t hi = m.Hi & (~std::uint64_t { 0 } << (from - 64));
+        if (hi != 0)
+            return 64 + static_cast<std::size_t>(std::countr_zero(hi));
+    }
+    return LineCapacity;
 }
 
-// Splits off the word at the start of s (up to its first space).
-std::string_view TakeWord(std::string_view& s)
+void SetMaskBits(std::uint64_t& lo, std::uint64_t& hi, std::size_t at, std::uint64_t bits)
 {
-    std::size_t end = s.find(' ');
-    if (end == std::string_view::npos)
-        end = s.size();
-    std::string_view word = s.substr(0, end);
-    s = s.substr(end);
-    return word;
+    if (at < 64)
+        lo |= bits << at;
+    else
+        hi |= bits << (at - 64);
 }
 
-char* Put(char* out, std::string_view s)
+std::size_t AtMost(std::size_t a, std::size_t b) { return a < b ? a : b; }
+
+#if defined(__SSE2__)
+std::uint64_t Bits(__m128i v, char c)
 {
-    std::memcpy(out, s.data(), s.size());
-    return out + s.size();
+    int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+    return static_cast<std::uint64_t>(static_cast<unsigned>(mask));
+}
+
+// Adds sixteen normalised characters at position at to the masks.
+void AddChunk(NormalLine& n, __m128i v, std::size_t at)
+{
+    SetMaskBits(n.Space.Lo, n.Space.Hi, at, Bits(v, ' '));
+    SetMaskBits(n.Ignored.Lo, n.Ignored.Hi, at, Bits(v, '%') | Bits(v, '@'));
+    SetMaskBits(n.J.Lo, n.J.Hi, at, Bits(v, 'J'));
+}
+#endif
+
+void ClearMasks(NormalLine& n)
+{
+    n.Space = n.Ignored = n.J = LineMask {};
 }
 
 } // namespace
 
-std::size_t ConvertSourceLine(SourceLine Line, char* out)
+void NormaliseLine(NormalLine& n)
 {
-    Line = UpperStr(Line);
-    Line = ReplaceChar(Line, '\t', ' ');
+    UpperInPlace(n.Line);
+    ReplaceInPlace(n.Line, '\t', ' ');
+    ClearMasks(n);
+#if defined(__SSE2__)
+    for (std::size_t at = 0; at < n.Line.Length; at += 16)
+        AddChunk(n, _mm_load_si128(reinterpret_cast<const __m128i*>(n.Line.Chars + at)), at);
+#else
+    for (std::size_t at = 0; at < n.Line.Length; ++at) {
+        char c = n.Line.Chars[at];
+        SetMaskBits(n.Space.Lo, n.Space.Hi, at, c == ' ');
+        SetMaskBits(n.Ignored.Lo, n.Ignored.Hi, at, c == '%' || c == '@');
+        SetMaskBits(n.J.Lo, n.J.Hi, at, c == 'J');
+    }
+#endif
+}
 
-    // The first "%" and then the first "@" start text that is ignored.
-    std::string_view text = Line.View();
-    text = text.substr(0, text.find('%'));
-    text = text.substr(0, text.find('@'));
+std::size_t ScanLine(const char* p, NormalLine& n)
+{
+#if defined(__SSE2__)
+    // The same steps as NormaliseLine and FindLineBreak, sixteen
+    // characters at a time, so that each byte of the source is loaded once.
+    ClearMasks(n);
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), sub = _mm_set1_epi8(EndOfList);
+    const __m128i tab = _mm_set1_epi8('\t'), space = _mm_set1_epi8(' ');
+    // a to z moved to the bottom of the signed range, where one compare
+    // finds them.
+    const __m128i toBottom = _mm_set1_epi8(static_cast<char>(-128 - 'a'));
+    const __m128i belowZ = _mm_set1_epi8(static_cast<char>(-128 + 26));
+    const __m128i caseBit = _mm_set1_epi8(' ');
+    for (std::size_t at = 0; at < LineCapacity; at += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+            _mm_cmpeq_epi8(v, sub));
+        __m128i lower = _mm_cmplt_epi8(_mm_add_epi8(v, toBottom), belowZ);
+        v = _mm_sub_epi8(v, _mm_and_si128(lower, caseBit));
+        __m128i tabs = _mm_cmpeq_epi8(v, tab);
+        v = _mm_or_si128(_mm_andnot_si128(tabs, v), _mm_and_si128(tabs, space));
+        _mm_store_si128(reinterpret_cast<__m128i*>(n.Line.Chars + at), v);
+        AddChunk(n, v, at);
+        if (int endBits = _mm_movemask_epi8(ends)) {
+            std::size_t length = at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(endBits)));
+            n.Line.Length = static_cast<std::uint8_t>(length);
+            return length;
+        }
+    }
+    n.Line.Length = LineCapacity;
+    return LineCapacity;
+#else
+    std::size_t length = static_cast<std::size_t>(FindLineBreak(p, p + LineCapacity) - p);
+    CopyShort(n.Line.Chars, p, length);
+    n.Line.Length = static_cast<std::uint8_t>(length);
+    NormaliseLine(n);
+    return length;
+#endif
+}
 
-    text = SkipSpaces(text);
-    if (text.empty())
-        return 0;
+std::size_t WriteAreaLine(const NormalLine& n, char* out)
+{
+    const char* s = n.Line.Chars;
 
-    std::string_view Path = TakeWord(text);
-    text = SkipSpaces(text);
-    std::string_view Tag = TakeWord(text);
-    std::string_view rest = SkipSpaces(text);
+    // The first "%" and the first "@" each start text that is ignored; the
+    // text ends at whichever comes first.
+    std::size_t end = AtMost(FirstFrom(n.Ignored, 0), n.Line.Length);
+    LineMask word = ~n.Space;
 
-    // The base type follows the tag; any "JAM" in it, even inside a longer
-    // word, marks a JAM message base. The line is upper case already.
-    char Prefix = rest.find("JAM") != std::string_view::npos ? '!' : ' ';
+    std::size_t pathStart = AtMost(FirstFrom(word, 0), end);
+    if (pathStart == end)
+        return 0; // nothing but blanks: no area
+    std::size_t pathEnd = AtMost(FirstFrom(n.Space, pathStart), end);
+    std::size_t tagStart = AtMost(FirstFrom(word, pathEnd), end);
+    std::size_t tagEnd = AtMost(FirstFrom(n.Space, tagStart), end);
+    std::size_t restStart = AtMost(FirstFrom(word, tagEnd), end);
+
+    // The base type follows the tag; any "JAM" in the rest, even inside a
+    // longer word, marks a JAM message base. The line is upper case already.
+    char Prefix = ' ';
+    for (std::size_t j = FirstFrom(n.J, restStart); j + 3 <= end; j = FirstFrom(n.J, j + 1)) {
+        if (s[j + 1] == 'A' && s[j + 2] == 'M') {
+            Prefix = '!';
+            break;
+        }
+    }
 
     char* p = out;
     if (Prefix == '!')
         *p++ = '!';
-    p = Put(p, Path);
+    CopyShort(p, s + pathStart, pathEnd - pathStart);
+    p += pathEnd - pathStart;
     *p++ = ' ';
-    if (!Tag.empty()) {
-        p = Put(p, Tag);
+    if (tagEnd != tagStart) {
+        CopyShort(p, s + tagStart, tagEnd - tagStart);
+        p += tagEnd - tagStart;
         *p++ = ' ';
     }
     *p++ = '\r';
     *p++ = '\n';
     return static_cast<std::size_t>(p - out);
+}
+
+std::size_t ConvertSourceLine(const SourceLine& Line, char* out)
+{
+    NormalLine n;
+    n.Line = Line;
+    NormaliseLine(n);
+    return WriteAreaLine(n, out);
 }

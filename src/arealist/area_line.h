@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "text/text.h"
 
@@ -13,7 +14,38 @@ using SourceLine = Text<LineCapacity>;
 // source line, their two trailing spaces, and CR LF.
 constexpr std::size_t MaxAreaLine = 1 + LineCapacity + 2 + 2;
 
-// Writes the area line for Line, CR LF included, to out (room for
-// MaxAreaLine bytes) and returns its length; returns 0 when the line
+// One bit for each of the 128 characters of a line: bit i is set when
+// character i is of the kind the mask is for. Taking a line apart then
+// costs a few bit operations per field instead of a branch per character.
+struct LineMask {
+    std::uint64_t Lo = 0, Hi = 0;
+};
+
+// A source line ready to be taken apart: upper-cased, its tabs turned into
+// spaces, and with masks of where its spaces, its "%" and "@", and the
+// letters J that may start a "JAM" stand. Mask bits at or past
+// Line.Length mean nothing.
+struct NormalLine {
+    SourceLine Line;
+    LineMask Space, Ignored, J;
+};
+
+// Normalises n.Line where it stands and fills in the masks: the way for a
+// line gathered piece by piece.
+void NormaliseLine(NormalLine& n);
+
+// The fast way, for a line that starts at p with at least LineCapacity
+// bytes readable there: copies the line into n.Line, normalised, and fills
+// in the masks, in one pass that also finds where the line ends. Returns
+// the number of characters before the first CR, LF or Ctrl-Z, or
+// LineCapacity when the first LineCapacity characters hold none. Sets
+// n.Line.Length to the smaller of the two.
+std::size_t ScanLine(const char* p, NormalLine& n);
+
+// Writes the area line for a normalised line, CR LF included, to out (room
+// for MaxAreaLine bytes) and returns its length; returns 0 when the line
 // holds no area and is skipped.
-std::size_t ConvertSourceLine(SourceLine Line, char* out);
+std::size_t WriteAreaLine(const NormalLine& n, char* out);
+
+// Both steps at once, for a line on its own.
+std::size_t ConvertSourceLine(const SourceLine& Line, char* out);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "arealist/line_break.h"
+#include "arealist/short_copy.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void AppendToLine(AreaListConversion& c, const char* p, std::size_t n)
 {
     if (c.LineLength < LineCapacity) {
         std::size_t room = LineCapacity - c.LineLength;
-        std::memcpy(c.Line.Chars + c.LineLength, p, n < room ? n : room);
+        CopyShort(c.Line.Line.Chars + c.LineLength, p, n < room ? n : room);
     }
     c.LineLength += n;
 }
@@ -28,18 +29,18 @@ void AppendToLine(AreaListConversion& c, const char* p, std::size_t n)
 void FinishLine(AreaListConversion& c)
 {
     ++c.LineNumber;
-    if (c.LineLength > LineCapacity) {
-        c.Line.Length = LineCapacity;
-        if (c.OnLongLine != nullptr)
-            c.OnLongLine(c.Context, c.LineNumber);
-    } else {
-        c.Line.Length = static_cast<std::uint8_t>(c.LineLength);
-    }
+    bool tooLong = c.LineLength > LineCapacity;
+    c.Line.Line.Length = static_cast<std::uint8_t>(tooLong ? LineCapacity : c.LineLength);
+    if (!c.Scanned)
+        NormaliseLine(c.Line);
     c.LineLength = 0;
+    c.Scanned = false;
+    if (tooLong && c.OnLongLine != nullptr)
+        c.OnLongLine(c.Context, c.LineNumber);
 
     if (c.OutSize - c.OutUsed < MaxAreaLine && !Drain(c))
         return;
-    c.OutUsed += ConvertSourceLine(c.Line, c.Out + c.OutUsed);
+    c.OutUsed += WriteAreaLine(c.Line, c.Out + c.OutUsed);
 }
 
 } // namespace
@@ -62,8 +63,18 @@ void FeedAreaList(AreaListConversion& c, const char* Data, std::size_t Size)
                 continue;
             }
         }
-        const char* brk = FindLineBreak(p, end);
-        AppendToLine(c, p, static_cast<std::size_t>(brk - p));
+        const char* brk;
+        if (c.LineLength == 0 && static_cast<std::size_t>(end - p) >= LineCapacity) {
+            // The usual case, a line that starts well inside the block: one
+            // pass takes it in and finds its end.
+            std::size_t n = ScanLine(p, c.Line);
+            brk = n < LineCapacity ? p + n : FindLineBreak(p + LineCapacity, end);
+            c.LineLength = static_cast<std::size_t>(brk - p);
+            c.Scanned = true;
+        } else {
+            brk = FindLineBreak(p, end);
+            AppendToLine(c, p, static_cast<std::size_t>(brk - p));
+        }
         if (brk == end)
             return;
         p = brk + 1;

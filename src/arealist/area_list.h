@@ -31,9 +31,11 @@ struct AreaListConversion {
     bool DrainFailed = false;
 
     // The line being read: its first LineCapacity characters, and how many
-    // characters it has so far, stored or not.
-    SourceLine Line;
+    // characters it has so far, stored or not. Scanned tells that the line
+    // was taken in by the fast scan and is normalised already.
+    NormalLine Line;
     std::size_t LineLength = 0;
+    bool Scanned = false;
     unsigned long LineNumber = 0;
     // The last block ended in CR: an LF that starts the next one is part
     // of the same line end.

@@ -11,8 +11,10 @@ template <std::size_t Capacity = 255>
 struct Text {
     static_assert(Capacity <= 255, "a Text holds at most 255 characters");
 
+    // Chars first and aligned, so that copies and whole-text loops move
+    // sixteen characters at a time.
+    alignas(16) char Chars[Capacity] = {};
     std::uint8_t Length = 0;
-    char Chars[Capacity];
 
     // Stores the first Capacity characters of s; the rest is cut off.
     static Text From(std::string_view s)

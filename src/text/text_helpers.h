@@ -1,29 +1,59 @@
-// Pure helpers that normalise a source line before it is taken apart.
-// Both return a new text of the same length and leave the argument alone.
+// Helpers that normalise a source line before it is taken apart. The pure
+// forms return a new text of the same length and leave the argument alone;
+// the in-place forms serve the converter, which normalises its one working
+// line where it stands instead of copying it for every step.
 #pragma once
 
 #include "text/text.h"
 
+// Applies Change to every character of S. For a capacity made of whole
+// 16-byte chunks it visits Length rounded up to a chunk, so that the
+// compiler can handle sixteen characters at a time with no odd end; the
+// spare room beyond Length holds no characters of the text, so changing
+// it does no harm.
+template <std::size_t Capacity, typename Change>
+void ChangeEachChar(Text<Capacity>& S, Change change)
+{
+    if constexpr (Capacity % 16 == 0) {
+        for (std::size_t chunk = 0; chunk < S.Length; chunk += 16) {
+            for (std::size_t i = chunk; i < chunk + 16; ++i)
+                S.Chars[i] = change(S.Chars[i]);
+        }
+    } else {
+        for (std::size_t i = 0; i < S.Length; ++i)
+            S.Chars[i] = change(S.Chars[i]);
+    }
+}
+
 // Upper-cases a to z and nothing else: no locale, no code page, so bytes
 // above 127 pass through exactly as they came.
 template <std::size_t Capacity>
-Text<Capacity> UpperStr(Text<Capacity> S)
+void UpperInPlace(Text<Capacity>& S)
 {
-    for (std::size_t i = 0; i < S.Length; ++i) {
-        unsigned char c = static_cast<unsigned char>(S.Chars[i]);
-        if (c >= 'a' && c <= 'z')
-            S.Chars[i] = static_cast<char>(c - ('a' - 'A'));
-    }
-    return S;
+    ChangeEachChar(S, [](char ch) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        unsigned char lower = static_cast<unsigned char>(c - 'a') < 26;
+        return static_cast<char>(c - lower * ('a' - 'A'));
+    });
 }
 
 // Replaces every From by To.
 template <std::size_t Capacity>
+void ReplaceInPlace(Text<Capacity>& S, char From, char To)
+{
+    ChangeEachChar(S, [From, To](char c) { return c == From ? To : c; });
+}
+
+template <std::size_t Capacity>
+Text<Capacity> UpperStr(Text<Capacity> S)
+{
+    UpperInPlace(S);
+    return S;
+}
+
+template <std::size_t Capacity>
 Text<Capacity> ReplaceChar(Text<Capacity> S, char From, char To)
 {
-    for (std::size_t i = 0; i < S.Length; ++i) {
-        if (S.Chars[i] == From)
-            S.Chars[i] = To;
-    }
+    ReplaceInPlace(S, From, To);
     return S;
 }
