@@ -24,5 +24,5 @@ int main(int argc, char** argv)
             std::printf(" @Area %lu", i);
         std::fputs("\r\n", stdout);
     }
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
 }

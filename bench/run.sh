@@ -5,12 +5,12 @@
 #   --quick  skip the extra run on 10,000,000 areas
 # QN2AREAS_BENCH_DIR picks the directory to work in (default /dev/shm,
 # so that the disk's speed doesn't hide the converter's);
-# QN2AREAS_BENCH_RUNS the number of timed runs (default 5).
+# QN2AREAS_BENCH_RUNS the number of timed runs (default 7).
 set -eu
 cd "$(dirname "$0")/.."
 areas=${1:-1000000}
 quick=${2:-}
-runs=${QN2AREAS_BENCH_RUNS:-5}
+runs=${QN2AREAS_BENCH_RUNS:-7}
 . scripts/packages.sh
 need_packages cmake make g++
 

@@ -8,7 +8,7 @@ namespace {
 
 // Large blocks keep the number of system calls small; both buffers are
 // allocated once, so memory does not grow with the list.
-constexpr std::size_t BlockSize = 256 * 1024;
+constexpr std::size_t BlockSize = std::size_t { 256 } * 1024;
 char SourceBlock[BlockSize];
 char TargetBlock[BlockSize];
 

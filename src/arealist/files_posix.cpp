@@ -52,7 +52,7 @@ bool ResolveLinks(std::string& path, int& error)
         }
         std::string next(target, static_cast<std::size_t>(n));
         if (next[0] != '/' && path.find('/') != std::string::npos)
-            next = DirectoryOf(path) + "/" + next;
+            next.insert(0, DirectoryOf(path) + '/');
         path = next;
     }
     error = ELOOP;

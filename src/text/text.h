@@ -21,6 +21,9 @@ struct Text {
     {
         Text t;
         t.Length = static_cast<std::uint8_t>(s.size() < Capacity ? s.size() : Capacity);
+        // cppcheck 2.10 takes a string_view made from a live string for a
+        // dangling one here.
+        // cppcheck-suppress invalidLifetime
         std::memcpy(t.Chars, s.data(), t.Length);
         return t;
     }

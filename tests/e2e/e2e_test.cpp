@@ -356,7 +356,7 @@ TEST_F(Run, FullDiskLeavesTheOldListAsItWas)
 
     // A source far larger than the disk, kept outside it.
     std::string source;
-    while (source.size() < 1024 * 1024)
+    while (source.size() < (std::size_t { 1 } << 20))
         source += "c:\\msgbase\\jam\\area  AREA.TAG.NAME  jam 100\r\n";
     WriteFile(Dir / "QN.BBS", source);
     WriteFile(small / "AREAS.BBS", OldList);

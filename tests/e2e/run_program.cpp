@@ -22,15 +22,16 @@ std::vector<std::string> Words(const char* s)
     return words;
 }
 
+// Between fork and exec only plain system calls are safe.
 [[noreturn]] void ChildFail(const char* what)
 {
-    const char* reason = std::strerror(errno);
-    (void)!write(2, "run_program: ", 13);
-    (void)!write(2, what, std::strlen(what));
-    (void)!write(2, ": ", 2);
-    (void)!write(2, reason, std::strlen(reason));
-    (void)!write(2, "\n", 1);
-    _exit(127);
+    char message[256] = "run_program: ";
+    std::strncat(message, what, 100);
+    std::strcat(message, ": ");
+    std::strncat(message, std::strerror(errno), 100);
+    std::strcat(message, "\n");
+    ssize_t written = write(2, message, std::strlen(message));
+    _exit(written < 0 ? 126 : 127);
 }
 
 } // namespace
@@ -55,6 +56,7 @@ RunResult RunProgram(const std::vector<std::string>& Args, const RunOptions& Opt
         command.back() = Options.Program;
     command.insert(command.end(), Args.begin(), Args.end());
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (std::string& word : command)
         argv.push_back(word.data());
     argv.push_back(nullptr);

@@ -1,0 +1,52 @@
+// The streaming converter against the plain model, on many random lists
+// made of the characters that matter, fed in blocks of many sizes.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "arealist/area_list.h"
+#include "reference_area_list.h"
+
+namespace {
+
+std::string RandomList(std::mt19937& random)
+{
+    static const std::string pieces[] = {
+        "c:\\msg\\a", "TAG", "jam", "JAM", "Ja", "m", "msg", "squish", "100",
+        " ", " ", "  ", "\t", "%", "@", "\r\n", "\r\n", "\r", "\n", "\x1a",
+        "x", "\xe9", "J", "A", "M", std::string(1, '\0'), std::string(60, 'L'),
+    };
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> count(0, 120);
+    std::string s;
+    for (int n = count(random); n > 0; --n) {
+        const std::string& piece = pieces[pick(random)];
+        // Ctrl-Z ends the list; keep it rare so that most lists run long.
+        if (piece == "\x1a" && random() % 8 != 0)
+            continue;
+        s += piece;
+    }
+    return s;
+}
+
+TEST(RandomLists, MatchTheModelInEveryBlockSize)
+{
+    std::mt19937 random(20261230);
+    for (int round = 0; round < 3000; ++round) {
+        std::string source = RandomList(random);
+        std::vector<unsigned long> wantLong;
+        std::string want = ReferenceAreaList(source, &wantLong);
+        for (std::size_t block : { std::size_t { 1 } << 16, std::size_t { 1 }, std::size_t { 3 },
+                 std::size_t { 7 }, std::size_t { 130 } }) {
+            std::vector<unsigned long> gotLong;
+            ASSERT_EQ(ConvertAreaListText(source, block, &gotLong), want)
+                << "block " << block << ", source " << testing::PrintToString(source);
+            ASSERT_EQ(gotLong, wantLong) << "block " << block;
+        }
+    }
+}
+
+} // namespace
