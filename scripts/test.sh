@@ -5,14 +5,23 @@
 #   and all tests against it;
 #   clang-tidy and cppcheck on the project's sources;
 #   the fuzzer, for a bounded time (QN2AREAS_FUZZ_SECONDS, default 60);
+#   the Windows build, cross-compiled with mingw-w64, and the end-to-end
+#   tests against it under Wine;
+#   the manual page, and the Debian package: installed, tried and removed
+#   again (when run as root);
 #   the benchmark, once at a small size.
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-need_packages cmake make g++ clang libclang-rt-14-dev libgtest-dev clang-tidy cppcheck
+need_packages cmake make g++ clang libclang-rt-14-dev libgtest-dev clang-tidy cppcheck \
+    g++-mingw-w64-x86-64-posix wine wine64 man-db groff-base dpkg-dev file
 
 jobs=$(nproc)
-step() { printf '\n=== %s\n' "$*"; }
+steps=0
+step() {
+    steps=$((steps + 1))
+    printf '\n=== %s\n' "$*"
+}
 
 configure_and_test() {
     dir=$1
@@ -42,7 +51,12 @@ echo "cppcheck: clean"
 step "fuzzing for ${QN2AREAS_FUZZ_SECONDS:-60} s"
 # New inputs go to a scratch folder; a finding is written to build/fuzz/.
 corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
+wine_started=
+cleanup() {
+    rm -rf "$corpus"
+    if [ -n "$wine_started" ]; then wineserver -k 2>/dev/null || true; fi
+}
+trap cleanup EXIT
 mkdir -p build/fuzz
 if ! build/test-clang-sanitize/tests/fuzz/area_list_fuzz -max_total_time="${QN2AREAS_FUZZ_SECONDS:-60}" \
     -max_len=4096 -print_final_stats=1 -artifact_prefix=build/fuzz/ "$corpus" tests/fuzz/corpus \
@@ -53,5 +67,54 @@ if ! build/test-clang-sanitize/tests/fuzz/area_list_fuzz -max_total_time="${QN2A
 fi
 grep -E '^(Done|stat::number_of_executed_units)' build/fuzz/log || true
 
+step "Windows build, and the end-to-end tests under Wine"
+cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=OFF \
+    -DQN2AREAS_WERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/windows -j "$jobs" >/dev/null
+file build/windows/qn2areas.exe
+export WINEPREFIX="$(pwd)/build/wine-prefix" WINEDEBUG=-all
+# A first run creates the prefix, with messages of its own; a server kept
+# running makes every later start quick.
+mkdir -p "$WINEPREFIX"
+wineserver -p
+wine_started=1
+wine build/windows/qn2areas.exe >/dev/null 2>&1 || true
+QN2AREAS_LAUNCHER=wine QN2AREAS_PROGRAM="$(pwd)/build/windows/qn2areas.exe" build/test-gcc/tests/e2e_tests
+
+step "manual page"
+warnings=$(groff -man -ww -z man/qn2areas.1 2>&1)
+if [ -n "$warnings" ]; then
+    echo "$warnings" >&2
+    exit 1
+fi
+man -l man/qn2areas.1 >/dev/null
+echo "man/qn2areas.1: no warnings"
+
+step "Debian package"
+(cd build/test-gcc && cpack -G DEB >/dev/null)
+deb=$(ls build/test-gcc/qn2areas_*.deb)
+dpkg-deb --info "$deb" | grep -E 'Package|Version|Depends'
+if [ "$(id -u)" = 0 ]; then
+    if dpkg-query -W qn2areas >/dev/null 2>&1; then
+        echo "qn2areas is installed already; not trying the package" >&2
+    else
+        dpkg -i "$deb" >/dev/null
+        status=0
+        out=$(cd / && env PATH=/usr/bin:/bin qn2areas) || status=$?
+        page=$(man -w qn2areas) || status=$?
+        dpkg -r qn2areas >/dev/null
+        if [ "$status" != 0 ] || [ "$(printf '%s' "$out" | tr -d '\r' | sed -n 4p)" != "Example:" ]; then
+            echo "the installed qn2areas did not run as it should" >&2
+            exit 1
+        fi
+        echo "installed: qn2areas ran from PATH, man page at $page; removed again"
+    fi
+else
+    echo "not root: the package was built but not installed"
+fi
+
 step "benchmark at 20,000 areas"
 bench/run.sh 20000 --quick
+
+# Every step above stops the script when it fails.
+printf '\nchecks: %d passed, 0 failed\n' "$steps"

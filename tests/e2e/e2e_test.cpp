@@ -211,13 +211,31 @@ TEST_F(Run, WarnsOfEveryLongLine)
 
 TEST_F(Run, ReplacesTheOldListAndKeepsItsMode)
 {
-    WriteFile(Dir / "QN.BBS", "a  A\r\n");
-    WriteFile(Dir / "AREAS.BBS", OldList);
-    ASSERT_EQ(chmod((Dir / "AREAS.BBS").c_str(), 0640), 0);
-    ExpectSuccess(Convert({ "QN.BBS" }));
-    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "A A \r\n");
-    EXPECT_EQ(ModeOf(Dir / "AREAS.BBS"), 0640u);
-    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+    // A read-only list too: it is the directory that must be writable.
+    for (unsigned mode : { 0640u, 0444u }) {
+        SCOPED_TRACE(mode);
+        WriteFile(Dir / "QN.BBS", "a  A\r\n");
+        fs::remove(Dir / "AREAS.BBS");
+        WriteFile(Dir / "AREAS.BBS", OldList);
+        ASSERT_EQ(chmod((Dir / "AREAS.BBS").c_str(), mode), 0);
+        RunResult r = Convert({ "QN.BBS" });
+        if (RunsUnderLauncher()) {
+            if (mode == 0444u) {
+                // Windows does not replace a read-only file.
+                ExpectFailure(r, "cannot replace AREAS.BBS: Permission denied");
+                EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+            } else {
+                ExpectSuccess(r);
+                EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "A A \r\n");
+            }
+        } else {
+            ExpectSuccess(r);
+            EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "A A \r\n");
+            EXPECT_EQ(ModeOf(Dir / "AREAS.BBS"), mode);
+        }
+        EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+        chmod((Dir / "AREAS.BBS").c_str(), 0644);
+    }
 }
 
 TEST_F(Run, NewListGetsTheModeOfANewFile)

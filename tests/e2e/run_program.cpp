@@ -40,7 +40,7 @@ std::vector<std::string> ProgramCommand()
 {
     std::vector<std::string> command = Words(std::getenv("QN2AREAS_LAUNCHER"));
     const char* program = std::getenv("QN2AREAS_PROGRAM");
-    command.push_back(program == nullptr ? "qn2areas" : program);
+    command.push_back(program == nullptr ? QN2AREAS_BUILT_PROGRAM : program);
     return command;
 }
 

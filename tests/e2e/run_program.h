@@ -18,8 +18,9 @@ struct RunResult {
     std::string Stderr;
 };
 
-// The program under test, from QN2AREAS_PROGRAM, run through the words of
-// QN2AREAS_LAUNCHER when that is set (a Windows build under Wine).
+// The program under test: QN2AREAS_PROGRAM, or the one built beside the
+// tests; run through the words of QN2AREAS_LAUNCHER when that is set (a
+// Windows build under Wine).
 std::vector<std::string> ProgramCommand();
 bool RunsUnderLauncher();
 
