@@ -39,7 +39,8 @@ configure_and_test build/test-clang-sanitize -DCMAKE_CXX_COMPILER=clang++ -DQN2A
     -DQN2AREAS_FUZZ=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
 step "clang-tidy"
-git ls-files 'src/*.cpp' 'bench/*.cpp' 'tests/*.cpp' | grep -v -e '/fuzz/' -e '_windows\.cpp$' |
+# The sources of the Linux build; the fuzzer is built with flags of its own.
+find src bench tests -name '*.cpp' ! -path 'tests/fuzz/*' ! -name '*_windows.cpp' | sort |
     xargs -P "$jobs" -n 1 clang-tidy -p build/test-clang-sanitize --quiet 2>/dev/null
 echo "clang-tidy: clean"
 
