@@ -89,7 +89,6 @@ std::size_t ScanLine(const char* p, NormalLine& n)
 #if defined(__SSE2__)
     // The same steps as NormaliseLine and FindLineBreak, sixteen
     // characters at a time, so that each byte of the source is loaded once.
-    ClearMasks(n);
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), sub = _mm_set1_epi8(EndOfList);
     const __m128i tab = _mm_set1_epi8('\t'), space = _mm_set1_epi8(' ');
     // a to z moved to the bottom of the signed range, where one compare
@@ -97,24 +96,38 @@ std::size_t ScanLine(const char* p, NormalLine& n)
     const __m128i toBottom = _mm_set1_epi8(static_cast<char>(-128 - 'a'));
     const __m128i belowZ = _mm_set1_epi8(static_cast<char>(-128 + 26));
     const __m128i caseBit = _mm_set1_epi8(' ');
-    for (std::size_t at = 0; at < LineCapacity; at += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-        __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
-            _mm_cmpeq_epi8(v, sub));
-        __m128i lower = _mm_cmplt_epi8(_mm_add_epi8(v, toBottom), belowZ);
-        v = _mm_sub_epi8(v, _mm_and_si128(lower, caseBit));
-        __m128i tabs = _mm_cmpeq_epi8(v, tab);
-        v = _mm_or_si128(_mm_andnot_si128(tabs, v), _mm_and_si128(tabs, space));
-        _mm_store_si128(reinterpret_cast<__m128i*>(n.Line.Chars + at), v);
-        AddChunk(n, v, at);
-        if (int endBits = _mm_movemask_epi8(ends)) {
-            std::size_t length = at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(endBits)));
-            n.Line.Length = static_cast<std::uint8_t>(length);
-            return length;
+
+    // Sixty-four characters a round, with the masks kept in registers.
+    std::size_t length = LineCapacity;
+    n.Space.Hi = n.Ignored.Hi = n.J.Hi = 0;
+    for (std::size_t half = 0; half < 2 && length == LineCapacity; ++half) {
+        std::uint64_t sp = 0, ig = 0, j = 0;
+#pragma GCC unroll 4
+        for (unsigned k = 0; k < 4; ++k) {
+            std::size_t at = half * 64 + k * 16;
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                _mm_cmpeq_epi8(v, sub));
+            __m128i lower = _mm_cmplt_epi8(_mm_add_epi8(v, toBottom), belowZ);
+            v = _mm_sub_epi8(v, _mm_and_si128(lower, caseBit));
+            __m128i tabs = _mm_cmpeq_epi8(v, tab);
+            v = _mm_or_si128(_mm_andnot_si128(tabs, v), _mm_and_si128(tabs, space));
+            _mm_store_si128(reinterpret_cast<__m128i*>(n.Line.Chars + at), v);
+            sp |= Bits(v, ' ') << (16 * k);
+            ig |= (Bits(v, '%') | Bits(v, '@')) << (16 * k);
+            j |= Bits(v, 'J') << (16 * k);
+            if (int endBits = _mm_movemask_epi8(ends)) {
+                length = at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(endBits)));
+                break;
+            }
         }
+        // Plain 64-bit stores, each read back the same way.
+        (half == 0 ? n.Space.Lo : n.Space.Hi) = sp;
+        (half == 0 ? n.Ignored.Lo : n.Ignored.Hi) = ig;
+        (half == 0 ? n.J.Lo : n.J.Hi) = j;
     }
-    n.Line.Length = LineCapacity;
-    return LineCapacity;
+    n.Line.Length = static_cast<std::uint8_t>(length);
+    return length;
 #else
     std::size_t length = static_cast<std::size_t>(FindLineBreak(p, p + LineCapacity) - p);
     CopyShort(n.Line.Chars, p, length);
