@@ -12,17 +12,20 @@ constexpr std::size_t BlockSize = std::size_t { 256 } * 1024;
 char SourceBlock[BlockSize];
 char TargetBlock[BlockSize];
 
-void (*LongLineHandler)(unsigned long LineNumber);
+struct Run {
+    TargetFile& Target;
+    void (*OnLongLine)(unsigned long LineNumber);
+};
 
 bool DrainToTarget(void* Context, const char* Data, std::size_t Size)
 {
-    return WriteTargetFile(*static_cast<TargetFile*>(Context), Data, Size);
+    return WriteTargetFile(static_cast<Run*>(Context)->Target, Data, Size);
 }
 
-void ReportLongLine(void*, unsigned long LineNumber)
+void ReportLongLine(void* Context, unsigned long LineNumber)
 {
-    if (LongLineHandler != nullptr)
-        LongLineHandler(LineNumber);
+    if (auto* onLongLine = static_cast<Run*>(Context)->OnLongLine)
+        onLongLine(LineNumber);
 }
 
 } // namespace
@@ -38,13 +41,13 @@ void ConvertAreaList(const char* FileName, void (*OnLongLine)(unsigned long Line
         return;
     }
 
-    LongLineHandler = OnLongLine;
+    Run run { Target, OnLongLine };
     AreaListConversion c;
     c.Out = TargetBlock;
     c.OutSize = BlockSize;
     c.Drain = DrainToTarget;
     c.OnLongLine = ReportLongLine;
-    c.Context = &Target;
+    c.Context = &run;
     StartAreaList(c);
     // A long-line warning that can't be shown is a failure too.
     while (!AreaListDone(c) && !IoFailed.Set) {
