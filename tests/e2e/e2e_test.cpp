@@ -362,6 +362,32 @@ TEST_F(Run, UnwritableStdoutIsReportedBeforeAnyFileIsTouched)
     EXPECT_EQ(r.Status, 1);
 }
 
+TEST_F(Run, UnwritableWarningFailsTheRun)
+{
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "/dev/full is not there";
+    WriteFile(Dir / "QN.BBS", "a  A\r\n" + std::string(200, 'x') + "\r\n");
+    WriteFile(Dir / "AREAS.BBS", OldList);
+    RunOptions options;
+    options.StderrPath = "/dev/full";
+    RunResult r = Convert({ "QN.BBS" }, options);
+    EXPECT_EQ(r.Stdout, Title);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+}
+
+TEST_F(Run, ReadFailureLeavesTheOldListAsItWas)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "reading /proc/self/mem is a Linux test";
+    // Its first page is never mapped, so the first read fails.
+    WriteFile(Dir / "AREAS.BBS", OldList);
+    ExpectFailure(Convert({ "/proc/self/mem" }), "cannot read /proc/self/mem: Input/output error");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS" }));
+}
+
 TEST_F(Run, FullDiskLeavesTheOldListAsItWas)
 {
     if (RunsUnderLauncher())

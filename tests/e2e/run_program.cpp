@@ -74,8 +74,14 @@ RunResult RunProgram(const std::vector<std::string>& Args, const RunOptions& Opt
             if (stdoutFd < 0)
                 ChildFail("open stdout");
         }
+        int stderrFd = err[1];
+        if (!Options.StderrPath.empty()) {
+            stderrFd = open(Options.StderrPath.c_str(), O_WRONLY);
+            if (stderrFd < 0)
+                ChildFail("open stderr");
+        }
         dup2(stdoutFd, 1);
-        dup2(err[1], 2);
+        dup2(stderrFd, 2);
         close(out[0]);
         close(err[0]);
         int devnull = open("/dev/null", O_RDONLY);
@@ -91,32 +97,46 @@ RunResult RunProgram(const std::vector<std::string>& Args, const RunOptions& Opt
     close(out[1]);
     close(err[1]);
 
+    // Read both streams until the program has exited and they hold no
+    // more. Waiting for them to close is not enough: under Wine, helper
+    // processes started by the first run may keep them open.
     RunResult result;
     pollfd fds[2] = { { out[0], POLLIN, 0 }, { err[0], POLLIN, 0 } };
     std::string* sinks[2] = { &result.Stdout, &result.Stderr };
-    int open = 2;
-    while (open > 0) {
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
+    int status = 0;
+    bool exited = false;
+    for (;;) {
+        int ready = poll(fds, 2, exited ? 0 : 50);
+        if (ready < 0 && errno != EINTR)
             break;
-        }
-        for (int i = 0; i < 2; ++i) {
+        bool read = false;
+        for (int i = 0; i < 2 && ready > 0; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0)
                 continue;
             char buf[4096];
-            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
             if (n > 0) {
                 sinks[i]->append(buf, static_cast<std::size_t>(n));
+                read = true;
             } else {
                 close(fds[i].fd);
                 fds[i].fd = -1;
-                --open;
             }
         }
+        if (exited && !read)
+            break;
+        if (fds[0].fd < 0 && fds[1].fd < 0) {
+            // Both streams closed: all that is left is the exit status.
+            while (!exited && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        if (!exited && waitpid(pid, &status, WNOHANG) == pid)
+            exited = true;
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    for (pollfd& f : fds) {
+        if (f.fd >= 0)
+            close(f.fd);
     }
     result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
