@@ -103,7 +103,7 @@ std::size_t ScanLine(const char* p, NormalLine& n)
     for (std::size_t half = 0; half < 2 && length == LineCapacity; ++half) {
         std::uint64_t sp = 0, ig = 0, j = 0;
 #pragma GCC unroll 4
-        for (unsigned k = 0; k < 4; ++k) {
+        for (std::size_t k = 0; k < 4; ++k) {
             std::size_t at = half * 64 + k * 16;
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
             __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
