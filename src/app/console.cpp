@@ -7,9 +7,11 @@
 
 #include "arealist/io_failed.h"
 
-#if defined(_WIN32)
 #include <fcntl.h>
+#if defined(_WIN32)
 #include <io.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -39,6 +41,15 @@ void PrepareConsole()
 #if defined(_WIN32)
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+#else
+    // A standard stream started closed must not have its number taken by
+    // a file of the run: warnings would then be written into the new
+    // list. /dev/null, opened for reading, holds the number, and writes
+    // to the stream still fail as they did.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDONLY) != fd)
+            NoteIoFailure("open", "/dev/null", std::strerror(errno != 0 ? errno : EBADF));
+    }
 #endif
 }
 

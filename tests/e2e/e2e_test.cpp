@@ -377,6 +377,31 @@ TEST_F(Run, UnwritableWarningFailsTheRun)
     EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
 }
 
+TEST_F(Run, ClosedStreamsNeverReachTheNewList)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "closed POSIX descriptors are a Linux test";
+    // With standard input and error closed, the source and the new list
+    // could take their numbers, and a warning would land in the list.
+    WriteFile(Dir / "QN.BBS", "a  A\r\n" + std::string(200, 'x') + "\r\n");
+    WriteFile(Dir / "AREAS.BBS", OldList);
+    RunOptions options;
+    options.CloseStdinAndStderr = true;
+    RunResult r = Convert({ "QN.BBS" }, options);
+    EXPECT_EQ(r.Stdout, Title);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+
+    // Without a long line nothing is written to standard error, and the
+    // list converts as usual.
+    WriteFile(Dir / "QN.BBS", "a  A\r\n");
+    r = Convert({ "QN.BBS" }, options);
+    EXPECT_EQ(r.Stdout, Title + Done);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "A A \r\n");
+}
+
 TEST_F(Run, ReadFailureLeavesTheOldListAsItWas)
 {
     if (RunsUnderLauncher())

@@ -86,6 +86,11 @@ RunResult RunProgram(const std::vector<std::string>& Args, const RunOptions& Opt
         close(err[0]);
         int devnull = open("/dev/null", O_RDONLY);
         dup2(devnull, 0);
+        close(devnull);
+        if (Options.CloseStdinAndStderr) {
+            close(0);
+            close(2);
+        }
         umask(static_cast<mode_t>(Options.Umask));
         if (Options.AsUnprivilegedUser) {
             if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)

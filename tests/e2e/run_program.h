@@ -8,6 +8,7 @@ struct RunOptions {
     std::string Directory;          // the current directory of the run
     std::string StdoutPath;         // when set, standard output goes to this file
     std::string StderrPath;         // when set, standard error goes to this file
+    bool CloseStdinAndStderr = false; // start the program with both closed
     bool AsUnprivilegedUser = false; // drop to "nobody" (only when run as root)
     int Umask = 022;
     std::string Program;            // when set, run this copy of the program instead
