@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds and checks everything, warnings as errors:
-#   the g++ build and all tests against it;
+#   the g++ build and all tests against it, with SSE2 and without;
 #   a clang build under AddressSanitizer and UndefinedBehaviorSanitizer,
 #   and all tests against it;
 #   clang-tidy and cppcheck on the project's sources;
@@ -33,6 +33,9 @@ configure_and_test() {
 
 step "g++ build and tests"
 configure_and_test build/test-gcc -DCMAKE_CXX_COMPILER=g++
+
+step "g++ build without SSE2, as on other processors, and tests"
+configure_and_test build/test-gcc-plain -DCMAKE_CXX_COMPILER=g++ -DQN2AREAS_NO_SIMD=ON
 
 step "clang build under ASan and UBSan, and tests"
 configure_and_test build/test-clang-sanitize -DCMAKE_CXX_COMPILER=clang++ -DQN2AREAS_SANITIZE=ON \

@@ -6,10 +6,6 @@
 #include "arealist/short_copy.h"
 #include "text/text_helpers.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 static_assert(LineCapacity == 128, "a LineMask has one bit per character");
@@ -43,7 +39,7 @@ void SetMaskBits(std::uint64_t& lo, std::uint64_t& hi, std::size_t at, std::uint
 
 std::size_t AtMost(std::size_t a, std::size_t b) { return a < b ? a : b; }
 
-#if defined(__SSE2__)
+#if defined(QN2AREAS_SSE2)
 std::uint64_t Bits(__m128i v, char c)
 {
     int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
@@ -71,7 +67,7 @@ void NormaliseLine(NormalLine& n)
     UpperInPlace(n.Line);
     ReplaceInPlace(n.Line, '\t', ' ');
     ClearMasks(n);
-#if defined(__SSE2__)
+#if defined(QN2AREAS_SSE2)
     for (std::size_t at = 0; at < n.Line.Length; at += 16)
         AddChunk(n, _mm_load_si128(reinterpret_cast<const __m128i*>(n.Line.Chars + at)), at);
 #else
@@ -86,7 +82,7 @@ void NormaliseLine(NormalLine& n)
 
 std::size_t ScanLine(const char* p, NormalLine& n)
 {
-#if defined(__SSE2__)
+#if defined(QN2AREAS_SSE2)
     // The same steps as NormaliseLine and FindLineBreak, sixteen
     // characters at a time, so that each byte of the source is loaded once.
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), sub = _mm_set1_epi8(EndOfList);

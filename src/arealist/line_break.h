@@ -3,7 +3,10 @@
 // source, so it looks at sixteen bytes at a time where it can.
 #pragma once
 
-#if defined(__SSE2__)
+// SSE2 is there on every x86-64. Elsewhere, or built with
+// QN2AREAS_NO_SIMD, plain loops do the same work.
+#if defined(__SSE2__) && !defined(QN2AREAS_NO_SIMD)
+#define QN2AREAS_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -17,7 +20,7 @@ inline bool IsLineBreak(char c)
 // The first CR, LF or Ctrl-Z in [p, end), or end.
 inline const char* FindLineBreak(const char* p, const char* end)
 {
-#if defined(__SSE2__)
+#if defined(QN2AREAS_SSE2)
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i sub = _mm_set1_epi8(EndOfList);
