@@ -28,7 +28,7 @@ configure_and_test() {
     shift
     cmake -S . -B "$dir" -DQN2AREAS_WERROR=ON -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
     cmake --build "$dir" -j "$jobs" >/dev/null
-    ctest --test-dir "$dir" -j "$jobs" --output-on-failure
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error
 }
 
 step "g++ build and tests"
