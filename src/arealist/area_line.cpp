@@ -46,12 +46,24 @@ std::uint64_t Bits(__m128i v, char c)
     return static_cast<std::uint64_t>(static_cast<unsigned>(mask));
 }
 
+// The characters that matter among sixteen normalised ones, for both ways
+// of taking a line in.
+struct ChunkBits {
+    std::uint64_t Space, Ignored, J;
+};
+
+ChunkBits BitsOf(__m128i v)
+{
+    return { Bits(v, ' '), Bits(v, '%') | Bits(v, '@'), Bits(v, 'J') };
+}
+
 // Adds sixteen normalised characters at position at to the masks.
 void AddChunk(NormalLine& n, __m128i v, std::size_t at)
 {
-    SetMaskBits(n.Space.Lo, n.Space.Hi, at, Bits(v, ' '));
-    SetMaskBits(n.Ignored.Lo, n.Ignored.Hi, at, Bits(v, '%') | Bits(v, '@'));
-    SetMaskBits(n.J.Lo, n.J.Hi, at, Bits(v, 'J'));
+    ChunkBits b = BitsOf(v);
+    SetMaskBits(n.Space.Lo, n.Space.Hi, at, b.Space);
+    SetMaskBits(n.Ignored.Lo, n.Ignored.Hi, at, b.Ignored);
+    SetMaskBits(n.J.Lo, n.J.Hi, at, b.J);
 }
 #endif
 
@@ -109,9 +121,10 @@ std::size_t ScanLine(const char* p, NormalLine& n)
             __m128i tabs = _mm_cmpeq_epi8(v, tab);
             v = _mm_or_si128(_mm_andnot_si128(tabs, v), _mm_and_si128(tabs, space));
             _mm_store_si128(reinterpret_cast<__m128i*>(n.Line.Chars + at), v);
-            sp |= Bits(v, ' ') << (16 * k);
-            ig |= (Bits(v, '%') | Bits(v, '@')) << (16 * k);
-            j |= Bits(v, 'J') << (16 * k);
+            ChunkBits b = BitsOf(v);
+            sp |= b.Space << (16 * k);
+            ig |= b.Ignored << (16 * k);
+            j |= b.J << (16 * k);
             if (int endBits = _mm_movemask_epi8(ends)) {
                 length = at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(endBits)));
                 break;
