@@ -34,6 +34,23 @@ std::vector<std::string> Words(const char* s)
     _exit(written < 0 ? 126 : 127);
 }
 
+// Points the child's stream fd at the file path, opened for that stream,
+// or, with no path, at the pipe end.
+void RedirectStream(int fd, const std::string& path, int pipeEnd, const char* what)
+{
+    int from = pipeEnd;
+    if (!path.empty()) {
+        from = open(path.c_str(), fd == 0 ? O_RDONLY : O_WRONLY);
+        if (from < 0)
+            ChildFail(what);
+    }
+    if (from != fd) {
+        dup2(from, fd);
+        if (!path.empty())
+            close(from);
+    }
+}
+
 } // namespace
 
 std::vector<std::string> ProgramCommand()
@@ -68,25 +85,11 @@ RunResult RunProgram(const std::vector<std::string>& Args, const RunOptions& Opt
     if (pid == 0) {
         if (!Options.Directory.empty() && chdir(Options.Directory.c_str()) != 0)
             ChildFail("chdir");
-        int stdoutFd = out[1];
-        if (!Options.StdoutPath.empty()) {
-            stdoutFd = open(Options.StdoutPath.c_str(), O_WRONLY);
-            if (stdoutFd < 0)
-                ChildFail("open stdout");
-        }
-        int stderrFd = err[1];
-        if (!Options.StderrPath.empty()) {
-            stderrFd = open(Options.StderrPath.c_str(), O_WRONLY);
-            if (stderrFd < 0)
-                ChildFail("open stderr");
-        }
-        dup2(stdoutFd, 1);
-        dup2(stderrFd, 2);
+        RedirectStream(1, Options.StdoutPath, out[1], "open stdout");
+        RedirectStream(2, Options.StderrPath, err[1], "open stderr");
         close(out[0]);
         close(err[0]);
-        int devnull = open("/dev/null", O_RDONLY);
-        dup2(devnull, 0);
-        close(devnull);
+        RedirectStream(0, "/dev/null", -1, "open stdin");
         if (Options.CloseStdinAndStderr) {
             close(0);
             close(2);
