@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds and checks everything, warnings as errors:
-#   the g++ build and all tests against it, with SSE2 and without;
+#   the g++ build and all tests against it, with SSE2 and O_TMPFILE and
+#   without either;
 #   a clang build under AddressSanitizer and UndefinedBehaviorSanitizer,
 #   and all tests against it;
 #   clang-tidy and cppcheck on the project's sources;
@@ -34,8 +35,8 @@ configure_and_test() {
 step "g++ build and tests"
 configure_and_test build/test-gcc -DCMAKE_CXX_COMPILER=g++
 
-step "g++ build without SSE2, as on other processors, and tests"
-configure_and_test build/test-gcc-plain -DCMAKE_CXX_COMPILER=g++ -DQN2AREAS_NO_SIMD=ON
+step "g++ build without SSE2 and without O_TMPFILE, as on other processors and file systems, and tests"
+configure_and_test build/test-gcc-plain -DCMAKE_CXX_COMPILER=g++ -DQN2AREAS_NO_SIMD=ON -DQN2AREAS_NAMED_TEMPORARY=ON
 
 step "clang build under ASan and UBSan, and tests"
 configure_and_test build/test-clang-sanitize -DCMAKE_CXX_COMPILER=clang++ -DQN2AREAS_SANITIZE=ON \
@@ -43,7 +44,7 @@ configure_and_test build/test-clang-sanitize -DCMAKE_CXX_COMPILER=clang++ -DQN2A
 
 step "clang-tidy"
 # The sources of the Linux build; the fuzzer is built with flags of its own.
-find src bench tests -name '*.cpp' ! -path 'tests/fuzz/*' ! -name '*_windows.cpp' | sort |
+find src bench tests -name '*.cpp' ! -path 'tests/fuzz/*' ! -path 'src/platform/windows/*' ! -path 'src/platform/dos/*' | sort |
     xargs -P "$jobs" -n 1 clang-tidy -p build/test-clang-sanitize --quiet 2>/dev/null
 echo "clang-tidy: clean"
 

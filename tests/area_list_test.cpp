@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "arealist/area_list.h"
+#include "arealist/area_list_text.h"
 
 namespace {
 

@@ -1,95 +1,81 @@
 #include "app/console.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <string>
-
 #include "arealist/io_failed.h"
-
-#include <fcntl.h>
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "platform/platform.h"
 
 namespace {
 
 constexpr const char* StdoutName = "standard output";
 constexpr const char* StderrName = "standard error";
 
-void FailStream(const char* Name)
-{
-    // Some C libraries leave errno unset for a failed stream write.
-    NoteIoFailure("write", Name, std::strerror(errno != 0 ? errno : EIO));
-}
+// A message is gathered in one buffer and written at once, so that it
+// reaches standard error whole; a longer one leaves in several writes.
+struct MessageOut {
+    char Buffer[512];
+    std::size_t Used = 0;
+    const char* Failure = nullptr;
 
-bool WriteError(std::string_view Message)
+    void Flush()
+    {
+        if (Used != 0 && Failure == nullptr)
+            Failure = WriteStream(Stream::Error, Buffer, Used);
+        Used = 0;
+    }
+
+    void Add(std::string_view s)
+    {
+        while (!s.empty()) {
+            if (Used == sizeof Buffer)
+                Flush();
+            std::size_t n = s.size() < sizeof Buffer - Used ? s.size() : sizeof Buffer - Used;
+            for (std::size_t i = 0; i < n; ++i)
+                Buffer[Used + i] = s[i];
+            Used += n;
+            s.remove_prefix(n);
+        }
+    }
+};
+
+// Writes one line to standard error; returns null or why it failed.
+const char* WriteError(std::initializer_list<std::string_view> Pieces)
 {
-    std::string line = "qn2areas: ";
-    line += Message;
-    line += "\r\n";
-    errno = 0;
-    return std::fwrite(line.data(), 1, line.size(), stderr) == line.size() && std::fflush(stderr) == 0;
+    MessageOut out;
+    out.Add("qn2areas: ");
+    for (std::string_view piece : Pieces)
+        out.Add(piece);
+    out.Add("\r\n");
+    out.Flush();
+    return out.Failure;
 }
 
 } // namespace
-
-void PrepareConsole()
-{
-#if defined(_WIN32)
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-#else
-    // A standard stream started closed must not have its number taken by
-    // a file of the run: warnings would then be written into the new
-    // list. /dev/null, opened for reading, holds the number, and writes
-    // to the stream still fail as they did.
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDONLY) != fd)
-            NoteIoFailure("open", "/dev/null", std::strerror(errno != 0 ? errno : EBADF));
-    }
-#endif
-}
 
 void WriteConsole(std::string_view Text)
 {
     if (IoFailed.Set)
         return;
-    errno = 0;
-    if (std::fwrite(Text.data(), 1, Text.size(), stdout) != Text.size())
-        FailStream(StdoutName);
-}
-
-void FlushConsole()
-{
-    if (IoFailed.Set)
-        return;
-    errno = 0;
-    if (std::fflush(stdout) != 0)
-        FailStream(StdoutName);
+    if (const char* why = WriteStream(Stream::Output, Text.data(), Text.size()))
+        NoteIoFailure("write", StdoutName, why);
 }
 
 void CloseConsole()
 {
-    FlushConsole();
-    errno = 0;
-    if (std::fclose(stdout) != 0 && !IoFailed.Set)
-        FailStream(StdoutName);
+    const char* why = CloseOutputStream();
+    if (why != nullptr)
+        NoteIoFailure("write", StdoutName, why);
 }
 
-void WriteWarning(std::string_view Message)
+void WriteWarning(std::initializer_list<std::string_view> Pieces)
 {
     if (IoFailed.Set)
         return;
-    if (!WriteError(Message))
-        FailStream(StderrName);
+    if (const char* why = WriteError(Pieces))
+        NoteIoFailure("write", StderrName, why);
 }
 
 void ReportFailure()
 {
     // Where standard error itself failed, there is nowhere left to say so;
     // the exit status still tells.
-    WriteError(DescribeIoFailure(IoFailed));
+    WriteError({ "cannot ", IoFailed.What, " ", IoFailed.Name, ": ", IoFailed.Reason });
 }

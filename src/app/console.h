@@ -2,25 +2,20 @@
 // warnings and the report of a failure. Every line ends in CR LF.
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
-
-// Puts both streams in binary mode where the platform has text modes, so
-// that CR LF is written as it stands.
-void PrepareConsole();
 
 // Writes to standard output. Does nothing once IoFailed is set; a failure
 // is recorded in IoFailed.
 void WriteConsole(std::string_view Text);
 
-// Pushes what is buffered for standard output to the system.
-void FlushConsole();
-
-// The final flush and close of standard output.
+// The final close of standard output.
 void CloseConsole();
 
-// Writes "qn2areas: Message" and a line end to standard error. A warning
-// that can't be written is recorded in IoFailed.
-void WriteWarning(std::string_view Message);
+// Writes "qn2areas: ", the pieces and a line end to standard error. A
+// warning that can't be written is recorded in IoFailed.
+void WriteWarning(std::initializer_list<std::string_view> Pieces);
 
-// Reports the failure in IoFailed on standard error.
+// Reports the failure in IoFailed on standard error:
+// "qn2areas: cannot open NOPE.BBS: No such file or directory".
 void ReportFailure();

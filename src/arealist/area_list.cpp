@@ -1,7 +1,6 @@
 #include "arealist/area_list.h"
 
 #include <cstring>
-#include <vector>
 
 #include "arealist/line_break.h"
 #include "arealist/short_copy.h"
@@ -100,40 +99,4 @@ bool FinishAreaList(AreaListConversion& c)
     if (!AreaListDone(c) && c.LineLength != 0)
         FinishLine(c);
     return Drain(c);
-}
-
-namespace {
-
-struct TextConversion {
-    std::string Result;
-    std::vector<unsigned long>* LongLines;
-};
-
-} // namespace
-
-std::string ConvertAreaListText(std::string_view Source, std::size_t BlockSize,
-    std::vector<unsigned long>* LongLines)
-{
-    TextConversion text { {}, LongLines };
-    // A small buffer, so that draining in the middle is exercised too.
-    std::vector<char> out(MaxAreaLine + AreasHeader.size());
-    AreaListConversion c;
-    c.Out = out.data();
-    c.OutSize = out.size();
-    c.Context = &text;
-    c.Drain = [](void* Context, const char* Data, std::size_t Size) {
-        static_cast<TextConversion*>(Context)->Result.append(Data, Size);
-        return true;
-    };
-    c.OnLongLine = [](void* Context, unsigned long LineNumber) {
-        if (auto* longLines = static_cast<TextConversion*>(Context)->LongLines)
-            longLines->push_back(LineNumber);
-    };
-    StartAreaList(c);
-    for (std::size_t at = 0; at < Source.size() && !AreaListDone(c); at += BlockSize) {
-        std::string_view block = Source.substr(at, BlockSize);
-        FeedAreaList(c, block.data(), block.size());
-    }
-    FinishAreaList(c);
-    return text.Result;
 }

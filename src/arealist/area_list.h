@@ -3,9 +3,7 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "arealist/area_line.h"
 
@@ -58,10 +56,3 @@ bool AreaListDone(const AreaListConversion& c);
 // Converts a last line that had no line end and drains what is buffered.
 // Returns false when the output could not be written.
 bool FinishAreaList(AreaListConversion& c);
-
-// The whole conversion of a source held in memory, fed in blocks of
-// BlockSize bytes; for tests and fuzzing, where the block size must not
-// change the result. The numbers of lines that were too long are added to
-// LongLines when it is given.
-std::string ConvertAreaListText(std::string_view Source, std::size_t BlockSize,
-    std::vector<unsigned long>* LongLines = nullptr);

@@ -2,24 +2,16 @@
 
 IoFailure IoFailed;
 
-bool NoteIoFailure(std::string_view What, std::string_view Name, std::string_view Reason)
+bool NoteIoFailure(const char* What, const char* Name, const char* Reason)
 {
     if (!IoFailed.Set) {
         IoFailed.Set = true;
         IoFailed.What = What;
         IoFailed.Name = Name;
-        IoFailed.Reason = Reason;
+        std::size_t n = 0;
+        for (; Reason[n] != '\0' && n + 1 < sizeof IoFailed.Reason; ++n)
+            IoFailed.Reason[n] = Reason[n];
+        IoFailed.Reason[n] = '\0';
     }
     return false;
-}
-
-std::string DescribeIoFailure(const IoFailure& f)
-{
-    std::string s = "cannot ";
-    s += f.What;
-    s += ' ';
-    s += f.Name;
-    s += ": ";
-    s += f.Reason;
-    return s;
 }

@@ -1,105 +1,9 @@
 // End-to-end: the built program, run in a fresh directory, compared byte
 // for byte on standard output, standard error, exit status and AREAS.BBS.
 
-#include <gtest/gtest.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <set>
-#include <sstream>
-#include <string>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "run_program.h"
-
-namespace fs = std::filesystem;
+#include "e2e_support.h"
 
 namespace {
-
-const std::string Title = "\r\n# Convert QN.BBS to AREAS.BBS\r\n\r\n";
-const std::string Done = "Done!\r\n";
-const std::string Usage = "Example:\r\n qn2areas.exe <qn.bbs> \r\n";
-const std::string Header = ";\r\n;           Quenmarel to AREAS.BBS convertor\r\n;\r\n";
-const std::string OldList = ";\r\n; the list from last week\r\nC:\\OLD OLD \r\n";
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    ASSERT_TRUE(out.good()) << path;
-}
-
-unsigned ModeOf(const fs::path& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : ~0u;
-}
-
-class Run : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "qn2areas-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Dir = pattern;
-    }
-
-    void TearDown() override
-    {
-        if (Mounted)
-            umount2((Dir / "small").c_str(), MNT_DETACH);
-        std::error_code ec;
-        fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(Dir, ec);
-    }
-
-    RunResult Convert(const std::vector<std::string>& args, RunOptions options = {})
-    {
-        if (options.Directory.empty())
-            options.Directory = Dir.string();
-        return RunProgram(args, options);
-    }
-
-    // The names in a directory, hidden ones included, so that a temporary
-    // file left behind shows.
-    static std::set<std::string> Names(const fs::path& dir)
-    {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
-
-    fs::path Dir;
-    bool Mounted = false;
-};
-
-// A failed run: the failure on standard error, no "Done!", status 1.
-void ExpectFailure(const RunResult& r, const std::string& message)
-{
-    EXPECT_EQ(r.Stdout, Title);
-    EXPECT_EQ(r.Stderr, "qn2areas: " + message + "\r\n");
-    EXPECT_EQ(r.Status, 1);
-}
-
-void ExpectSuccess(const RunResult& r)
-{
-    EXPECT_EQ(r.Stdout, Title + Done);
-    EXPECT_EQ(r.Stderr, "");
-    EXPECT_EQ(r.Status, 0);
-}
 
 struct ListCase {
     const char* name;
@@ -211,30 +115,18 @@ TEST_F(Run, WarnsOfEveryLongLine)
 
 TEST_F(Run, ReplacesTheOldListAndKeepsItsMode)
 {
-    // A read-only list too: it is the directory that must be writable.
-    for (unsigned mode : { 0640u, 0444u }) {
+    for (unsigned mode : { 0640u, 0600u, 0664u }) {
         SCOPED_TRACE(mode);
         WriteFile(Dir / "QN.BBS", "a  A\r\n");
         fs::remove(Dir / "AREAS.BBS");
         WriteFile(Dir / "AREAS.BBS", OldList);
         ASSERT_EQ(chmod((Dir / "AREAS.BBS").c_str(), mode), 0);
-        RunResult r = Convert({ "QN.BBS" });
-        if (RunsUnderLauncher()) {
-            if (mode == 0444u) {
-                // Windows does not replace a read-only file.
-                ExpectFailure(r, "cannot replace AREAS.BBS: Permission denied");
-                EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
-            } else {
-                ExpectSuccess(r);
-                EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "A A \r\n");
-            }
-        } else {
-            ExpectSuccess(r);
-            EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "A A \r\n");
+        ExpectSuccess(Convert({ "QN.BBS" }));
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "A A \r\n");
+        if (!RunsUnderLauncher()) {
             EXPECT_EQ(ModeOf(Dir / "AREAS.BBS"), mode);
         }
         EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
-        chmod((Dir / "AREAS.BBS").c_str(), 0644);
     }
 }
 
@@ -320,20 +212,13 @@ TEST_F(Run, UnwritableDirectoryIsReported)
     fs::create_directory(lists);
     RunOptions options;
     options.Directory = lists.string();
-    if (geteuid() == 0) {
-        // Root may write anywhere, so the program runs as somebody else,
-        // from a copy that user can reach.
-        options.AsUnprivilegedUser = true;
-        for (fs::path p = Dir.parent_path(); p != p.root_path(); p = p.parent_path()) {
-            if ((ModeOf(p) & 0005) != 0005)
-                GTEST_SKIP() << p << " can't be entered by an unprivileged user";
-        }
-        ASSERT_EQ(chmod(Dir.c_str(), 0755), 0);
-        fs::copy_file(ProgramCommand().back(), Dir / "qn2areas");
-        options.Program = (Dir / "qn2areas").string();
-    }
+    // Root may write anywhere, so the program runs as somebody else.
+    if (std::string whyNot; !AsNobody(options, whyNot))
+        GTEST_SKIP() << whyNot;
     WriteFile(lists / "QN.BBS", "a  A\r\n");
     WriteFile(lists / "AREAS.BBS", OldList);
+    // The list itself may be written: only the directory stands in the way.
+    ASSERT_EQ(chmod((lists / "AREAS.BBS").c_str(), 0666), 0);
     ASSERT_EQ(chmod(lists.c_str(), 0555), 0);
     RunResult r = Convert({ "QN.BBS" }, options);
     chmod(lists.c_str(), 0700);

@@ -89,7 +89,7 @@ RunResult RunProgram(const std::vector<std::string>& Args, const RunOptions& Opt
         RedirectStream(2, Options.StderrPath, err[1], "open stderr");
         close(out[0]);
         close(err[0]);
-        RedirectStream(0, "/dev/null", -1, "open stdin");
+        RedirectStream(0, Options.StdinPath.empty() ? "/dev/null" : Options.StdinPath, -1, "open stdin");
         if (Options.CloseStdinAndStderr) {
             close(0);
             close(2);
@@ -104,6 +104,8 @@ RunResult RunProgram(const std::vector<std::string>& Args, const RunOptions& Opt
     }
     close(out[1]);
     close(err[1]);
+    if (Options.WhileRunning)
+        Options.WhileRunning(pid);
 
     // Read both streams until the program has exited and they hold no
     // more. Waiting for them to close is not enough: under Wine, helper
@@ -147,5 +149,6 @@ RunResult RunProgram(const std::vector<std::string>& Args, const RunOptions& Opt
             close(f.fd);
     }
     result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return result;
 }

@@ -1,6 +1,7 @@
 // Runs the built qn2areas as a user would, and captures what it shows.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,15 @@ struct RunOptions {
     bool AsUnprivilegedUser = false; // drop to "nobody" (only when run as root)
     int Umask = 022;
     std::string Program;            // when set, run this copy of the program instead
+    std::string StdinPath;          // when set, standard input comes from this file
+    // When set, called with the program's process id once it has started,
+    // while its output is still being gathered.
+    std::function<void(int Pid)> WhileRunning;
 };
 
 struct RunResult {
     int Status = -1; // exit status, or -1 when the program did not exit normally
+    int Signal = 0;  // the signal that ended it, or 0
     std::string Stdout;
     std::string Stderr;
 };

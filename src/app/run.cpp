@@ -1,6 +1,6 @@
 // qn2areas: converts the area list of Quenmarel (QN.BBS) into AREAS.BBS.
 
-#include <string>
+#include "app/run.h"
 
 #include "app/console.h"
 #include "arealist/convert_area_list.h"
@@ -12,13 +12,22 @@ namespace {
 // length, so that it always opens the file the user meant.
 const char* FileName = "";
 
+// The decimal digits of n, written into the end of Room.
+std::string_view Decimal(unsigned long n, char (&Room)[24])
+{
+    char* p = Room + sizeof Room;
+    do {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    return { p, static_cast<std::size_t>(Room + sizeof Room - p) };
+}
+
 void WarnLongLine(unsigned long LineNumber)
 {
-    std::string message = FileName;
-    message += ": line ";
-    message += std::to_string(LineNumber);
-    message += " is longer than 128 characters; only the first 128 were converted";
-    WriteWarning(message);
+    char digits[24];
+    WriteWarning({ FileName, ": line ", Decimal(LineNumber, digits),
+        " is longer than 128 characters; only the first 128 were converted" });
 }
 
 int EndRun()
@@ -33,18 +42,17 @@ int EndRun()
 
 } // namespace
 
-int main(int argc, char** argv)
+int RunQn2areas(int ArgCount, char** Args)
 {
-    PrepareConsole();
+    // Written at once, so that a console that can't be written to is found
+    // before AREAS.BBS is touched.
     WriteConsole("\r\n# Convert QN.BBS to AREAS.BBS\r\n\r\n");
-    if (argc < 2) {
+    if (ArgCount < 2) {
         WriteConsole("Example:\r\n qn2areas.exe <qn.bbs> \r\n");
         return EndRun();
     }
-    // A console that can't be written to is found before AREAS.BBS is touched.
-    FlushConsole();
     if (!IoFailed.Set) {
-        FileName = argv[1];
+        FileName = Args[1];
         ConvertAreaList(FileName, WarnLongLine);
     }
     WriteConsole("Done!\r\n");

@@ -1,0 +1,13 @@
+// The whole conversion of a source held in memory, fed in blocks of
+// BlockSize bytes; for tests and fuzzing, where the block size must not
+// change the result. The numbers of lines that were too long are added to
+// LongLines when it is given.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+std::string ConvertAreaListText(std::string_view Source, std::size_t BlockSize,
+    std::vector<unsigned long>* LongLines = nullptr);

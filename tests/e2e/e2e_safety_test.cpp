@@ -1,0 +1,278 @@
+// End-to-end: what a run leaves when it is stopped, who owns the new list,
+// and the lists it must leave alone.
+
+#include "e2e_support.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/types.h>
+#include <thread>
+
+namespace {
+
+const std::string AreaSource = "c:\\msgbase\\jam\\area  AREA.TAG.NAME  jam 100\r\n";
+const std::string AreaLine = "!C:\\MSGBASE\\JAM\\AREA AREA.TAG.NAME \r\n";
+
+struct Owner {
+    uid_t User = 0;
+    gid_t Group = 0;
+};
+
+Owner OwnerOf(const fs::path& path)
+{
+    struct stat st {};
+    lstat(path.c_str(), &st);
+    return { st.st_uid, st.st_gid };
+}
+
+// The source comes through a FIFO, so that a test can stop the program at
+// a point it knows: blocked on a read, with as much of the list taken in
+// as the test wrote. Returns the writing end, or -1 when the program never
+// opened the other one.
+int OpenFeed(const fs::path& fifo)
+{
+    for (int tries = 0; tries < 1000; ++tries) {
+        int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            fcntl(fd, F_SETFL, 0);
+            return fd;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string Areas(std::size_t count, const std::string& line)
+{
+    std::string s;
+    s.reserve(count * line.size());
+    for (std::size_t i = 0; i < count; ++i)
+        s += line;
+    return s;
+}
+
+// Whether this directory's file system makes files without a name.
+bool MakesUnnamedFiles(const fs::path& dir)
+{
+#if defined(O_TMPFILE)
+    int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+#else
+    (void)dir;
+    return false;
+#endif
+}
+
+TEST_F(Run, ReadOnlyListIsLeftAlone)
+{
+    for (unsigned mode : { 0444u, 0400u }) {
+        SCOPED_TRACE(mode);
+        WriteFile(Dir / "QN.BBS", "a  A\r\n");
+        WriteFile(Dir / "AREAS.BBS", OldList);
+        ASSERT_EQ(chmod((Dir / "AREAS.BBS").c_str(), mode), 0);
+        ExpectFailure(Convert({ "QN.BBS" }), "cannot replace AREAS.BBS: Permission denied");
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+        EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+        if (!RunsUnderLauncher()) {
+            EXPECT_EQ(ModeOf(Dir / "AREAS.BBS"), mode);
+        }
+        chmod((Dir / "AREAS.BBS").c_str(), 0644);
+        fs::remove(Dir / "AREAS.BBS");
+    }
+}
+
+TEST_F(Run, ReadOnlyListBehindALinkIsLeftAlone)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "symbolic links are not the Windows build's concern";
+    fs::create_directory(Dir / "lists");
+    WriteFile(Dir / "lists" / "areas.txt", OldList);
+    ASSERT_EQ(chmod((Dir / "lists" / "areas.txt").c_str(), 0444), 0);
+    fs::create_symlink("lists/areas.txt", Dir / "AREAS.BBS");
+    WriteFile(Dir / "QN.BBS", "a  A\r\n");
+    ExpectFailure(Convert({ "QN.BBS" }), "cannot replace AREAS.BBS: Permission denied");
+    EXPECT_EQ(ReadFile(Dir / "lists" / "areas.txt"), OldList);
+    EXPECT_EQ(Names(Dir / "lists"), (std::set<std::string> { "areas.txt" }));
+}
+
+TEST_F(Run, ListTheUserMayNotWriteIsLeftAlone)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "needs POSIX permissions and another user, which Wine does not give";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to give the list to another user than the one who runs";
+    RunOptions options;
+    std::string whyNot;
+    if (!AsNobody(options, whyNot))
+        GTEST_SKIP() << whyNot;
+    // The directory lets "nobody" make files; the list is root's own.
+    fs::path lists = Dir / "lists";
+    fs::create_directory(lists);
+    ASSERT_EQ(chmod(lists.c_str(), 0777), 0);
+    options.Directory = lists.string();
+    WriteFile(lists / "QN.BBS", "a  A\r\n");
+    WriteFile(lists / "AREAS.BBS", OldList);
+    ASSERT_EQ(chmod((lists / "AREAS.BBS").c_str(), 0644), 0);
+    ExpectFailure(Convert({ "QN.BBS" }, options), "cannot replace AREAS.BBS: Permission denied");
+    EXPECT_EQ(ReadFile(lists / "AREAS.BBS"), OldList);
+    EXPECT_EQ(Names(lists), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+}
+
+TEST_F(Run, ReplacedListKeepsItsOwnerAndGroup)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "POSIX owners don't apply to the Windows build";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to own lists of another user";
+    // Root converts a list that belongs to the BBS's user.
+    WriteFile(Dir / "QN.BBS", "a  A\r\n");
+    WriteFile(Dir / "AREAS.BBS", OldList);
+    ASSERT_EQ(chown((Dir / "AREAS.BBS").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod((Dir / "AREAS.BBS").c_str(), 0640), 0);
+    ExpectSuccess(Convert({ "QN.BBS" }));
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "A A \r\n");
+    EXPECT_EQ(OwnerOf(Dir / "AREAS.BBS").User, 65534u);
+    EXPECT_EQ(OwnerOf(Dir / "AREAS.BBS").Group, 65534u);
+    EXPECT_EQ(ModeOf(Dir / "AREAS.BBS"), 0640u);
+
+    // A user who may not give the file away still converts it; the list is
+    // then that user's.
+    RunOptions options;
+    std::string whyNot;
+    if (!AsNobody(options, whyNot))
+        GTEST_SKIP() << whyNot;
+    fs::path lists = Dir / "lists";
+    fs::create_directory(lists);
+    ASSERT_EQ(chmod(lists.c_str(), 0777), 0);
+    options.Directory = lists.string();
+    WriteFile(lists / "QN.BBS", "b  B\r\n");
+    WriteFile(lists / "AREAS.BBS", OldList);
+    ASSERT_EQ(chmod((lists / "AREAS.BBS").c_str(), 0666), 0);
+    ExpectSuccess(Convert({ "QN.BBS" }, options));
+    EXPECT_EQ(ReadFile(lists / "AREAS.BBS"), Header + "B B \r\n");
+    EXPECT_EQ(OwnerOf(lists / "AREAS.BBS").User, 65534u);
+    EXPECT_EQ(ModeOf(lists / "AREAS.BBS"), 0666u);
+    EXPECT_EQ(Names(lists), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+}
+
+// Where in a run the signal comes.
+enum class Moment { SourceJustOpened, PartOfTheListRead };
+
+// Runs a conversion fed through a FIFO and sends Signal at the moment.
+RunResult StopConversion(const fs::path& dir, int Signal, Moment moment, const std::function<RunResult(RunOptions)>& run)
+{
+    RunOptions options;
+    options.WhileRunning = [&](int pid) {
+        int feed = OpenFeed(dir / "QN.BBS");
+        if (feed < 0) {
+            ADD_FAILURE() << "the program never opened its source";
+            kill(pid, SIGKILL);
+            return;
+        }
+        if (moment == Moment::PartOfTheListRead)
+            EXPECT_TRUE(WriteAll(feed, Areas(20000, AreaSource)));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(pid, Signal);
+        // The program may still be reading; it must not see the end first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        close(feed);
+    };
+    return run(options);
+}
+
+TEST_F(Run, InterruptedRunLeavesTheOldListAndNothingElse)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "POSIX signals; the Windows build is stopped through its console";
+    for (int signal : { SIGINT, SIGTERM, SIGHUP }) {
+        for (Moment moment : { Moment::SourceJustOpened, Moment::PartOfTheListRead }) {
+            SCOPED_TRACE(testing::Message() << strsignal(signal) << ", moment " << static_cast<int>(moment));
+            fs::remove(Dir / "QN.BBS");
+            ASSERT_EQ(mkfifo((Dir / "QN.BBS").c_str(), 0600), 0);
+            WriteFile(Dir / "AREAS.BBS", OldList);
+            RunResult r = StopConversion(Dir, signal, moment, [&](RunOptions o) { return Convert({ "QN.BBS" }, o); });
+            // Ended by the signal itself, so that a calling script sees it.
+            EXPECT_EQ(r.Signal, signal);
+            EXPECT_EQ(r.Stdout, Title);
+            EXPECT_EQ(r.Stderr, "");
+            EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+            EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+        }
+    }
+}
+
+TEST_F(Run, InterruptAtAnyMomentLeavesOneWholeList)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "POSIX signals; the Windows build is stopped through its console";
+    const std::size_t areas = 400000; // about 18 MB: long enough to be caught while it runs
+    WriteFile(Dir / "QN.BBS", Areas(areas, AreaSource));
+    const std::string newList = Header + Areas(areas, AreaLine);
+    int stopped = 0;
+    for (int signal : { SIGINT, SIGTERM, SIGHUP }) {
+        for (int delayMs : { 0, 2, 10, 30 }) {
+            SCOPED_TRACE(testing::Message() << strsignal(signal) << " after " << delayMs << " ms");
+            WriteFile(Dir / "AREAS.BBS", OldList);
+            RunOptions options;
+            options.WhileRunning = [&](int pid) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                kill(pid, signal);
+            };
+            RunResult r = Convert({ "QN.BBS" }, options);
+            if (r.Signal != 0) {
+                ++stopped;
+                EXPECT_EQ(r.Signal, signal);
+                std::string now = ReadFile(Dir / "AREAS.BBS");
+                // The signal may come after the new list took its name.
+                EXPECT_TRUE(now == OldList || now == newList) << now.size() << " bytes";
+            } else {
+                ExpectSuccess(r);
+                EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), newList);
+            }
+            EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+        }
+    }
+    EXPECT_GT(stopped, 0) << "no run was caught while it ran";
+}
+
+TEST_F(Run, KilledRunLeavesNoNamedFile)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "SIGKILL is a Linux test";
+#if defined(QN2AREAS_NAMED_TEMPORARY)
+    GTEST_SKIP() << "this build writes the new list under a temporary name";
+#endif
+    if (!MakesUnnamedFiles(Dir))
+        GTEST_SKIP() << Dir << " is on a file system without O_TMPFILE";
+    for (Moment moment : { Moment::SourceJustOpened, Moment::PartOfTheListRead }) {
+        SCOPED_TRACE(static_cast<int>(moment));
+        fs::remove(Dir / "QN.BBS");
+        ASSERT_EQ(mkfifo((Dir / "QN.BBS").c_str(), 0600), 0);
+        WriteFile(Dir / "AREAS.BBS", OldList);
+        RunResult r = StopConversion(Dir, SIGKILL, moment, [&](RunOptions o) { return Convert({ "QN.BBS" }, o); });
+        EXPECT_EQ(r.Signal, SIGKILL);
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+        EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+    }
+}
+
+} // namespace

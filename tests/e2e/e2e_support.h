@@ -1,0 +1,123 @@
+// What every end-to-end test needs: a fresh directory per test, the
+// program's fixed texts, and small file helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+inline const std::string Title = "\r\n# Convert QN.BBS to AREAS.BBS\r\n\r\n";
+inline const std::string Done = "Done!\r\n";
+inline const std::string Usage = "Example:\r\n qn2areas.exe <qn.bbs> \r\n";
+inline const std::string Header = ";\r\n;           Quenmarel to AREAS.BBS convertor\r\n;\r\n";
+inline const std::string OldList = ";\r\n; the list from last week\r\nC:\\OLD OLD \r\n";
+
+inline std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << path;
+}
+
+inline unsigned ModeOf(const fs::path& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : ~0u;
+}
+
+class Run : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "qn2areas-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        Dir = pattern;
+    }
+
+    void TearDown() override
+    {
+        if (Mounted)
+            umount2((Dir / "small").c_str(), MNT_DETACH);
+        std::error_code ec;
+        fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(Dir, ec);
+    }
+
+    RunResult Convert(const std::vector<std::string>& args, RunOptions options = {})
+    {
+        if (options.Directory.empty())
+            options.Directory = Dir.string();
+        return RunProgram(args, options);
+    }
+
+    // The names in a directory, hidden ones included, so that a temporary
+    // file left behind shows.
+    static std::set<std::string> Names(const fs::path& dir)
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    // Makes options run the program as "nobody", from a copy that user can
+    // reach, when the tests run as root; returns false, with the reason,
+    // where that can't be done.
+    bool AsNobody(RunOptions& options, std::string& whyNot)
+    {
+        if (geteuid() != 0)
+            return true; // already unprivileged
+        for (fs::path p = Dir.parent_path(); p != p.root_path(); p = p.parent_path()) {
+            if ((ModeOf(p) & 0005) != 0005) {
+                whyNot = p.string() + " can't be entered by an unprivileged user";
+                return false;
+            }
+        }
+        options.AsUnprivilegedUser = true;
+        chmod(Dir.c_str(), 0755);
+        if (!fs::exists(Dir / "qn2areas"))
+            fs::copy_file(ProgramCommand().back(), Dir / "qn2areas");
+        options.Program = (Dir / "qn2areas").string();
+        return true;
+    }
+
+    fs::path Dir;
+    bool Mounted = false;
+};
+
+// A failed run: the failure on standard error, no "Done!", status 1.
+inline void ExpectFailure(const RunResult& r, const std::string& message)
+{
+    EXPECT_EQ(r.Stdout, Title);
+    EXPECT_EQ(r.Stderr, "qn2areas: " + message + "\r\n");
+    EXPECT_EQ(r.Status, 1);
+}
+
+inline void ExpectSuccess(const RunResult& r)
+{
+    EXPECT_EQ(r.Stdout, Title + Done);
+    EXPECT_EQ(r.Stderr, "");
+    EXPECT_EQ(r.Status, 0);
+}
+
