@@ -246,7 +246,7 @@ TEST_F(Run, InterruptAtAnyMomentLeavesOneWholeList)
                 EXPECT_TRUE(now == OldList || now == newList) << now.size() << " bytes";
             } else {
                 ExpectSuccess(r);
-                EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), newList);
+                EXPECT_TRUE(ReadFile(Dir / "AREAS.BBS") == newList);
             }
             EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
         }
@@ -273,6 +273,54 @@ TEST_F(Run, KilledRunLeavesNoNamedFile)
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
         EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
     }
+}
+
+} // namespace
+
+namespace {
+
+// The new list's temporary name, once the Windows build has made it.
+bool TemporaryListIsThere(const fs::path& dir)
+{
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        if (entry.path().filename().string().rfind("~AREAS.BBS.", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(Run, ConsoleStopLeavesTheOldListAndNothingElse)
+{
+    if (!RunsUnderLauncher())
+        GTEST_SKIP() << "the Windows console's Ctrl-C; on Linux the signal tests cover it";
+    // Large enough that the program is caught while it writes the new list;
+    // Wine turns SIGINT into the console's Ctrl-C.
+    const std::size_t areas = 1500000;
+    WriteFile(Dir / "QN.BBS", Areas(areas, AreaSource));
+    const std::string newList = Header + Areas(areas, AreaLine);
+    int caught = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        WriteFile(Dir / "AREAS.BBS", OldList);
+        RunOptions options;
+        options.WhileRunning = [&](int pid) {
+            for (int i = 0; i < 10000 && !TemporaryListIsThere(Dir); ++i)
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            kill(pid, SIGINT);
+        };
+        RunResult r = Convert({ "QN.BBS" }, options);
+        std::string now = ReadFile(Dir / "AREAS.BBS");
+        if (r.Stdout == Title) {
+            ++caught;
+            EXPECT_TRUE(now == OldList || now == newList) << now.size() << " bytes";
+        } else {
+            ExpectSuccess(r);
+            EXPECT_TRUE(now == newList) << now.size() << " bytes";
+        }
+        EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+    }
+    EXPECT_GT(caught, 0) << "no run was caught while it ran";
 }
 
 } // namespace

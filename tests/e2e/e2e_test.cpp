@@ -323,3 +323,31 @@ TEST_F(Run, FullDiskLeavesTheOldListAsItWas)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Run, NamesInAnyScript)
+{
+    // Folder names as sysops in Russia and Japan give them.
+    for (const std::string folder : { "Списки", "リスト" }) {
+        SCOPED_TRACE(folder);
+        fs::create_directory(Dir / folder);
+        WriteFile(Dir / folder / "QN.BBS", "a  A  jam\r\n");
+        fs::remove(Dir / "AREAS.BBS");
+        ExpectSuccess(Convert({ folder + "/QN.BBS" }));
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "!A A \r\n");
+
+        // Run inside the folder, with a source named in the same script.
+        WriteFile(Dir / folder / (folder + ".BBS"), "b  B\r\n");
+        RunOptions inside;
+        inside.Directory = (Dir / folder).string();
+        ExpectSuccess(Convert({ folder + ".BBS" }, inside));
+        EXPECT_EQ(ReadFile(Dir / folder / "AREAS.BBS"), Header + "B B \r\n");
+        EXPECT_EQ(Names(Dir / folder), (std::set<std::string> { "AREAS.BBS", "QN.BBS", folder + ".BBS" }));
+    }
+
+    // A message that names the file shows it as UTF-8 on a redirected stream.
+    ExpectFailure(Convert({ "Нет/リスト.BBS" }), "cannot open Нет/リスト.BBS: No such file or directory");
+}
+
+} // namespace

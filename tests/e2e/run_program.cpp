@@ -95,6 +95,9 @@ RunResult RunProgram(const std::vector<std::string>& Args, const RunOptions& Opt
             close(2);
         }
         umask(static_cast<mode_t>(Options.Umask));
+        // Wine passes names to Windows through the locale's character set.
+        if (RunsUnderLauncher())
+            setenv("LC_ALL", "C.UTF-8", 1);
         if (Options.AsUnprivilegedUser) {
             if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
                 ChildFail("drop privileges");

@@ -1,7 +1,7 @@
 // rand_s, for names of temporary files that can't be guessed; it must be
 // asked for before the C library's headers are read.
 #define _CRT_RAND_S
-#include "arealist/files.h"
+#include "platform/platform.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,142 +9,210 @@
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
+#include <string>
 #include <sys/stat.h>
 #include <windows.h>
 
 #include "arealist/io_failed.h"
+#include "platform/windows/win32.h"
 
 namespace {
+
+struct Source {
+    int Handle = -1;
+    const char* Name = "";
+} source;
+
+struct Target {
+    HANDLE Handle = INVALID_HANDLE_VALUE;
+    const char* Name = "";  // the name the user knows it by
+    std::wstring FinalPath; // the list it replaces
+    std::wstring TempPath;  // the new list's name until it is complete
+} target;
+
+// The name the console handler removes. The handler runs on a thread of
+// its own, so the name is set before the file is made and cleared only
+// once the file no longer has it.
+const wchar_t* volatile NameToRemove = nullptr;
+
+BOOL WINAPI RemoveTemporaryOnStop(DWORD Event)
+{
+    switch (Event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        // The file is open for writing, shared for deletion: it goes when
+        // the process ends, which the system's own handler does next.
+        if (const wchar_t* name = NameToRemove)
+            DeleteFileW(name);
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
 
 bool Fail(const char* What, const char* Name, int Error)
 {
     return NoteIoFailure(What, Name, std::strerror(Error));
 }
 
-// The system's words for a failed Windows call, without the final line end.
+// The C library's words where Windows has a plain equivalent, so that the
+// messages read as they do elsewhere; the system's own words otherwise.
 bool FailWindows(const char* What, const char* Name, DWORD Error)
 {
-    char text[512];
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, Error, 0,
-        text, sizeof text, nullptr);
-    while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' '))
+    switch (Error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return Fail(What, Name, ENOENT);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return Fail(What, Name, EACCES);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return Fail(What, Name, ENOSPC);
+    case ERROR_WRITE_PROTECT:
+        return Fail(What, Name, EROFS);
+    case ERROR_FILENAME_EXCED_RANGE:
+        return Fail(What, Name, ENAMETOOLONG);
+    default:
+        break;
+    }
+    wchar_t text[256];
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, Error, 0, text,
+        sizeof text / sizeof text[0], nullptr);
+    while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n' || text[n - 1] == L' ' || text[n - 1] == L'.'))
         --n;
-    if (n == 0)
-        n = static_cast<DWORD>(std::snprintf(text, sizeof text, "error %lu", static_cast<unsigned long>(Error)));
-    return NoteIoFailure(What, Name, std::string_view(text, n));
+    std::string words = n > 0 ? Utf8(text, static_cast<int>(n)) : "error " + std::to_string(Error);
+    return NoteIoFailure(What, Name, words.c_str());
 }
 
-bool IsDirectory(const char* path)
+bool IsDirectory(const std::wstring& path)
 {
-    DWORD attributes = GetFileAttributesA(path);
+    DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 } // namespace
 
-bool OpenSourceFile(SourceFile& f, const char* Name)
+void CatchConsoleStops()
 {
-    f.Name = Name;
-    if (IsDirectory(Name))
+    SetConsoleCtrlHandler(RemoveTemporaryOnStop, TRUE);
+}
+
+bool OpenSourceFile(const char* Name)
+{
+    source.Name = Name;
+    std::wstring path = SystemName(Name);
+    if (IsDirectory(path))
         return Fail("open", Name, EISDIR);
-    f.Handle = _open(Name, _O_RDONLY | _O_BINARY);
-    if (f.Handle < 0)
+    source.Handle = _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+    if (source.Handle < 0)
         return Fail("open", Name, errno);
     return true;
 }
 
-long ReadSourceFile(SourceFile& f, char* Data, std::size_t Size)
+long ReadSourceFile(char* Data, std::size_t Size)
 {
-    int n = _read(f.Handle, Data, static_cast<unsigned>(Size));
+    int n = _read(source.Handle, Data, static_cast<unsigned>(Size));
     if (n < 0) {
-        Fail("read", f.Name, errno);
+        Fail("read", source.Name, errno);
         return -1;
     }
     return n;
 }
 
-void CloseSourceFile(SourceFile& f)
+void CloseSourceFile()
 {
     // Nothing was written to it, so a failed close loses nothing.
-    if (f.Handle >= 0)
-        _close(f.Handle);
-    f.Handle = -1;
+    if (source.Handle >= 0)
+        _close(source.Handle);
+    source.Handle = -1;
 }
 
-bool CreateTargetFile(TargetFile& f, const char* Name)
+bool CreateTargetFile(const char* Name)
 {
+    Target& f = target;
     f.Name = Name;
-    f.FinalPath = Name;
-    DWORD attributes = GetFileAttributesA(Name);
+    f.FinalPath = SystemName(Name);
+    DWORD attributes = GetFileAttributesW(f.FinalPath.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
             return Fail("create", Name, EISDIR);
-        // Windows won't replace a read-only file; say so before converting.
+        // A read-only list is one to leave alone, and Windows won't
+        // replace it anyway; say so before converting.
         if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
             return Fail("replace", Name, EACCES);
     }
 
-    // A fresh name from the system's random numbers, opened only if no
-    // file of that name exists yet, so that nothing can be there before us.
-    std::string::size_type slash = f.FinalPath.find_last_of("/\\:");
-    std::string prefix = f.FinalPath.substr(0, slash == std::string::npos ? 0 : slash + 1);
-    prefix += "~";
-    prefix += f.FinalPath.substr(slash == std::string::npos ? 0 : slash + 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned int random = 0;
-        if (rand_s(&random) != 0)
+    // A fresh name from the system's random numbers, made only if no file
+    // of that name exists yet, so that nothing can be there before us.
+    std::wstring::size_type slash = f.FinalPath.find_last_of(L"/\\:");
+    std::wstring::size_type base = slash == std::wstring::npos ? 0 : slash + 1;
+    std::wstring prefix = f.FinalPath.substr(0, base) + L"~" + f.FinalPath.substr(base) + L".";
+    DWORD error = ERROR_FILE_EXISTS;
+    for (int attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
+        unsigned int high = 0, low = 0;
+        if (rand_s(&high) != 0 || rand_s(&low) != 0)
             return Fail("create", Name, EIO);
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x", random);
+        wchar_t suffix[24];
+        std::swprintf(suffix, sizeof suffix / sizeof suffix[0], L"%08x%08x", high, low);
         f.TempPath = prefix + suffix;
-        f.Handle = _open(f.TempPath.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-        if (f.Handle >= 0)
+        NameToRemove = f.TempPath.c_str();
+        f.Handle = CreateFileW(f.TempPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (f.Handle != INVALID_HANDLE_VALUE)
             return true;
-        if (errno != EEXIST)
-            break;
+        error = GetLastError();
+        NameToRemove = nullptr;
     }
-    int error = errno;
     f.TempPath.clear();
-    return Fail("create", Name, error);
+    return FailWindows("create", Name, error);
 }
 
-bool WriteTargetFile(TargetFile& f, const char* Data, std::size_t Size)
+bool WriteTargetFile(const char* Data, std::size_t Size)
 {
     while (Size > 0) {
-        unsigned chunk = Size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(Size);
-        int n = _write(f.Handle, Data, chunk);
-        if (n < 0)
-            return Fail("write", f.Name, errno);
-        if (n == 0)
-            return Fail("write", f.Name, ENOSPC);
-        Data += n;
-        Size -= static_cast<std::size_t>(n);
+        DWORD chunk = Size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(Size);
+        DWORD written = 0;
+        if (!WriteFile(target.Handle, Data, chunk, &written, nullptr))
+            return FailWindows("write", target.Name, GetLastError());
+        if (written == 0)
+            return Fail("write", target.Name, ENOSPC);
+        Data += written;
+        Size -= written;
     }
     return true;
 }
 
-bool CommitTargetFile(TargetFile& f)
+bool CommitTargetFile()
 {
-    if (_commit(f.Handle) != 0)
-        return Fail("write", f.Name, errno);
-    int handle = f.Handle;
-    f.Handle = -1;
-    if (_close(handle) != 0)
-        return Fail("write", f.Name, errno);
+    Target& f = target;
+    if (!FlushFileBuffers(f.Handle))
+        return FailWindows("write", f.Name, GetLastError());
+    HANDLE handle = f.Handle;
+    f.Handle = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(handle))
+        return FailWindows("write", f.Name, GetLastError());
     // One step: the old list stays whole until the new one takes its name.
-    // A read-only or open AREAS.BBS makes this fail, and is left as it was.
-    if (!MoveFileExA(f.TempPath.c_str(), f.FinalPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    // One held open by another program makes this fail, and stays as it was.
+    if (!MoveFileExW(f.TempPath.c_str(), f.FinalPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return FailWindows("replace", f.Name, GetLastError());
+    NameToRemove = nullptr;
     f.TempPath.clear();
     return true;
 }
 
-void DiscardTargetFile(TargetFile& f)
+void DiscardTargetFile()
 {
-    if (f.Handle >= 0)
-        _close(f.Handle);
-    f.Handle = -1;
+    Target& f = target;
+    if (f.Handle != INVALID_HANDLE_VALUE)
+        CloseHandle(f.Handle);
+    f.Handle = INVALID_HANDLE_VALUE;
     if (!f.TempPath.empty())
-        _unlink(f.TempPath.c_str());
+        DeleteFileW(f.TempPath.c_str());
+    NameToRemove = nullptr;
     f.TempPath.clear();
 }

@@ -1,0 +1,62 @@
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "platform/platform.h"
+#include "platform/windows/win32.h"
+
+namespace {
+
+// A console shows UTF-16; a file or a pipe gets the UTF-8 bytes as they are.
+const char* WriteToConsole(HANDLE h, const char* Data, std::size_t Size)
+{
+    std::wstring text = Wide(Data, static_cast<int>(Size));
+    const wchar_t* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        DWORD chunk = left > 8192 ? 8192 : static_cast<DWORD>(left);
+        DWORD written = 0;
+        if (!WriteConsoleW(h, p, chunk, &written, nullptr) || written == 0)
+            return std::strerror(EIO);
+        p += written;
+        left -= written;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void PrepareStreams()
+{
+    // Binary mode, so that CR LF is written as it stands.
+    _setmode(1, _O_BINARY);
+    _setmode(2, _O_BINARY);
+}
+
+const char* WriteStream(Stream s, const char* Data, std::size_t Size)
+{
+    int fd = s == Stream::Output ? 1 : 2;
+    HANDLE h = GetStdHandle(s == Stream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode))
+        return WriteToConsole(h, Data, Size);
+    while (Size > 0) {
+        unsigned chunk = Size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(Size);
+        errno = 0;
+        int n = _write(fd, Data, chunk);
+        if (n <= 0)
+            return std::strerror(n < 0 && errno != 0 ? errno : ENOSPC);
+        Data += n;
+        Size -= static_cast<std::size_t>(n);
+    }
+    return nullptr;
+}
+
+const char* CloseOutputStream()
+{
+    if (_close(1) != 0 && errno != EBADF)
+        return std::strerror(errno);
+    return nullptr;
+}
