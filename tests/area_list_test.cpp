@@ -90,3 +90,36 @@ TEST(AreaList, BlockSizeDoesNotChangeTheResult)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AreaList, FindsTheLineOfTheFirstNulInEveryBlockSize)
+{
+    const std::pair<std::string, unsigned long> cases[] = {
+        { "a  B\r\nc  D\r\n", 0 },
+        { std::string("\0a  B\r\n", 7), 1 },
+        { std::string("a  B\r\n\r\nc\0  D\r\ne\0\r\n", 18), 3 },
+        { std::string("a  B\r\0\nc", 8), 2 },            // after CR: a new line
+        { std::string("a  B\r\n\x1a\0", 8), 0 },         // after the end of the list
+        { std::string(200, 'x') + std::string("\0\r\n", 3), 1 },
+    };
+    for (const auto& [source, line] : cases) {
+        for (std::size_t block : { 1, 2, 3, 7, 1 << 16 }) {
+            unsigned long first = 99;
+            std::string areas = ConvertAreaListText(source, block, nullptr, &first);
+            EXPECT_EQ(first, line) << testing::PrintToString(source) << ", block " << block;
+            // Looking for it changes nothing in the list.
+            EXPECT_EQ(areas, ConvertAreaListText(source, 1 << 16));
+        }
+    }
+}
+
+TEST(AreaList, OriginLineComesBeforeTheHeader)
+{
+    EXPECT_EQ(ConvertAreaListText("a  B\r\n", 3, nullptr, nullptr, "My BBS ! Sysop"),
+        "My BBS ! Sysop\r\n" + Header + "A B \r\n");
+    EXPECT_EQ(ConvertAreaListText("a  B\r\n", 3, nullptr, nullptr, std::string(60, 'o')),
+        std::string(60, 'o') + "\r\n" + Header + "A B \r\n");
+}
+
+} // namespace

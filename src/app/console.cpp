@@ -36,14 +36,17 @@ struct MessageOut {
     }
 };
 
-// Writes one line to standard error; returns null or why it failed.
-const char* WriteError(std::initializer_list<std::string_view> Pieces)
+// Writes one line to standard error, and then More as it stands; returns
+// null or why it failed.
+const char* WriteError(std::initializer_list<std::string_view> Pieces, std::initializer_list<std::string_view> More = {})
 {
     MessageOut out;
     out.Add("qn2areas: ");
     for (std::string_view piece : Pieces)
         out.Add(piece);
     out.Add("\r\n");
+    for (std::string_view piece : More)
+        out.Add(piece);
     out.Flush();
     return out.Failure;
 }
@@ -71,6 +74,12 @@ void WriteWarning(std::initializer_list<std::string_view> Pieces)
         return;
     if (const char* why = WriteError(Pieces))
         NoteIoFailure("write", StderrName, why);
+}
+
+void WriteUsage(std::initializer_list<std::string_view> Message, std::initializer_list<std::string_view> Usage)
+{
+    // Where standard error fails, the exit status still tells.
+    WriteError(Message, Usage);
 }
 
 void ReportFailure()

@@ -16,6 +16,10 @@ void CloseConsole();
 // warning that can't be written is recorded in IoFailed.
 void WriteWarning(std::initializer_list<std::string_view> Pieces);
 
+// A command line that can't be run: "qn2areas: " and the message on
+// standard error, then the usage lines as they stand.
+void WriteUsage(std::initializer_list<std::string_view> Message, std::initializer_list<std::string_view> Usage);
+
 // Reports the failure in IoFailed on standard error:
 // "qn2areas: cannot open NOPE.BBS: No such file or directory".
 void ReportFailure();

@@ -39,18 +39,49 @@ void FinishLine(AreaListConversion& c)
 
     if (c.OutSize - c.OutUsed < MaxAreaLine && !Drain(c))
         return;
-    c.OutUsed += WriteAreaLine(c.Line, c.Out + c.OutUsed);
+    std::size_t written = WriteAreaLine(c.Line, c.Out + c.OutUsed);
+    c.OutUsed += written;
+    c.AreaCount += written != 0;
 }
+
+void FeedLines(AreaListConversion& c, const char* Data, std::size_t Size);
 
 } // namespace
 
 void StartAreaList(AreaListConversion& c)
 {
-    std::memcpy(c.Out, AreasHeader.data(), AreasHeader.size());
-    c.OutUsed = AreasHeader.size();
+    c.OutUsed = 0;
+    if (!c.Origin.empty()) {
+        std::memcpy(c.Out, c.Origin.data(), c.Origin.size());
+        std::memcpy(c.Out + c.Origin.size(), "\r\n", 2);
+        c.OutUsed = c.Origin.size() + 2;
+    }
+    std::memcpy(c.Out + c.OutUsed, AreasHeader.data(), AreasHeader.size());
+    c.OutUsed += AreasHeader.size();
 }
 
 void FeedAreaList(AreaListConversion& c, const char* Data, std::size_t Size)
+{
+    // Until the first NUL is found, each block is searched for one: the
+    // line it stands in is the one after the lines finished before it.
+    if (!c.SawNul && c.OnNulByte != nullptr) {
+        if (const void* nul = std::memchr(Data, 0, Size)) {
+            std::size_t before = static_cast<std::size_t>(static_cast<const char*>(nul) - Data);
+            FeedLines(c, Data, before);
+            if (AreaListDone(c))
+                return;
+            c.SawNul = true;
+            c.OnNulByte(c.Context, c.LineNumber + 1);
+            Data += before;
+            Size -= before;
+        }
+    }
+    FeedLines(c, Data, Size);
+}
+
+namespace {
+
+void FeedLines(AreaListConversion& c, const char* Data, std::size_t Size)
 {
     const char* p = Data;
     const char* end = Data + Size;
@@ -88,6 +119,8 @@ void FeedAreaList(AreaListConversion& c, const char* Data, std::size_t Size)
         c.AfterCr = *brk == '\r';
     }
 }
+
+} // namespace
 
 bool AreaListDone(const AreaListConversion& c)
 {

@@ -13,6 +13,9 @@ constexpr std::string_view AreasHeader =
     ";           Quenmarel to AREAS.BBS convertor\r\n"
     ";\r\n";
 
+// The longest origin line every reader takes whole.
+constexpr std::size_t MaxOriginLine = 60;
+
 struct AreaListConversion {
     // Where the area lines go. Drain is called with the buffered text
     // whenever the buffer is full and at the end; it returns false when the
@@ -23,10 +26,20 @@ struct AreaListConversion {
     // Called for each source line longer than LineCapacity characters,
     // with the line's number counted from 1; may be left null.
     void (*OnLongLine)(void* Context, unsigned long LineNumber) = nullptr;
+    // Called once, for the first line that holds a NUL byte, which no text
+    // list has; may be left null.
+    void (*OnNulByte)(void* Context, unsigned long LineNumber) = nullptr;
     void* Context = nullptr;
+
+    // An origin line to write before the header, without its line end;
+    // empty for none.
+    std::string_view Origin;
 
     std::size_t OutUsed = 0;
     bool DrainFailed = false;
+    // How many area lines were written.
+    unsigned long AreaCount = 0;
+    bool SawNul = false;
 
     // The line being read: its first LineCapacity characters, and how many
     // characters it has so far, stored or not. Scanned tells that the line
@@ -42,8 +55,8 @@ struct AreaListConversion {
     bool SawEnd = false;
 };
 
-// Writes the header. Out, OutSize (at least MaxAreaLine + the header) and
-// Drain must be set.
+// Writes the origin line, if any, and the header. Out, OutSize (at least
+// MaxAreaLine + the header + MaxOriginLine + 2) and Drain must be set.
 void StartAreaList(AreaListConversion& c);
 
 // Converts the next block of the source.

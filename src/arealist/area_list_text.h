@@ -1,7 +1,8 @@
 // The whole conversion of a source held in memory, fed in blocks of
 // BlockSize bytes; for tests and fuzzing, where the block size must not
 // change the result. The numbers of lines that were too long are added to
-// LongLines when it is given.
+// LongLines when it is given; the number of the first line with a NUL
+// byte is stored in FirstNulLine (0 for none) when that is given.
 #pragma once
 
 #include <cstddef>
@@ -10,4 +11,5 @@
 #include <vector>
 
 std::string ConvertAreaListText(std::string_view Source, std::size_t BlockSize,
-    std::vector<unsigned long>* LongLines = nullptr);
+    std::vector<unsigned long>* LongLines = nullptr, unsigned long* FirstNulLine = nullptr,
+    std::string_view Origin = {});

@@ -17,7 +17,7 @@ constexpr std::size_t BlockSize = std::size_t { 256 } * 1024;
 char SourceBlock[BlockSize];
 char TargetBlock[BlockSize];
 
-void (*OnLongLineOfRun)(unsigned long LineNumber) = nullptr;
+const AreaListRequest* Request = nullptr;
 
 bool DrainToTarget(void*, const char* Data, std::size_t Size)
 {
@@ -26,27 +26,35 @@ bool DrainToTarget(void*, const char* Data, std::size_t Size)
 
 void ReportLongLine(void*, unsigned long LineNumber)
 {
-    if (OnLongLineOfRun != nullptr)
-        OnLongLineOfRun(LineNumber);
+    if (Request->OnLongLine != nullptr)
+        Request->OnLongLine(LineNumber);
+}
+
+void ReportNulByte(void*, unsigned long LineNumber)
+{
+    if (Request->OnNulByte != nullptr)
+        Request->OnNulByte(LineNumber);
 }
 
 } // namespace
 
-void ConvertAreaList(const char* FileName, void (*OnLongLine)(unsigned long LineNumber))
+unsigned long ConvertAreaList(const AreaListRequest& Run)
 {
-    if (!OpenSourceFile(FileName))
-        return;
+    if (!OpenSourceFile(Run.FileName, Run.FromStandardInput))
+        return 0;
     if (!CreateTargetFile(TargetName)) {
         CloseSourceFile();
-        return;
+        return 0;
     }
 
-    OnLongLineOfRun = OnLongLine;
+    Request = &Run;
     AreaListConversion c;
     c.Out = TargetBlock;
     c.OutSize = BlockSize;
     c.Drain = DrainToTarget;
     c.OnLongLine = ReportLongLine;
+    c.OnNulByte = ReportNulByte;
+    c.Origin = Run.Origin;
     StartAreaList(c);
     // A long-line warning that can't be shown is a failure too.
     while (!AreaListDone(c) && !IoFailed.Set) {
@@ -58,6 +66,7 @@ void ConvertAreaList(const char* FileName, void (*OnLongLine)(unsigned long Line
     CloseSourceFile();
 
     if (!IoFailed.Set && FinishAreaList(c) && !IoFailed.Set && CommitTargetFile())
-        return;
+        return c.AreaCount;
     DiscardTargetFile();
+    return 0;
 }

@@ -8,8 +8,9 @@
 #include <cstddef>
 
 // The one source list of a run. Every failure is recorded in IoFailed.
-// Opens an existing file for reading; a directory is refused.
-bool OpenSourceFile(const char* Name);
+// Opens an existing file for reading, or standard input when StandardInput
+// is set; Name is what messages call it. A directory is refused.
+bool OpenSourceFile(const char* Name, bool StandardInput);
 // Reads up to Size bytes; returns how many, 0 at the end, -1 on failure.
 long ReadSourceFile(char* Data, std::size_t Size);
 void CloseSourceFile();
@@ -25,6 +26,11 @@ bool WriteTargetFile(const char* Data, std::size_t Size);
 bool CommitTargetFile();
 // Removes what was written; the old list stays as it was.
 void DiscardTargetFile();
+
+// A command-line word as AREAS.BBS, a DOS text file, takes it: on Windows
+// in the OEM code page that DOS text is written in, elsewhere as it stands.
+// Null when the word holds characters that code page lacks.
+const char* ListTextOf(const char* Word);
 
 enum class Stream { Output, Error };
 

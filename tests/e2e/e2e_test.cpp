@@ -36,7 +36,14 @@ TEST_F(Run, ConvertsAreaLists)
         SCOPED_TRACE(c.name);
         WriteFile(Dir / "QN.BBS", c.source);
         RunResult r = Convert({ "QN.BBS" });
-        ExpectSuccess(r);
+        if (c.areas.empty()) {
+            // Converted as asked, with a word that the source looks wrong.
+            EXPECT_EQ(r.Stdout, Title + Done);
+            EXPECT_EQ(r.Stderr, "qn2areas: QN.BBS: no areas found; AREAS.BBS lists none\r\n");
+            EXPECT_EQ(r.Status, 0);
+        } else {
+            ExpectSuccess(r);
+        }
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + c.areas);
         EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
     }

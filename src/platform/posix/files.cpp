@@ -239,10 +239,10 @@ void CatchInterrupts()
     }
 }
 
-bool OpenSourceFile(const char* Name)
+bool OpenSourceFile(const char* Name, bool StandardInput)
 {
     source.Name = Name;
-    source.Handle = open(Name, O_RDONLY | O_CLOEXEC);
+    source.Handle = StandardInput ? dup(0) : open(Name, O_RDONLY | O_CLOEXEC);
     if (source.Handle < 0)
         return Fail("open", Name, errno);
     struct stat st;

@@ -43,3 +43,8 @@ const char* CloseOutputStream()
         return std::strerror(errno);
     return nullptr;
 }
+
+const char* ListTextOf(const char* Word)
+{
+    return Word;
+}

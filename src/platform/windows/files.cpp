@@ -102,9 +102,17 @@ void CatchConsoleStops()
     SetConsoleCtrlHandler(RemoveTemporaryOnStop, TRUE);
 }
 
-bool OpenSourceFile(const char* Name)
+bool OpenSourceFile(const char* Name, bool StandardInput)
 {
     source.Name = Name;
+    if (StandardInput) {
+        // Binary, so that CR LF and Ctrl-Z reach the conversion as they are.
+        _setmode(0, _O_BINARY);
+        source.Handle = _dup(0);
+        if (source.Handle < 0)
+            return Fail("open", Name, errno);
+        return true;
+    }
     std::wstring path = SystemName(Name);
     if (IsDirectory(path))
         return Fail("open", Name, EISDIR);

@@ -8,6 +8,7 @@ namespace {
 std::vector<std::wstring> WideWords;
 std::vector<std::string> Utf8Words;
 std::vector<char*> Utf8Args;
+std::vector<std::string> OemWords;
 
 // Longer names than this fail in the plain form on Windows before 10's
 // long-path setting: a directory may have at most MAX_PATH - 12 characters.
@@ -71,4 +72,26 @@ std::wstring SystemName(const char* Name)
             return LongForm(WideWords[i]);
     }
     return LongForm(Wide(Name));
+}
+
+const char* ListTextOf(const char* Word)
+{
+    std::wstring wide = Wide(Word);
+    for (std::size_t i = 0; i < Utf8Words.size(); ++i) {
+        if (Utf8Words[i].c_str() == Word)
+            wide = WideWords[i];
+    }
+    if (wide.empty())
+        return Word;
+    BOOL lost = FALSE;
+    int n = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+        nullptr, &lost);
+    std::string oem(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), oem.data(), n,
+            nullptr, &lost);
+    if (n <= 0 || lost)
+        return nullptr;
+    OemWords.push_back(oem);
+    return OemWords.back().c_str();
 }

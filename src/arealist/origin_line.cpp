@@ -1,0 +1,37 @@
+#include "arealist/origin_line.h"
+
+#include "arealist/area_list.h"
+
+const char* OriginLineFault(std::string_view Text)
+{
+    for (char ch : Text) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        // CR, LF and Ctrl-Z would end the line or the file early; other
+        // control characters have no place in a line that readers show.
+        if (c < 32 || c == 127)
+            return "the origin line must not hold control characters";
+    }
+    // Squish cuts the origin at 62 characters, and one reader copies it
+    // into an 80-byte buffer unchecked.
+    if (Text.size() > MaxOriginLine)
+        return "the origin line must not be longer than 60 characters";
+    std::size_t bangs = 0;
+    for (char c : Text)
+        bangs += c == '!';
+    // The "!" parts the system's name from the sysop's; a reader that
+    // looks for the first line with a "!" must find it here, once.
+    if (bangs != 1)
+        return "the origin line must hold exactly one \"!\", as in \"My BBS ! Sysop Name\"";
+    if (Text.front() == '!')
+        return "the origin line must not start with \"!\"";
+    // Squish cuts a line from its first ";", as a comment.
+    if (Text.find(';') != std::string_view::npos)
+        return "the origin line must not hold \";\"";
+    // Readers skip lines that start so, as comments or as their own
+    // keywords (a "P " line names a pass-through area).
+    for (std::string_view start : { "%", "@", "-", "#", "P " }) {
+        if (Text.substr(0, start.size()) == start)
+            return "the origin line must not start with \"%\", \"@\", \"-\", \"#\" or \"P \"";
+    }
+    return nullptr;
+}
