@@ -8,14 +8,15 @@
 #   the fuzzer, for a bounded time (QN2AREAS_FUZZ_SECONDS, default 60);
 #   the Windows build, cross-compiled with mingw-w64, and the end-to-end
 #   tests against it under Wine;
-#   the manual page, and the Debian package: installed, tried and removed
-#   again (when run as root);
+#   the manual page, and the Debian package: built by scripts/package.sh,
+#   checked by lintian, installed, tried and removed again (when run as root);
 #   the benchmark, once at a small size.
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 need_packages cmake make g++ clang libclang-rt-14-dev libgtest-dev clang-tidy cppcheck \
-    g++-mingw-w64-x86-64-posix wine wine64 man-db groff-base dpkg-dev file
+    g++-mingw-w64-x86-64-posix wine wine64 man-db groff-base dpkg-dev file \
+    build-essential debhelper lintian
 
 jobs=$(nproc)
 steps=0
@@ -95,24 +96,32 @@ fi
 man -l man/qn2areas.1 >/dev/null
 echo "man/qn2areas.1: no warnings"
 
-step "Debian package"
-(cd build/test-gcc && cpack -G DEB >/dev/null)
-deb=$(ls build/test-gcc/qn2areas_*.deb)
+step "Debian package: built, checked by lintian, installed, tried and removed"
+deb=$(./scripts/package.sh | tail -n 1)
 dpkg-deb --info "$deb" | grep -E 'Package|Version|Depends'
+# No error and no warning; informational tags are shown, not failed.
+if ! report=$(lintian --fail-on error,warning --display-info "$deb" 2>&1); then
+    printf '%s\n' "$report" >&2
+    echo "lintian found errors or warnings in $deb" >&2
+    exit 1
+fi
+printf '%s\n' "$report" | grep -v 'running with root privileges' || true
+echo "lintian: no error, no warning"
 if [ "$(id -u)" = 0 ]; then
     if dpkg-query -W qn2areas >/dev/null 2>&1; then
         echo "qn2areas is installed already; not trying the package" >&2
     else
         dpkg -i "$deb" >/dev/null
         status=0
-        out=$(cd / && env PATH=/usr/bin:/bin qn2areas) || status=$?
+        version=$(cd / && env PATH=/usr/bin:/bin qn2areas --version) || status=$?
         page=$(man -w qn2areas) || status=$?
         dpkg -r qn2areas >/dev/null
-        if [ "$status" != 0 ] || [ "$(printf '%s' "$out" | tr -d '\r' | sed -n 4p)" != "Example:" ]; then
-            echo "the installed qn2areas did not run as it should" >&2
+        want="qn2areas $(sed -n 's/^project(qn2areas VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)"
+        if [ "$status" != 0 ] || [ "$(printf '%s' "$version" | tr -d '\r')" != "$want" ]; then
+            echo "the installed qn2areas did not run as it should: $version" >&2
             exit 1
         fi
-        echo "installed: qn2areas ran from PATH, man page at $page; removed again"
+        echo "installed: $(printf '%s' "$version" | tr -d '\r') from PATH, man page at $page; removed again"
     fi
 else
     echo "not root: the package was built but not installed"
