@@ -8,6 +8,7 @@
 #   the fuzzer, for a bounded time (QN2AREAS_FUZZ_SECONDS, default 60);
 #   the Windows build, cross-compiled with mingw-w64, and the end-to-end
 #   tests against it under Wine;
+#   the DOS build, and the end-to-end tests against it under DOSBox;
 #   the manual page, and the Debian package: built by scripts/package.sh,
 #   checked by lintian, installed, tried and removed again (when run as root);
 #   the benchmark, once at a small size.
@@ -16,13 +17,41 @@ cd "$(dirname "$0")/.."
 . scripts/packages.sh
 need_packages cmake make g++ clang libclang-rt-14-dev libgtest-dev clang-tidy cppcheck \
     g++-mingw-w64-x86-64-posix wine wine64 man-db groff-base dpkg-dev file \
-    build-essential debhelper lintian
+    build-essential debhelper lintian g++-multilib dosbox
 
 jobs=$(nproc)
 steps=0
 step() {
     steps=$((steps + 1))
     printf '\n=== %s\n' "$*"
+}
+
+# The end-to-end tests against another build, through a launcher, in
+# parallel shards: each case starts a whole emulator.
+e2e_shards() {
+    launcher=$1
+    program=$2
+    shards=$jobs
+    [ "$shards" -gt 8 ] && shards=8
+    logs=$(mktemp -d)
+    pids=
+    i=0
+    while [ "$i" -lt "$shards" ]; do
+        GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i QN2AREAS_LAUNCHER=$launcher QN2AREAS_PROGRAM=$program \
+            build/test-gcc/tests/e2e_tests > "$logs/$i" 2>&1 &
+        pids="$pids $!"
+        i=$((i + 1))
+    done
+    failed=0
+    for pid in $pids; do
+        wait "$pid" || failed=1
+    done
+    cat "$logs"/* | grep -E '^\[  (FAILED|SKIPPED) \]|Failure|Which is|Expected|Skipped' || true
+    passed=$(cat "$logs"/* | grep -c '^\[       OK \]' || true)
+    skipped=$(cat "$logs"/* | grep -c '^\[  SKIPPED \] .*(' || true)
+    rm -rf "$logs"
+    echo "end-to-end under $(basename "$launcher"): $passed passed, $skipped skipped"
+    [ "$failed" = 0 ] || { echo "end-to-end tests failed under $(basename "$launcher")" >&2; exit 1; }
 }
 
 configure_and_test() {
@@ -85,7 +114,14 @@ mkdir -p "$WINEPREFIX"
 wineserver -p
 wine_started=1
 wine build/windows/qn2areas.exe >/dev/null 2>&1 || true
-QN2AREAS_LAUNCHER=wine QN2AREAS_PROGRAM="$(pwd)/build/windows/qn2areas.exe" build/test-gcc/tests/e2e_tests
+e2e_shards wine "$(pwd)/build/windows/qn2areas.exe"
+
+step "DOS build, and the end-to-end tests under DOSBox"
+cmake -S . -B build/dos -DCMAKE_TOOLCHAIN_FILE=cmake/msdos.cmake -DQN2AREAS_WERROR=ON \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/dos -j "$jobs" >/dev/null
+printf 'build/dos/QN2AREAS.EXE: %s bytes, %s\n' "$(wc -c < build/dos/QN2AREAS.EXE)" "$(head -c 2 build/dos/QN2AREAS.EXE)"
+e2e_shards "$(pwd)/tests/dos/dosbox-run" "$(pwd)/build/dos/QN2AREAS.EXE"
 
 step "manual page"
 warnings=$(groff -man -ww -z man/qn2areas.1 2>&1)

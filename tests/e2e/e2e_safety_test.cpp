@@ -83,6 +83,8 @@ bool MakesUnnamedFiles(const fs::path& dir)
 
 TEST_F(Run, ReadOnlyListIsLeftAlone)
 {
+    if (RunsUnderDos())
+        GTEST_SKIP() << "DOSBox does not show a host file's read-only bit to DOS";
     for (unsigned mode : { 0444u, 0400u }) {
         SCOPED_TRACE(mode);
         WriteFile(Dir / "QN.BBS", "a  A\r\n");
@@ -213,7 +215,7 @@ TEST_F(Run, InterruptedRunLeavesTheOldListAndNothingElse)
             // Ended by the signal itself, so that a calling script sees it.
             EXPECT_EQ(r.Signal, signal);
             EXPECT_EQ(r.Stdout, Title);
-            EXPECT_EQ(r.Stderr, "");
+            ExpectStderr(r, "");
             EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
             EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
         }
@@ -292,6 +294,8 @@ bool TemporaryListIsThere(const fs::path& dir)
 
 TEST_F(Run, ConsoleStopLeavesTheOldListAndNothingElse)
 {
+    if (RunsUnderDos())
+        GTEST_SKIP() << "Ctrl-C can't be typed into a DOSBox without a screen";
     if (!RunsUnderLauncher())
         GTEST_SKIP() << "the Windows console's Ctrl-C; on Linux the signal tests cover it";
     // Large enough that the program is caught while it writes the new list;

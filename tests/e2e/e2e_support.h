@@ -106,18 +106,28 @@ protected:
     bool Mounted = false;
 };
 
+// What the run wrote to standard error. DOS can't redirect standard
+// error, so under DOSBox it is not seen, and its DOS words for a failure
+// differ from the C library's.
+inline void ExpectStderr(const RunResult& r, const std::string& text)
+{
+    if (!RunsUnderDos()) {
+        EXPECT_EQ(r.Stderr, text);
+    }
+}
+
 // A failed run: the failure on standard error, no "Done!", status 1.
 inline void ExpectFailure(const RunResult& r, const std::string& message)
 {
     EXPECT_EQ(r.Stdout, Title);
-    EXPECT_EQ(r.Stderr, "qn2areas: " + message + "\r\n");
+    ExpectStderr(r, "qn2areas: " + message + "\r\n");
     EXPECT_EQ(r.Status, 1);
 }
 
 inline void ExpectSuccess(const RunResult& r)
 {
     EXPECT_EQ(r.Stdout, Title + Done);
-    EXPECT_EQ(r.Stderr, "");
+    ExpectStderr(r, "");
     EXPECT_EQ(r.Status, 0);
 }
 

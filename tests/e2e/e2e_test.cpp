@@ -39,7 +39,7 @@ TEST_F(Run, ConvertsAreaLists)
         if (c.areas.empty()) {
             // Converted as asked, with a word that the source looks wrong.
             EXPECT_EQ(r.Stdout, Title + Done);
-            EXPECT_EQ(r.Stderr, "qn2areas: QN.BBS: no areas found; AREAS.BBS lists none\r\n");
+            ExpectStderr(r, "qn2areas: QN.BBS: no areas found; AREAS.BBS lists none\r\n");
             EXPECT_EQ(r.Status, 0);
         } else {
             ExpectSuccess(r);
@@ -68,7 +68,7 @@ TEST_F(Run, WithoutArgumentShowsUsageAndTouchesNothing)
     WriteFile(Dir / "AREAS.BBS", OldList);
     RunResult r = Convert({});
     EXPECT_EQ(r.Stdout, Title + Usage);
-    EXPECT_EQ(r.Stderr, "");
+    ExpectStderr(r, "");
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
     EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS" }));
@@ -84,6 +84,8 @@ TEST_F(Run, UsesOnlyTheFirstArgument)
 
 TEST_F(Run, OpensTheNamedFileWhateverItsName)
 {
+    if (RunsUnderDos())
+        GTEST_SKIP() << "DOS names have no spaces and DOS paths at most 64 characters";
     // A name with spaces, and one longer than 255 characters.
     fs::path spaced = Dir / "my lists" / "qn list.bbs";
     fs::create_directories(spaced.parent_path());
@@ -112,7 +114,7 @@ TEST_F(Run, WarnsOfEveryLongLine)
     WriteFile(Dir / "QN.BBS", source);
     RunResult r = Convert({ "QN.BBS" });
     EXPECT_EQ(r.Stdout, Title + Done);
-    EXPECT_EQ(r.Stderr,
+    ExpectStderr(r,
         "qn2areas: QN.BBS: line 2 is longer than 128 characters; only the first 128 were converted\r\n"
         "qn2areas: QN.BBS: line 4 is longer than 128 characters; only the first 128 were converted\r\n");
     EXPECT_EQ(r.Status, 0);
@@ -236,6 +238,8 @@ TEST_F(Run, UnwritableDirectoryIsReported)
 
 TEST_F(Run, UnwritableStdoutIsReportedBeforeAnyFileIsTouched)
 {
+    if (RunsUnderDos())
+        GTEST_SKIP() << "DOSBox gives the program a standard output of its own";
     if (access("/dev/full", W_OK) != 0)
         GTEST_SKIP() << "/dev/full is not there";
     WriteFile(Dir / "QN.BBS", "a  A\r\n");
@@ -243,19 +247,21 @@ TEST_F(Run, UnwritableStdoutIsReportedBeforeAnyFileIsTouched)
     RunOptions options;
     options.StdoutPath = "/dev/full";
     RunResult r = Convert({ "QN.BBS" }, options);
-    EXPECT_EQ(r.Stderr, "qn2areas: cannot write standard output: No space left on device\r\n");
+    ExpectStderr(r, "qn2areas: cannot write standard output: No space left on device\r\n");
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
     EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
 
     // The usage text too.
     r = Convert({}, options);
-    EXPECT_EQ(r.Stderr, "qn2areas: cannot write standard output: No space left on device\r\n");
+    ExpectStderr(r, "qn2areas: cannot write standard output: No space left on device\r\n");
     EXPECT_EQ(r.Status, 1);
 }
 
 TEST_F(Run, UnwritableWarningFailsTheRun)
 {
+    if (RunsUnderDos())
+        GTEST_SKIP() << "DOS can't redirect standard error";
     if (access("/dev/full", W_OK) != 0)
         GTEST_SKIP() << "/dev/full is not there";
     WriteFile(Dir / "QN.BBS", "a  A\r\n" + std::string(200, 'x') + "\r\n");
@@ -335,6 +341,8 @@ namespace {
 
 TEST_F(Run, NamesInAnyScript)
 {
+    if (RunsUnderDos())
+        GTEST_SKIP() << "DOS names are 8.3 in one code page";
     // Folder names as sysops in Russia and Japan give them.
     for (const std::string folder : { "Списки", "リスト" }) {
         SCOPED_TRACE(folder);

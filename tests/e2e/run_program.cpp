@@ -66,6 +66,15 @@ bool RunsUnderLauncher()
     return !Words(std::getenv("QN2AREAS_LAUNCHER")).empty();
 }
 
+bool RunsUnderDos()
+{
+    for (const std::string& word : Words(std::getenv("QN2AREAS_LAUNCHER"))) {
+        if (word.find("dosbox") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 RunResult RunProgram(const std::vector<std::string>& Args, const RunOptions& Options)
 {
     std::vector<std::string> command = ProgramCommand();

@@ -31,5 +31,9 @@ struct RunResult {
 // Windows build under Wine).
 std::vector<std::string> ProgramCommand();
 bool RunsUnderLauncher();
+// The DOS build under DOSBox: names are 8.3, standard error can't be
+// redirected, and nothing but the command line and standard input and
+// output reach the program.
+bool RunsUnderDos();
 
 RunResult RunProgram(const std::vector<std::string>& Args, const RunOptions& Options);

@@ -1,0 +1,16 @@
+# Builds QN2AREAS.EXE for MS-DOS (any 386 or later, DOS 3.3 or later)
+# with Debian's own g++ (and g++-multilib for the 32-bit headers): the
+# compiler makes 32-bit code that runs in real mode (-m16), without a C
+# library, linked by src/platform/dos/dos.ld into one 64 KiB segment.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR i386)
+set(CMAKE_CXX_COMPILER g++)
+set(CMAKE_ASM_COMPILER gcc)
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+set(QN2AREAS_DOS ON)
+
+set(dos_flags "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector -fno-tree-loop-distribute-patterns -fno-use-cxa-atexit -ffunction-sections -fdata-sections")
+set(CMAKE_CXX_FLAGS_INIT "${dos_flags}")
+set(CMAKE_ASM_FLAGS_INIT "-m16")
+set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-m16 -nostdlib -static -Wl,--build-id=none -Wl,--gc-sections")

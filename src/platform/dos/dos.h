@@ -1,0 +1,41 @@
+// The DOS services qn2areas uses, through INT 21h. The program is one
+// 64 KiB segment (code, data and stack, CS = DS = ES = SS), so a pointer's
+// offset is all DOS needs.
+#pragma once
+
+#include <cstdint>
+
+struct DosCall {
+    std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
+    bool Failed = false; // the carry flag: ax then holds the DOS error code
+};
+
+inline void Int21(DosCall& r)
+{
+    std::uint8_t carry;
+    asm volatile("int $0x21\n\tsetc %0"
+                 : "=qm"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
+                 :
+                 : "cc", "memory");
+    r.Failed = carry != 0;
+}
+
+inline std::uint16_t Offset(const void* p)
+{
+    return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
+}
+
+// The DOS error code in words.
+const char* DosErrorText(int Code);
+
+// Installs the Ctrl-C and Ctrl-Break handler (start.S calls it INT 23h).
+void CatchBreak();
+
+// Called by the INT 23h handler: returns true to go on, after removing
+// the temporary list when it is not to be kept; false ends the run.
+extern "C" bool DosBreakGoesOn();
+
+// Removes the temporary list, for a run that ends early (files.cpp).
+// Returns true while the list is being swapped in, when stopping now
+// would leave neither list in place.
+bool DiscardForBreak();

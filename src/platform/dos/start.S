@@ -1,0 +1,39 @@
+// The start of qn2areas for DOS, and its Ctrl-C handler. The program is
+// an EXE whose header makes it load like a COM file: CS = DS = ES = SS =
+// the program segment prefix, code at offset 100h, the stack at the top
+// of the segment. The C++ code is 32-bit code run in real mode (g++ -m16):
+// it addresses the stack through ESP and calls with 32-bit return
+// addresses.
+    .code16
+    .section .startup, "ax"
+    .globl _start
+_start:
+    cld
+    movzwl %sp, %esp
+    // DOS leaves the memory past the image as it finds it.
+    movw $__bss_start, %di
+    movw $__bss_end, %cx
+    subw %di, %cx
+    xorb %al, %al
+    rep stosb
+    calll DosMain
+    movb $0x4c, %ah
+    int $0x21
+
+// INT 23h, which DOS calls on Ctrl-C and Ctrl-Break. Returning with IRET
+// goes on with the run; DosBreakGoesOn ends it itself when it must end.
+    .globl DosBreakEntry
+DosBreakEntry:
+    pushal
+    pushw %ds
+    pushw %es
+    movw %cs, %ax
+    movw %ax, %ds
+    movw %ax, %es
+    movzwl %sp, %esp
+    cld
+    calll DosBreakGoesOn
+    popw %es
+    popw %ds
+    popal
+    iret
