@@ -33,7 +33,7 @@ TEST(DosCommandTail, SplitsAtEveryControlCharacterAndSpace)
     // No quoting: quotes are characters of the words.
     EXPECT_EQ(Split(" \"MY LIST\""), (Words { "\"MY", "LIST\"" }));
     // Any code of 32 or less ends a word; codes above 127 do not.
-    EXPECT_EQ(Split(std::string(" A\x01" "B\x1f" "C\x8e\xe9", 9)), (Words { "A", "B", "C\x8e\xe9" }));
+    EXPECT_EQ(Split(std::string(" A\x01" "B\x1f" "C\x8e\xe9", 8)), (Words { "A", "B", "C\x8e\xe9" }));
     // The tail ends at its length: what follows is not read.
     std::vector<char> room = { ' ', 'A', 'B', 'C', 'D' };
     char* words[2];

@@ -41,7 +41,8 @@ void FinishLine(AreaListConversion& c)
         return;
     std::size_t written = WriteAreaLine(c.Line, c.Out + c.OutUsed);
     c.OutUsed += written;
-    c.AreaCount += written != 0;
+    if (written != 0)
+        ++c.AreaCount;
 }
 
 void FeedLines(AreaListConversion& c, const char* Data, std::size_t Size);

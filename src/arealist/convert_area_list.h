@@ -23,4 +23,4 @@ struct AreaListRequest {
 // Never writes to the console and reports nothing: a failed file operation
 // is recorded in IoFailed, and an existing AREAS.BBS is then left as it
 // was. Returns how many areas the new list holds.
-unsigned long ConvertAreaList(const AreaListRequest& Request);
+unsigned long ConvertAreaList(const AreaListRequest& Run);

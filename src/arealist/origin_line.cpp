@@ -16,8 +16,10 @@ const char* OriginLineFault(std::string_view Text)
     if (Text.size() > MaxOriginLine)
         return "the origin line must not be longer than 60 characters";
     std::size_t bangs = 0;
-    for (char c : Text)
-        bangs += c == '!';
+    for (char c : Text) {
+        if (c == '!')
+            ++bangs;
+    }
     // The "!" parts the system's name from the sysop's; a reader that
     // looks for the first line with a "!" must find it here, once.
     if (bangs != 1)

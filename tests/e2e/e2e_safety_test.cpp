@@ -211,7 +211,7 @@ TEST_F(Run, InterruptedRunLeavesTheOldListAndNothingElse)
             fs::remove(Dir / "QN.BBS");
             ASSERT_EQ(mkfifo((Dir / "QN.BBS").c_str(), 0600), 0);
             WriteFile(Dir / "AREAS.BBS", OldList);
-            RunResult r = StopConversion(Dir, signal, moment, [&](RunOptions o) { return Convert({ "QN.BBS" }, o); });
+            RunResult r = StopConversion(Dir, signal, moment, [&](const RunOptions& o) { return Convert({ "QN.BBS" }, o); });
             // Ended by the signal itself, so that a calling script sees it.
             EXPECT_EQ(r.Signal, signal);
             EXPECT_EQ(r.Stdout, Title);
@@ -270,7 +270,7 @@ TEST_F(Run, KilledRunLeavesNoNamedFile)
         fs::remove(Dir / "QN.BBS");
         ASSERT_EQ(mkfifo((Dir / "QN.BBS").c_str(), 0600), 0);
         WriteFile(Dir / "AREAS.BBS", OldList);
-        RunResult r = StopConversion(Dir, SIGKILL, moment, [&](RunOptions o) { return Convert({ "QN.BBS" }, o); });
+        RunResult r = StopConversion(Dir, SIGKILL, moment, [&](const RunOptions& o) { return Convert({ "QN.BBS" }, o); });
         EXPECT_EQ(r.Signal, SIGKILL);
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
         EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));

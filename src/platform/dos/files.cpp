@@ -97,7 +97,7 @@ void FreshName(unsigned Attempt, const char* Extension, char* Room)
     for (int shift = 12; shift >= 0; shift -= 4)
         Room[at++] = digits[(n >> shift) & 0xF];
     Room[at++] = '.';
-    for (int i = 0; Extension[i] != '\0' && i < 3; ++i)
+    for (int i = 0; i < 3 && Extension[i] != '\0'; ++i)
         Room[at++] = Extension[i];
     Room[at] = '\0';
 }

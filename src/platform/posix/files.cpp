@@ -335,7 +335,9 @@ bool CommitTargetFile()
     // set-user and set-group bits, which fchmod then puts back. A user who
     // may not give the file away keeps at least the group where allowed.
     if (f.Replaces && fchown(f.Handle, f.Old.st_uid, f.Old.st_gid) != 0)
-        (void)!fchown(f.Handle, static_cast<uid_t>(-1), f.Old.st_gid);
+        if (fchown(f.Handle, static_cast<uid_t>(-1), f.Old.st_gid) != 0) {
+            // The list is then this user's; that is no failure of the run.
+        }
     if (fchmod(f.Handle, f.Mode) != 0)
         return Fail("write", f.Name, errno);
     if (fsync(f.Handle) != 0)
