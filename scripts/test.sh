@@ -46,7 +46,7 @@ e2e_shards() {
     for pid in $pids; do
         wait "$pid" || failed=1
     done
-    cat "$logs"/* | grep -E '^\[  (FAILED|SKIPPED) \]|Failure|Which is|Expected|Skipped' || true
+    cat "$logs"/* | grep -E -A 6 '^\[  FAILED  \] Run|Failure$' || true
     passed=$(cat "$logs"/* | grep -c '^\[       OK \]' || true)
     skipped=$(cat "$logs"/* | grep -c '^\[  SKIPPED \] .*(' || true)
     rm -rf "$logs"
@@ -111,7 +111,8 @@ export WINEPREFIX="$(pwd)/build/wine-prefix" WINEDEBUG=-all
 # A first run creates the prefix, with messages of its own; a server kept
 # running makes every later start quick.
 mkdir -p "$WINEPREFIX"
-wineserver -p
+# (A server already running for this prefix serves as well.)
+wineserver -p 2>/dev/null || true
 wine_started=1
 wine build/windows/qn2areas.exe >/dev/null 2>&1 || true
 e2e_shards wine "$(pwd)/build/windows/qn2areas.exe"
