@@ -1,16 +1,20 @@
 #!/bin/sh
-# Times qn2areas against `tr a-z A-Z` on the same synthetic area list.
+# Times qn2areas against a plain copy of the same synthetic area list:
+# in memory against `dd bs=256K`, on disk against `dd bs=256K conv=fsync`
+# (qn2areas syncs its new list too), and against `tr a-z A-Z`; the two of
+# each pair run in turn, and the median of the pairs' ratios is reported.
+# Then the peak memory of qn2areas at 1,000,000 and 10,000,000 areas.
 # Usage: bench/run.sh [AREAS] [--quick]
 #   AREAS    areas in the list (default 1000000, about 55 MB)
-#   --quick  skip the extra run on 10,000,000 areas
-# QN2AREAS_BENCH_DIR picks the directory to work in (default /dev/shm,
-# so that the disk's speed doesn't hide the converter's);
-# QN2AREAS_BENCH_RUNS the number of timed runs (default 7).
+#   --quick  skip the peak memory runs on 1,000,000 and 10,000,000 areas
+# QN2AREAS_BENCH_DIR: the directory in memory (default /dev/shm);
+# QN2AREAS_BENCH_DISK_DIR: the one on disk (default the system's
+# temporary directory); QN2AREAS_BENCH_RUNS: pairs run (default 11).
 set -eu
 cd "$(dirname "$0")/.."
 areas=${1:-1000000}
 quick=${2:-}
-runs=${QN2AREAS_BENCH_RUNS:-7}
+runs=${QN2AREAS_BENCH_RUNS:-11}
 . scripts/packages.sh
 need_packages cmake make g++
 
@@ -18,53 +22,71 @@ cmake -S . -B build/bench -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >/dev/n
 cmake --build build/bench -j "$(nproc)" >/dev/null
 bin=$(pwd)/build/bench
 tools=$bin/bench
-base=${QN2AREAS_BENCH_DIR:-/dev/shm}
-[ -d "$base" ] && [ -w "$base" ] || base=${TMPDIR:-/tmp}
-work=$(mktemp -d "$base/qn2areas-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT INT TERM
-cd "$work"
+memory=${QN2AREAS_BENCH_DIR:-/dev/shm}
+[ -d "$memory" ] && [ -w "$memory" ] || memory=${TMPDIR:-/tmp}
+disk=${QN2AREAS_BENCH_DISK_DIR:-${TMPDIR:-/tmp}}
+work=$(mktemp -d "$memory/qn2areas-bench.XXXXXX")
+diskwork=$(mktemp -d "$disk/qn2areas-bench.XXXXXX")
+trap 'rm -rf "$work" "$diskwork"' EXIT INT TERM
 
-"$tools/make_area_list" "$areas" > QN.BBS
-bytes=$(wc -c < QN.BBS)
+# One run: prints "seconds peak-KiB". Each works in the directory given.
+qn2areas_in() { (cd "$1" && rm -f AREAS.BBS && "$tools/runstat" - /dev/null "$bin/qn2areas" QN.BBS); }
+dd_in() { (cd "$1" && rm -f copy && "$tools/runstat" - /dev/null dd if=QN.BBS of=copy bs=256K status=none); }
+dd_sync_in() { (cd "$1" && rm -f copy && "$tools/runstat" - /dev/null dd if=QN.BBS of=copy bs=256K conv=fsync status=none); }
+tr_in() { (cd "$1" && rm -f copy && "$tools/runstat" QN.BBS copy tr a-z A-Z); }
 
-# One run of each: prints "seconds peak-KiB".
-run_qn2areas() { rm -f AREAS.BBS; "$tools/runstat" - /dev/null "$bin/qn2areas" "$1"; }
-run_tr() { rm -f tr.out; "$tools/runstat" QN.BBS tr.out tr a-z A-Z; }
+# pair NAME GOAL A B DIR: runs A and B in turn in DIR, after one warm-up
+# each, and prints their medians and the median of the ratios A/B.
+pair() {
+    name=$1 goal=$2 a=$3 b=$4 dir=$5
+    "$a" "$dir" > /dev/null
+    "$b" "$dir" > /dev/null
+    : > "$work/pairs"
+    i=0
+    while [ "$i" -lt "$runs" ]; do
+        ta=$("$a" "$dir")
+        tb=$("$b" "$dir")
+        echo "$ta $tb" >> "$work/pairs"
+        i=$((i + 1))
+    done
+    awk -v name="$name" -v goal="$goal" '
+        { a[NR] = $1; b[NR] = $3; r[NR] = $1 / $3 }
+        function median(v, n,   i, j, t) {
+            for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+            return v[int((n + 1) / 2)]
+        }
+        END {
+            n = NR; ma = median(a, n); mb = median(b, n); mr = median(r, n)
+            printf "%-44s %.4f s against %.4f s: ratio %.2f", name, ma, mb, mr
+            if (goal != "") printf "  (goal: at most %s)", goal
+            printf "\n"
+        }' "$work/pairs"
+}
 
-run_qn2areas QN.BBS > /dev/null
-run_tr > /dev/null
-: > qn.times
-: > tr.times
-i=0
-while [ "$i" -lt "$runs" ]; do
-    run_qn2areas QN.BBS >> qn.times
-    run_tr >> tr.times
-    i=$((i + 1))
-done
+"$tools/make_area_list" "$areas" > "$work/QN.BBS"
+cp "$work/QN.BBS" "$diskwork/QN.BBS"
+bytes=$(wc -c < "$work/QN.BBS")
+echo "$areas areas, $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB; medians of $runs pairs run in turn"
+echo "in memory: $memory; on disk: $disk"
+pair "in memory, qn2areas / dd bs=256K" 1.0 qn2areas_in dd_in "$work"
+pair "in memory, qn2areas / tr a-z A-Z" "" qn2areas_in tr_in "$work"
+pair "on disk, qn2areas / dd bs=256K conv=fsync" 1.0 qn2areas_in dd_sync_in "$diskwork"
 
 # AREAS.BBS must hold the header and one line for every area.
-lines=$(wc -l < AREAS.BBS)
+lines=$(wc -l < "$diskwork/AREAS.BBS")
 if [ "$lines" -ne $((areas + 3)) ]; then
     echo "bench: AREAS.BBS has $lines lines, expected $((areas + 3))" >&2
     exit 1
 fi
 
-median() { sort -n "$1" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
-peak() { sort -k2 -n "$1" | tail -n 1 | awk '{ print $2 }'; }
-report() {
-    awk -v name="$1" -v t="$2" -v kb="$3" -v bytes="$bytes" 'BEGIN {
-        printf "%-9s median %.4f s  %7.1f MB/s  peak %.1f MiB\n", name, t, bytes / 1e6 / t, kb / 1024 }'
-}
-qn=$(median qn.times)
-tr=$(median tr.times)
-echo "$areas areas, $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB, in $base, median of $runs runs"
-report qn2areas "$qn" "$(peak qn.times)"
-report tr "$tr" "$(peak tr.times)"
-awk -v a="$qn" -v b="$tr" 'BEGIN { printf "ratio qn2areas/tr: %.2f\n", a / b }'
+# A list of the size sysops have.
+"$tools/make_area_list" 5000 > "$diskwork/QN.BBS"
+pair "5,000 areas on disk, qn2areas / dd conv=fsync" 1.0 qn2areas_in dd_sync_in "$diskwork"
 
 if [ "$quick" != --quick ]; then
-    rm -f QN.BBS AREAS.BBS tr.out
-    "$tools/make_area_list" 10000000 > BIG.BBS
-    set -- $(run_qn2areas BIG.BBS)
-    awk -v kb="$2" 'BEGIN { printf "10000000 areas: qn2areas peak %.1f MiB\n", kb / 1024 }'
+    for big in 1000000 10000000; do
+        "$tools/make_area_list" "$big" > "$work/QN.BBS"
+        set -- $(qn2areas_in "$work")
+        awk -v n="$big" -v kb="$2" 'BEGIN { printf "%d areas: qn2areas peak %.1f MiB (goal: at most 4 MiB)\n", n, kb / 1024 }'
+    done
 fi

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "arealist/area_line.h"
@@ -89,6 +90,38 @@ TEST(ConvertSourceLine, LongestLinesFitTheOutput)
     EXPECT_EQ(Convert(word), std::string(128, 'W') + " ");
     std::string jam = "p " + std::string(120, 't') + " jam ";
     EXPECT_EQ(Convert(jam), "!P " + std::string(120, 'T') + " ");
+}
+
+} // namespace
+
+namespace {
+
+// The AVX2 and SSE2 scans must take every line in alike: same length,
+// same characters, same masks for the characters that count.
+TEST(AreaLine, WideScanMatchesTheNarrowOne)
+{
+    std::mt19937 random(7);
+    const char alphabet[] = "aZjJmM %@\t\r\n\x1a\x8e" "0.\\:";
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
+    std::uniform_int_distribution<int> length(0, 140);
+    for (int round = 0; round < 20000; ++round) {
+        char source[160];
+        int n = length(random);
+        for (int i = 0; i < 160; ++i)
+            source[i] = i < n ? alphabet[pick(random)] : 'x';
+        NormalLine wide, narrow;
+        std::size_t got = ScanLine(source, wide);
+        ASSERT_EQ(got, ScanLineSse2(source, narrow));
+        ASSERT_EQ(wide.Line.View(), narrow.Line.View());
+        auto bits = [&](const LineMask& m, std::size_t i) {
+            return i < 64 ? (m.Lo >> i) & 1 : (m.Hi >> (i - 64)) & 1;
+        };
+        for (std::size_t i = 0; i < got; ++i) {
+            ASSERT_EQ(bits(wide.Space, i), bits(narrow.Space, i)) << i;
+            ASSERT_EQ(bits(wide.Ignored, i), bits(narrow.Ignored, i)) << i;
+            ASSERT_EQ(bits(wide.J, i), bits(narrow.J, i)) << i;
+        }
+    }
 }
 
 } // namespace

@@ -67,6 +67,65 @@ void AddChunk(NormalLine& n, __m128i v, std::size_t at)
 }
 #endif
 
+#if defined(QN2AREAS_SSE2) && defined(__x86_64__)
+#define QN2AREAS_AVX2 1
+#include <immintrin.h>
+
+// AVX2 takes a typical line in with two loads instead of four. Chosen
+// once, at start-up, where the processor has it.
+bool ProcessorHasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+const bool HasAvx2 = ProcessorHasAvx2();
+
+__attribute__((target("avx2"))) std::uint64_t Bits32(__m256i v, char c)
+{
+    int mask = _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(c)));
+    return static_cast<std::uint64_t>(static_cast<unsigned>(mask));
+}
+
+// The steps of ScanLine's SSE2 loop, thirty-two characters at a time.
+__attribute__((target("avx2"))) std::size_t ScanLineAvx2(const char* p, NormalLine& n)
+{
+    const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n'), sub = _mm256_set1_epi8(EndOfList);
+    const __m256i tab = _mm256_set1_epi8('\t'), space = _mm256_set1_epi8(' ');
+    const __m256i toBottom = _mm256_set1_epi8(static_cast<char>(-128 - 'a'));
+    const __m256i belowZ = _mm256_set1_epi8(static_cast<char>(-128 + 26));
+    const __m256i caseBit = _mm256_set1_epi8(' ');
+
+    std::size_t length = LineCapacity;
+    n.Space.Hi = n.Ignored.Hi = n.J.Hi = 0;
+    for (std::size_t half = 0; half < 2 && length == LineCapacity; ++half) {
+        std::uint64_t sp = 0, ig = 0, j = 0;
+        for (std::size_t k = 0; k < 2; ++k) {
+            std::size_t at = half * 64 + k * 32;
+            __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
+            __m256i ends = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf)),
+                _mm256_cmpeq_epi8(v, sub));
+            __m256i lower = _mm256_cmpgt_epi8(belowZ, _mm256_add_epi8(v, toBottom));
+            v = _mm256_sub_epi8(v, _mm256_and_si256(lower, caseBit));
+            v = _mm256_blendv_epi8(v, space, _mm256_cmpeq_epi8(v, tab));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(n.Line.Chars + at), v);
+            sp |= Bits32(v, ' ') << (32 * k);
+            ig |= (Bits32(v, '%') | Bits32(v, '@')) << (32 * k);
+            j |= Bits32(v, 'J') << (32 * k);
+            if (int endBits = _mm256_movemask_epi8(ends)) {
+                length = at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(endBits)));
+                break;
+            }
+        }
+        (half == 0 ? n.Space.Lo : n.Space.Hi) = sp;
+        (half == 0 ? n.Ignored.Lo : n.Ignored.Hi) = ig;
+        (half == 0 ? n.J.Lo : n.J.Hi) = j;
+    }
+    n.Line.Length = static_cast<std::uint8_t>(length);
+    return length;
+}
+#endif
+
 void ClearMasks(NormalLine& n)
 {
     n.Space = n.Ignored = n.J = LineMask {};
@@ -93,6 +152,15 @@ void NormaliseLine(NormalLine& n)
 }
 
 std::size_t ScanLine(const char* p, NormalLine& n)
+{
+#if defined(QN2AREAS_AVX2)
+    if (HasAvx2)
+        return ScanLineAvx2(p, n);
+#endif
+    return ScanLineSse2(p, n);
+}
+
+std::size_t ScanLineSse2(const char* p, NormalLine& n)
 {
 #if defined(QN2AREAS_SSE2)
     // The same steps as NormaliseLine and FindLineBreak, sixteen

@@ -42,6 +42,10 @@ void NormaliseLine(NormalLine& n);
 // n.Line.Length to the smaller of the two.
 std::size_t ScanLine(const char* p, NormalLine& n);
 
+// ScanLine with sixteen characters a step (SSE2, or the plain loops), as
+// on processors without AVX2; for the tests, which compare the two.
+std::size_t ScanLineSse2(const char* p, NormalLine& n);
+
 // Writes the area line for a normalised line, CR LF included, to out (room
 // for MaxAreaLine bytes) and returns its length; returns 0 when the line
 // holds no area and is skipped.

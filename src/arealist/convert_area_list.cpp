@@ -15,13 +15,18 @@ constexpr std::size_t BlockSize = QN2AREAS_BLOCK_SIZE;
 constexpr std::size_t BlockSize = std::size_t { 256 } * 1024;
 #endif
 char SourceBlock[BlockSize];
-char TargetBlock[BlockSize];
+// Two, used in turn: one can be written while the other fills.
+char TargetBlocks[2][BlockSize];
 
 const AreaListRequest* Request = nullptr;
 
-bool DrainToTarget(void*, const char* Data, std::size_t Size)
+bool DrainToTarget(void* Context, const char* Data, std::size_t Size)
 {
-    return WriteTargetFile(Data, Size);
+    if (!WriteTargetFile(Data, Size))
+        return false;
+    auto& c = *static_cast<AreaListConversion*>(Context);
+    c.Out = c.Out == TargetBlocks[0] ? TargetBlocks[1] : TargetBlocks[0];
+    return true;
 }
 
 void ReportLongLine(void*, unsigned long LineNumber)
@@ -49,19 +54,21 @@ unsigned long ConvertAreaList(const AreaListRequest& Run)
 
     Request = &Run;
     AreaListConversion c;
-    c.Out = TargetBlock;
+    c.Out = TargetBlocks[0];
     c.OutSize = BlockSize;
     c.Drain = DrainToTarget;
     c.OnLongLine = ReportLongLine;
     c.OnNulByte = ReportNulByte;
+    c.Context = &c;
     c.Origin = Run.Origin;
     StartAreaList(c);
     // A long-line warning that can't be shown is a failure too.
     while (!AreaListDone(c) && !IoFailed.Set) {
-        long n = ReadSourceFile(SourceBlock, BlockSize);
+        const char* block = nullptr;
+        long n = ReadSourceFile(SourceBlock, BlockSize, block);
         if (n <= 0)
             break;
-        FeedAreaList(c, SourceBlock, static_cast<std::size_t>(n));
+        FeedAreaList(c, block, static_cast<std::size_t>(n));
     }
     CloseSourceFile();
 

@@ -11,8 +11,11 @@
 // Opens an existing file for reading, or standard input when StandardInput
 // is set; Name is what messages call it. A directory is refused.
 bool OpenSourceFile(const char* Name, bool StandardInput);
-// Reads up to Size bytes; returns how many, 0 at the end, -1 on failure.
-long ReadSourceFile(char* Data, std::size_t Size);
+// Gives the next block of the source: reads up to Size bytes into Room,
+// or shows them where they are (a mapped window of the file). Data then
+// points at them until the next call. Returns how many, 0 at the end, -1
+// on failure.
+long ReadSourceFile(char* Room, std::size_t Size, const char*& Data);
 void CloseSourceFile();
 
 // The one new list of a run. It is written beside the list it replaces
@@ -20,6 +23,9 @@ void CloseSourceFile();
 // interrupted run leaves the old list exactly as it was.
 // Refuses a read-only list before anything is created.
 bool CreateTargetFile(const char* Name);
+// Writes Size bytes; the system may go on writing them after it returns,
+// so they must stay as they are until the next call of WriteTargetFile,
+// CommitTargetFile or DiscardTargetFile.
 bool WriteTargetFile(const char* Data, std::size_t Size);
 // Makes the new list durable and puts it in place of the old one, with the
 // old one's permissions and owner where the system has them.
