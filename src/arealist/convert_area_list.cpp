@@ -64,11 +64,10 @@ unsigned long ConvertAreaList(const AreaListRequest& Run)
     StartAreaList(c);
     // A long-line warning that can't be shown is a failure too.
     while (!AreaListDone(c) && !IoFailed.Set) {
-        const char* block = nullptr;
-        long n = ReadSourceFile(SourceBlock, BlockSize, block);
+        long n = ReadSourceFile(SourceBlock, BlockSize);
         if (n <= 0)
             break;
-        FeedAreaList(c, block, static_cast<std::size_t>(n));
+        FeedAreaList(c, SourceBlock, static_cast<std::size_t>(n));
     }
     CloseSourceFile();
 

@@ -11,11 +11,8 @@
 // Opens an existing file for reading, or standard input when StandardInput
 // is set; Name is what messages call it. A directory is refused.
 bool OpenSourceFile(const char* Name, bool StandardInput);
-// Gives the next block of the source: reads up to Size bytes into Room,
-// or shows them where they are (a mapped window of the file). Data then
-// points at them until the next call. Returns how many, 0 at the end, -1
-// on failure.
-long ReadSourceFile(char* Room, std::size_t Size, const char*& Data);
+// Reads up to Size bytes; returns how many, 0 at the end, -1 on failure.
+long ReadSourceFile(char* Data, std::size_t Size);
 void CloseSourceFile();
 
 // The one new list of a run. It is written beside the list it replaces

@@ -126,14 +126,13 @@ bool OpenSourceFile(const char* Name, bool StandardInput)
     return true;
 }
 
-long ReadSourceFile(char* Room, std::size_t Size, const char*& Data)
+long ReadSourceFile(char* Data, std::size_t Size)
 {
-    Data = Room;
     DosCall r;
     r.ax = 0x3F00;
     r.bx = source.Handle;
     r.cx = static_cast<std::uint16_t>(Size > 0x8000 ? 0x8000 : Size);
-    r.dx = Offset(Room);
+    r.dx = Offset(Data);
     Int21(r);
     if (r.Failed) {
         Fail("read", source.Name, r.ax);

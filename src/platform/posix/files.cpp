@@ -305,11 +305,10 @@ bool OpenSourceFile(const char* Name, bool StandardInput)
     return true;
 }
 
-long ReadSourceFile(char* Room, std::size_t Size, const char*& Data)
+long ReadSourceFile(char* Data, std::size_t Size)
 {
-    Data = Room;
     for (;;) {
-        ssize_t n = read(source.Handle, Room, Size);
+        ssize_t n = read(source.Handle, Data, Size);
         if (n >= 0)
             return static_cast<long>(n);
         if (errno != EINTR) {

@@ -122,10 +122,9 @@ bool OpenSourceFile(const char* Name, bool StandardInput)
     return true;
 }
 
-long ReadSourceFile(char* Room, std::size_t Size, const char*& Data)
+long ReadSourceFile(char* Data, std::size_t Size)
 {
-    Data = Room;
-    int n = _read(source.Handle, Room, static_cast<unsigned>(Size));
+    int n = _read(source.Handle, Data, static_cast<unsigned>(Size));
     if (n < 0) {
         Fail("read", source.Name, errno);
         return -1;
