@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "arealist/io_failed.h"
-#include "platform/posix/block_thread.h"
 #include "platform/posix/posix.h"
+#include "platform/posix/write_behind.h"
 
 namespace {
 
@@ -31,14 +31,8 @@ struct Target {
     bool Replaces = false;  // an old list is there
     struct stat Old {};     // its owner and permissions
     mode_t Mode = 0;        // permission bits the new list gets
-    BlockThread Writer;     // writes one block while the next is converted
-    bool Writing = false;   // a block is with the writer
-    bool Written = false;   // a first block was written
+    ListWriter Writer;      // writes one block while the next is converted
 } target;
-
-// How much of the new list is written before the disk is asked to start
-// on it, so that the sync at the end finds little left to do.
-constexpr long long WritebackChunk = 2ll << 20;
 
 // The name the signal handler removes: set only while the temporary file
 // has that name and the string behind it stays as it is.
@@ -230,43 +224,6 @@ void RemoveTemporaryName(Target& f)
     f.TempPath.clear();
 }
 
-// The writer's call for each block of the new list.
-int WriteBlock(BlockThread& t, char* Data, std::size_t Size, std::size_t& Done)
-{
-    Done = Size;
-    while (Size > 0) {
-        ssize_t n = write(t.Handle, Data, Size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        Data += n;
-        Size -= static_cast<std::size_t>(n);
-    }
-#if defined(__linux__)
-    // Only a hint: a system or file system without it loses nothing.
-    long long written = t.Total + static_cast<long long>(Done);
-    if (written - t.Mark >= WritebackChunk) {
-        sync_file_range(t.Handle, t.Mark, written - t.Mark, SYNC_FILE_RANGE_WRITE);
-        t.Mark = written;
-    }
-#endif
-    return 0;
-}
-
-// Waits for the block with the writer; false, recorded, when it failed.
-bool WaitForWriter(Target& f)
-{
-    if (!f.Writing)
-        return true;
-    f.Writing = false;
-    std::size_t done = 0;
-    if (int error = WaitForBlock(f.Writer, done))
-        return Fail("write", f.Name, error);
-    return true;
-}
-
 } // namespace
 
 void CatchInterrupts()
@@ -358,40 +315,22 @@ bool CreateTargetFile(const char* Name)
         if (!CreateNamed(f))
             return false;
     }
-    f.Writer.Work = WriteBlock;
     f.Writer.Handle = f.Handle;
     return true;
 }
 
 bool WriteTargetFile(const char* Data, std::size_t Size)
 {
-    Target& f = target;
-    // Most lists fit in one block: that one is written here, and the
-    // writer is started only for a list that needs more.
-    if (!f.Written) {
-        f.Written = true;
-        std::size_t done = 0;
-        if (int error = WriteBlock(f.Writer, const_cast<char*>(Data), Size, done))
-            return Fail("write", f.Name, error);
-        f.Writer.Total = static_cast<long long>(done);
-        return true;
-    }
-    if (!f.Writer.Thread.joinable())
-        StartBlockThread(f.Writer, f.Handle);
-    if (!WaitForWriter(f))
-        return false;
-    HandOver(f.Writer, const_cast<char*>(Data), Size);
-    f.Writing = true;
+    if (int error = WriteBehind(target.Writer, Data, Size))
+        return Fail("write", target.Name, error);
     return true;
 }
 
 bool CommitTargetFile()
 {
     Target& f = target;
-    bool written = WaitForWriter(f);
-    StopBlockThread(f.Writer);
-    if (!written)
-        return false;
+    if (int error = FinishWriteBehind(f.Writer))
+        return Fail("write", f.Name, error);
     // The old list's owner and group first: a change of owner clears the
     // set-user and set-group bits, which fchmod then puts back. A user who
     // may not give the file away keeps at least the group where allowed.
@@ -441,8 +380,7 @@ bool CommitTargetFile()
 void DiscardTargetFile()
 {
     Target& f = target;
-    WaitForWriter(f);
-    StopBlockThread(f.Writer);
+    FinishWriteBehind(f.Writer);
     if (f.Handle >= 0)
         close(f.Handle);
     f.Handle = -1;

@@ -1,8 +1,14 @@
 // Start-up services of the POSIX platform, called by its main().
 #pragma once
 
+#include <cstddef>
+
 // Holds the numbers of standard streams that started closed (streams.cpp).
 void HoldClosedStreams();
+
+// Writes all of Data to the open file Handle; returns 0 or the errno
+// (streams.cpp).
+int WriteAll(int Handle, const char* Data, std::size_t Size);
 
 // Makes SIGINT, SIGTERM, SIGHUP and SIGPIPE remove a named temporary list
 // before they end the run (files.cpp).

@@ -19,20 +19,25 @@ void HoldClosedStreams()
     }
 }
 
-const char* WriteStream(Stream s, const char* Data, std::size_t Size)
+int WriteAll(int Handle, const char* Data, std::size_t Size)
 {
-    int fd = s == Stream::Output ? 1 : 2;
     while (Size > 0) {
-        ssize_t n = write(fd, Data, Size);
+        ssize_t n = write(Handle, Data, Size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return std::strerror(errno);
+            return errno;
         }
         Data += n;
         Size -= static_cast<std::size_t>(n);
     }
-    return nullptr;
+    return 0;
+}
+
+const char* WriteStream(Stream s, const char* Data, std::size_t Size)
+{
+    int error = WriteAll(s == Stream::Output ? 1 : 2, Data, Size);
+    return error != 0 ? std::strerror(error) : nullptr;
 }
 
 const char* CloseOutputStream()
