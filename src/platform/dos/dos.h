@@ -3,6 +3,7 @@
 // offset is all DOS needs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct DosCall {
@@ -24,6 +25,12 @@ inline std::uint16_t Offset(const void* p)
 {
     return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
 }
+
+// Writes all of Data to an open handle, and closes one; each returns 0 or
+// the DOS error code, 27h (disk full) for a write of fewer bytes than
+// asked (streams.cpp).
+int DosWrite(std::uint16_t Handle, const char* Data, std::size_t Size);
+int DosClose(std::uint16_t Handle);
 
 // The DOS error code in words.
 const char* DosErrorText(int Code);

@@ -64,15 +64,6 @@ int Delete(const char* Name)
     return r.Failed ? r.ax : 0;
 }
 
-int Close(std::uint16_t Handle)
-{
-    DosCall r;
-    r.ax = 0x3E00;
-    r.bx = Handle;
-    Int21(r);
-    return r.Failed ? r.ax : 0;
-}
-
 // "QN2A" and four hex digits that start at the clock's ticks, so that two
 // runs in one directory seldom try the same names.
 void FreshName(unsigned Attempt, const char* Extension, char* Room)
@@ -145,7 +136,7 @@ void CloseSourceFile()
 {
     // Nothing was written to it, so a failed close loses nothing.
     if (source.Open)
-        Close(source.Handle);
+        DosClose(source.Handle);
     source.Open = false;
 }
 
@@ -183,21 +174,8 @@ bool CreateTargetFile(const char* Name)
 
 bool WriteTargetFile(const char* Data, std::size_t Size)
 {
-    while (Size > 0) {
-        DosCall r;
-        r.ax = 0x4000;
-        r.bx = target.Handle;
-        r.cx = static_cast<std::uint16_t>(Size > 0x8000 ? 0x8000 : Size);
-        r.dx = Offset(Data);
-        Int21(r);
-        if (r.Failed)
-            return Fail("write", target.Name, r.ax);
-        // DOS reports a full disk as a write of fewer bytes than asked.
-        if (r.ax < r.cx)
-            return Fail("write", target.Name, 0x27);
-        Data += r.ax;
-        Size -= r.ax;
-    }
+    if (int error = DosWrite(target.Handle, Data, Size))
+        return Fail("write", target.Name, error);
     return true;
 }
 
@@ -212,7 +190,7 @@ bool CommitTargetFile()
     if (r.Failed && r.ax != 0x01)
         return Fail("write", target.Name, r.ax);
     target.Open = false;
-    if (int error = Close(target.Handle))
+    if (int error = DosClose(target.Handle))
         return Fail("write", target.Name, error);
 
     const ListFileServices services { Rename, Delete, Exists, FreshName };
@@ -243,7 +221,7 @@ bool CommitTargetFile()
 void DiscardTargetFile()
 {
     if (target.Open)
-        Close(target.Handle);
+        DosClose(target.Handle);
     target.Open = false;
     if (target.TempName[0] != '\0')
         Delete(target.TempName);

@@ -1,33 +1,45 @@
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
 
-const char* WriteStream(Stream s, const char* Data, std::size_t Size)
+int DosWrite(std::uint16_t Handle, const char* Data, std::size_t Size)
 {
     while (Size > 0) {
         DosCall r;
         r.ax = 0x4000; // write to a handle
-        r.bx = s == Stream::Output ? 1 : 2;
+        r.bx = Handle;
         r.cx = static_cast<std::uint16_t>(Size > 0x8000 ? 0x8000 : Size);
         r.dx = Offset(Data);
         Int21(r);
         if (r.Failed)
-            return DosErrorText(r.ax);
+            return r.ax;
         // DOS reports a full disk as a write of fewer bytes than asked.
         if (r.ax < r.cx)
-            return DosErrorText(0x27);
+            return 0x27;
         Data += r.ax;
         Size -= r.ax;
     }
-    return nullptr;
+    return 0;
+}
+
+int DosClose(std::uint16_t Handle)
+{
+    DosCall r;
+    r.ax = 0x3E00;
+    r.bx = Handle;
+    Int21(r);
+    return r.Failed ? r.ax : 0;
+}
+
+const char* WriteStream(Stream s, const char* Data, std::size_t Size)
+{
+    int error = DosWrite(s == Stream::Output ? 1 : 2, Data, Size);
+    return error != 0 ? DosErrorText(error) : nullptr;
 }
 
 const char* CloseOutputStream()
 {
-    DosCall r;
-    r.ax = 0x3E00;
-    r.bx = 1;
-    Int21(r);
-    return r.Failed ? DosErrorText(r.ax) : nullptr;
+    int error = DosClose(1);
+    return error != 0 ? DosErrorText(error) : nullptr;
 }
 
 const char* ListTextOf(const char* Word)
