@@ -14,6 +14,8 @@ namespace {
 // length, so that it always opens the file the user meant.
 const char* FileName = "";
 
+constexpr std::string_view Title = "\r\n# Convert QN.BBS to AREAS.BBS\r\n\r\n";
+
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 
@@ -92,7 +94,7 @@ int UsageError(std::initializer_list<std::string_view> Message)
 int RunQn2areas(int ArgCount, char** Args)
 {
     if (ArgCount < 2) {
-        WriteConsole("\r\n# Convert QN.BBS to AREAS.BBS\r\n\r\n");
+        WriteConsole(Title);
         WriteConsole("Example:\r\n qn2areas.exe <qn.bbs> \r\n");
         return EndRun();
     }
@@ -145,7 +147,7 @@ int RunQn2areas(int ArgCount, char** Args)
 
     // Written at once, so that a console that can't be written to is found
     // before AREAS.BBS is touched.
-    WriteConsole("\r\n# Convert QN.BBS to AREAS.BBS\r\n\r\n");
+    WriteConsole(Title);
     if (!IoFailed.Set) {
         std::string_view source = Args[at];
         request.FromStandardInput = source == "-";

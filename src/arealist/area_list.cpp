@@ -45,43 +45,6 @@ void FinishLine(AreaListConversion& c)
         ++c.AreaCount;
 }
 
-void FeedLines(AreaListConversion& c, const char* Data, std::size_t Size);
-
-} // namespace
-
-void StartAreaList(AreaListConversion& c)
-{
-    c.OutUsed = 0;
-    if (!c.Origin.empty()) {
-        std::memcpy(c.Out, c.Origin.data(), c.Origin.size());
-        std::memcpy(c.Out + c.Origin.size(), "\r\n", 2);
-        c.OutUsed = c.Origin.size() + 2;
-    }
-    std::memcpy(c.Out + c.OutUsed, AreasHeader.data(), AreasHeader.size());
-    c.OutUsed += AreasHeader.size();
-}
-
-void FeedAreaList(AreaListConversion& c, const char* Data, std::size_t Size)
-{
-    // Until the first NUL is found, each block is searched for one: the
-    // line it stands in is the one after the lines finished before it.
-    if (!c.SawNul && c.OnNulByte != nullptr) {
-        if (const void* nul = std::memchr(Data, 0, Size)) {
-            std::size_t before = static_cast<std::size_t>(static_cast<const char*>(nul) - Data);
-            FeedLines(c, Data, before);
-            if (AreaListDone(c))
-                return;
-            c.SawNul = true;
-            c.OnNulByte(c.Context, c.LineNumber + 1);
-            Data += before;
-            Size -= before;
-        }
-    }
-    FeedLines(c, Data, Size);
-}
-
-namespace {
-
 void FeedLines(AreaListConversion& c, const char* Data, std::size_t Size)
 {
     const char* p = Data;
@@ -122,6 +85,37 @@ void FeedLines(AreaListConversion& c, const char* Data, std::size_t Size)
 }
 
 } // namespace
+
+void StartAreaList(AreaListConversion& c)
+{
+    c.OutUsed = 0;
+    if (!c.Origin.empty()) {
+        std::memcpy(c.Out, c.Origin.data(), c.Origin.size());
+        std::memcpy(c.Out + c.Origin.size(), "\r\n", 2);
+        c.OutUsed = c.Origin.size() + 2;
+    }
+    std::memcpy(c.Out + c.OutUsed, AreasHeader.data(), AreasHeader.size());
+    c.OutUsed += AreasHeader.size();
+}
+
+void FeedAreaList(AreaListConversion& c, const char* Data, std::size_t Size)
+{
+    // Until the first NUL is found, each block is searched for one: the
+    // line it stands in is the one after the lines finished before it.
+    if (!c.SawNul && c.OnNulByte != nullptr) {
+        if (const void* nul = std::memchr(Data, 0, Size)) {
+            std::size_t before = static_cast<std::size_t>(static_cast<const char*>(nul) - Data);
+            FeedLines(c, Data, before);
+            if (AreaListDone(c))
+                return;
+            c.SawNul = true;
+            c.OnNulByte(c.Context, c.LineNumber + 1);
+            Data += before;
+            Size -= before;
+        }
+    }
+    FeedLines(c, Data, Size);
+}
 
 bool AreaListDone(const AreaListConversion& c)
 {
