@@ -81,6 +81,19 @@ bool MakesUnnamedFiles(const fs::path& dir)
 #endif
 }
 
+// A directory in which everyone may make files, holding the source and
+// root's old list with the permission bits Mode; options run there.
+void MakeSharedListDirectory(
+    const fs::path& lists, RunOptions& options, const std::string& source, unsigned Mode)
+{
+    fs::create_directory(lists);
+    ASSERT_EQ(chmod(lists.c_str(), 0777), 0);
+    options.Directory = lists.string();
+    WriteFile(lists / "QN.BBS", source);
+    WriteFile(lists / "AREAS.BBS", OldList);
+    ASSERT_EQ(chmod((lists / "AREAS.BBS").c_str(), Mode), 0);
+}
+
 TEST_F(Run, ReadOnlyListIsLeftAlone)
 {
     if (RunsUnderDos())
@@ -125,14 +138,9 @@ TEST_F(Run, ListTheUserMayNotWriteIsLeftAlone)
     std::string whyNot;
     if (!AsNobody(options, whyNot))
         GTEST_SKIP() << whyNot;
-    // The directory lets "nobody" make files; the list is root's own.
+    // The list is root's own, and "nobody" may not write it.
     fs::path lists = Dir / "lists";
-    fs::create_directory(lists);
-    ASSERT_EQ(chmod(lists.c_str(), 0777), 0);
-    options.Directory = lists.string();
-    WriteFile(lists / "QN.BBS", "a  A\r\n");
-    WriteFile(lists / "AREAS.BBS", OldList);
-    ASSERT_EQ(chmod((lists / "AREAS.BBS").c_str(), 0644), 0);
+    ASSERT_NO_FATAL_FAILURE(MakeSharedListDirectory(lists, options, "a  A\r\n", 0644));
     ExpectFailure(Convert({ "QN.BBS" }, options), "cannot replace AREAS.BBS: Permission denied");
     EXPECT_EQ(ReadFile(lists / "AREAS.BBS"), OldList);
     EXPECT_EQ(Names(lists), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
@@ -162,12 +170,7 @@ TEST_F(Run, ReplacedListKeepsItsOwnerAndGroup)
     if (!AsNobody(options, whyNot))
         GTEST_SKIP() << whyNot;
     fs::path lists = Dir / "lists";
-    fs::create_directory(lists);
-    ASSERT_EQ(chmod(lists.c_str(), 0777), 0);
-    options.Directory = lists.string();
-    WriteFile(lists / "QN.BBS", "b  B\r\n");
-    WriteFile(lists / "AREAS.BBS", OldList);
-    ASSERT_EQ(chmod((lists / "AREAS.BBS").c_str(), 0666), 0);
+    ASSERT_NO_FATAL_FAILURE(MakeSharedListDirectory(lists, options, "b  B\r\n", 0666));
     ExpectSuccess(Convert({ "QN.BBS" }, options));
     EXPECT_EQ(ReadFile(lists / "AREAS.BBS"), Header + "B B \r\n");
     EXPECT_EQ(OwnerOf(lists / "AREAS.BBS").User, 65534u);
@@ -178,12 +181,13 @@ TEST_F(Run, ReplacedListKeepsItsOwnerAndGroup)
 // Where in a run the signal comes.
 enum class Moment { SourceJustOpened, PartOfTheListRead };
 
-// Runs a conversion fed through a FIFO and sends Signal at the moment.
-RunResult StopConversion(const fs::path& dir, int Signal, Moment moment, const std::function<RunResult(RunOptions)>& run)
+// Options for a conversion fed through the FIFO that is dir's QN.BBS,
+// sent Signal at the moment.
+RunOptions StopAt(const fs::path& dir, int Signal, Moment moment)
 {
     RunOptions options;
-    options.WhileRunning = [&](int pid) {
-        int feed = OpenFeed(dir / "QN.BBS");
+    options.WhileRunning = [fifo = dir / "QN.BBS", Signal, moment](int pid) {
+        int feed = OpenFeed(fifo);
         if (feed < 0) {
             ADD_FAILURE() << "the program never opened its source";
             kill(pid, SIGKILL);
@@ -198,7 +202,7 @@ RunResult StopConversion(const fs::path& dir, int Signal, Moment moment, const s
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         close(feed);
     };
-    return run(options);
+    return options;
 }
 
 TEST_F(Run, InterruptedRunLeavesTheOldListAndNothingElse)
@@ -211,7 +215,7 @@ TEST_F(Run, InterruptedRunLeavesTheOldListAndNothingElse)
             fs::remove(Dir / "QN.BBS");
             ASSERT_EQ(mkfifo((Dir / "QN.BBS").c_str(), 0600), 0);
             WriteFile(Dir / "AREAS.BBS", OldList);
-            RunResult r = StopConversion(Dir, signal, moment, [&](const RunOptions& o) { return Convert({ "QN.BBS" }, o); });
+            RunResult r = Convert({ "QN.BBS" }, StopAt(Dir, signal, moment));
             // Ended by the signal itself, so that a calling script sees it.
             EXPECT_EQ(r.Signal, signal);
             EXPECT_EQ(r.Stdout, Title);
@@ -270,7 +274,7 @@ TEST_F(Run, KilledRunLeavesNoNamedFile)
         fs::remove(Dir / "QN.BBS");
         ASSERT_EQ(mkfifo((Dir / "QN.BBS").c_str(), 0600), 0);
         WriteFile(Dir / "AREAS.BBS", OldList);
-        RunResult r = StopConversion(Dir, SIGKILL, moment, [&](const RunOptions& o) { return Convert({ "QN.BBS" }, o); });
+        RunResult r = Convert({ "QN.BBS" }, StopAt(Dir, SIGKILL, moment));
         EXPECT_EQ(r.Signal, SIGKILL);
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
         EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
