@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "arealist/area_list.h"
-#include "arealist/area_list_text.h"
+#include "support/area_list_text.h"
 #include "reference_area_list.h"
 
 namespace {

@@ -1,32 +1,47 @@
 #include "app/console.h"
 
-#include "arealist/io_failed.h"
-#include "platform/platform.h"
-
 namespace {
 
-constexpr const char* StdoutName = "standard output";
-constexpr const char* StderrName = "standard error";
-
 // A message is gathered in one buffer and written at once, so that it
-// reaches standard error whole; a longer one leaves in several writes.
+// reaches standard error whole; a longer one leaves in several writes,
+// each cut where a UTF-8 character starts, so that a console that shows
+// each write on its own never sees half a character.
 struct MessageOut {
     char Buffer[512];
     std::size_t Used = 0;
-    const char* Failure = nullptr;
+    IoStatus Status;
 
-    void Flush()
+    void Flush(std::size_t Size)
     {
-        if (Used != 0 && Failure == nullptr)
-            Failure = WriteStream(Stream::Error, Buffer, Used);
-        Used = 0;
+        if (Size != 0 && !Status.Failed())
+            Status = WriteStream(Stream::Error, Buffer, Size);
+        for (std::size_t i = Size; i < Used; ++i)
+            Buffer[i - Size] = Buffer[i];
+        Used -= Size;
+    }
+
+    // Flushes all but a last character that is not complete yet.
+    void FlushWholeCharacters()
+    {
+        auto byte = [this](std::size_t at) { return static_cast<unsigned char>(Buffer[at]); };
+        std::size_t lead = Used;
+        while (lead > 0 && Used - lead < 3 && (byte(lead - 1) & 0xC0) == 0x80)
+            --lead;
+        std::size_t cut = Used;
+        if (lead > 0 && byte(lead - 1) >= 0xC0) {
+            --lead;
+            std::size_t length = byte(lead) >= 0xF0 ? 4 : byte(lead) >= 0xE0 ? 3 : 2;
+            if (Used - lead < length && lead > 0)
+                cut = lead;
+        }
+        Flush(cut);
     }
 
     void Add(std::string_view s)
     {
         while (!s.empty()) {
             if (Used == sizeof Buffer)
-                Flush();
+                FlushWholeCharacters();
             std::size_t n = s.size() < sizeof Buffer - Used ? s.size() : sizeof Buffer - Used;
             for (std::size_t i = 0; i < n; ++i)
                 Buffer[Used + i] = s[i];
@@ -36,9 +51,19 @@ struct MessageOut {
     }
 };
 
-// Writes one line to standard error, and then More as it stands; returns
-// null or why it failed.
-const char* WriteError(std::initializer_list<std::string_view> Pieces, std::initializer_list<std::string_view> More = {})
+} // namespace
+
+IoStatus WriteOutput(std::string_view Text)
+{
+    return WriteStream(Stream::Output, Text.data(), Text.size());
+}
+
+IoStatus CloseOutput()
+{
+    return CloseOutputStream();
+}
+
+IoStatus WriteMessage(std::initializer_list<std::string_view> Pieces, std::initializer_list<std::string_view> More)
 {
     MessageOut out;
     out.Add("qn2areas: ");
@@ -47,44 +72,6 @@ const char* WriteError(std::initializer_list<std::string_view> Pieces, std::init
     out.Add("\r\n");
     for (std::string_view piece : More)
         out.Add(piece);
-    out.Flush();
-    return out.Failure;
-}
-
-} // namespace
-
-void WriteConsole(std::string_view Text)
-{
-    if (IoFailed.Set)
-        return;
-    if (const char* why = WriteStream(Stream::Output, Text.data(), Text.size()))
-        NoteIoFailure("write", StdoutName, why);
-}
-
-void CloseConsole()
-{
-    const char* why = CloseOutputStream();
-    if (why != nullptr)
-        NoteIoFailure("write", StdoutName, why);
-}
-
-void WriteWarning(std::initializer_list<std::string_view> Pieces)
-{
-    if (IoFailed.Set)
-        return;
-    if (const char* why = WriteError(Pieces))
-        NoteIoFailure("write", StderrName, why);
-}
-
-void WriteUsage(std::initializer_list<std::string_view> Message, std::initializer_list<std::string_view> Usage)
-{
-    // Where standard error fails, the exit status still tells.
-    WriteError(Message, Usage);
-}
-
-void ReportFailure()
-{
-    // Where standard error itself failed, there is nowhere left to say so;
-    // the exit status still tells.
-    WriteError({ "cannot ", IoFailed.What, " ", IoFailed.Name, ": ", IoFailed.Reason });
+    out.Flush(out.Used);
+    return out.Status;
 }

@@ -9,10 +9,10 @@ namespace {
 
 bool Drain(AreaListConversion& c)
 {
-    if (c.OutUsed != 0 && !c.DrainFailed && !c.Drain(c.Context, c.Out, c.OutUsed))
-        c.DrainFailed = true;
+    if (c.OutUsed != 0 && !c.SinkFailed && !c.Sink->WriteText(c.Out, c.OutUsed))
+        c.SinkFailed = true;
     c.OutUsed = 0;
-    return !c.DrainFailed;
+    return !c.SinkFailed;
 }
 
 // Characters past the first LineCapacity are counted but not kept.
@@ -34,8 +34,10 @@ void FinishLine(AreaListConversion& c)
         NormaliseLine(c.Line);
     c.LineLength = 0;
     c.Scanned = false;
-    if (tooLong && c.OnLongLine != nullptr)
-        c.OnLongLine(c.Context, c.LineNumber);
+    if (tooLong && !c.Sink->LongLine(c.LineNumber)) {
+        c.SinkFailed = true;
+        return;
+    }
 
     if (c.OutSize - c.OutUsed < MaxAreaLine && !Drain(c))
         return;
@@ -102,14 +104,17 @@ void FeedAreaList(AreaListConversion& c, const char* Data, std::size_t Size)
 {
     // Until the first NUL is found, each block is searched for one: the
     // line it stands in is the one after the lines finished before it.
-    if (!c.SawNul && c.OnNulByte != nullptr) {
+    if (!c.SawNul) {
         if (const void* nul = std::memchr(Data, 0, Size)) {
             std::size_t before = static_cast<std::size_t>(static_cast<const char*>(nul) - Data);
             FeedLines(c, Data, before);
             if (AreaListDone(c))
                 return;
             c.SawNul = true;
-            c.OnNulByte(c.Context, c.LineNumber + 1);
+            if (!c.Sink->NulByte(c.LineNumber + 1)) {
+                c.SinkFailed = true;
+                return;
+            }
             Data += before;
             Size -= before;
         }
@@ -119,12 +124,13 @@ void FeedAreaList(AreaListConversion& c, const char* Data, std::size_t Size)
 
 bool AreaListDone(const AreaListConversion& c)
 {
-    return c.SawEnd || c.DrainFailed;
+    return c.SawEnd || c.SinkFailed;
 }
 
-bool FinishAreaList(AreaListConversion& c)
+AreaListResult FinishAreaList(AreaListConversion& c)
 {
     if (!AreaListDone(c) && c.LineLength != 0)
         FinishLine(c);
-    return Drain(c);
+    Drain(c);
+    return { c.AreaCount, c.SinkFailed };
 }

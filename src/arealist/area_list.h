@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "arealist/area_line.h"
@@ -16,29 +17,46 @@ constexpr std::string_view AreasHeader =
 // The longest origin line every reader takes whole.
 constexpr std::size_t MaxOriginLine = 60;
 
+// A count of lines or areas: 64 bits on every system, so that no list is
+// too long to be counted right.
+using ListCount = std::uint64_t;
+
+// Where the conversion sends what it makes: the text of the new list, and
+// what it noticed about the source. Each returns false when it could not
+// do its part, which ends the conversion.
+class AreaListSink {
+public:
+    virtual bool WriteText(const char* Data, std::size_t Size) = 0;
+    // A source line longer than the LineCapacity characters that are
+    // converted, with its number counted from 1.
+    virtual bool LongLine(ListCount LineNumber) = 0;
+    // The first line that holds a NUL byte, which no text list has.
+    virtual bool NulByte(ListCount LineNumber) = 0;
+
+protected:
+    ~AreaListSink() = default;
+};
+
+// What a conversion did.
+struct AreaListResult {
+    ListCount AreaCount = 0; // area lines written
+    bool SinkFailed = false; // the sink refused something: the list is incomplete
+};
+
 struct AreaListConversion {
-    // Where the area lines go. Drain is called with the buffered text
-    // whenever the buffer is full and at the end; it returns false when the
-    // text could not be written, which ends the conversion.
+    // The text is gathered in Out and given to the sink whenever Out is
+    // full and at the end.
+    AreaListSink* Sink = nullptr;
     char* Out = nullptr;
     std::size_t OutSize = 0;
-    bool (*Drain)(void* Context, const char* Data, std::size_t Size) = nullptr;
-    // Called for each source line longer than LineCapacity characters,
-    // with the line's number counted from 1; may be left null.
-    void (*OnLongLine)(void* Context, unsigned long LineNumber) = nullptr;
-    // Called once, for the first line that holds a NUL byte, which no text
-    // list has; may be left null.
-    void (*OnNulByte)(void* Context, unsigned long LineNumber) = nullptr;
-    void* Context = nullptr;
 
     // An origin line to write before the header, without its line end;
     // empty for none.
     std::string_view Origin;
 
     std::size_t OutUsed = 0;
-    bool DrainFailed = false;
-    // How many area lines were written.
-    unsigned long AreaCount = 0;
+    bool SinkFailed = false;
+    ListCount AreaCount = 0;
     bool SawNul = false;
 
     // The line being read: its first LineCapacity characters, and how many
@@ -47,7 +65,7 @@ struct AreaListConversion {
     NormalLine Line;
     std::size_t LineLength = 0;
     bool Scanned = false;
-    unsigned long LineNumber = 0;
+    ListCount LineNumber = 0;
     // The last block ended in CR: an LF that starts the next one is part
     // of the same line end.
     bool AfterCr = false;
@@ -55,17 +73,17 @@ struct AreaListConversion {
     bool SawEnd = false;
 };
 
-// Writes the origin line, if any, and the header. Out, OutSize (at least
-// MaxAreaLine + the header + MaxOriginLine + 2) and Drain must be set.
+// Writes the origin line, if any, and the header. Sink, Out and OutSize
+// (at least MaxAreaLine + the header + MaxOriginLine + 2) must be set.
 void StartAreaList(AreaListConversion& c);
 
 // Converts the next block of the source.
 void FeedAreaList(AreaListConversion& c, const char* Data, std::size_t Size);
 
 // True once the rest of the source no longer matters: a Ctrl-Z was read or
-// the output could not be written.
+// the sink failed.
 bool AreaListDone(const AreaListConversion& c);
 
-// Converts a last line that had no line end and drains what is buffered.
-// Returns false when the output could not be written.
-bool FinishAreaList(AreaListConversion& c);
+// Converts a last line that had no line end and gives the sink what is
+// gathered.
+AreaListResult FinishAreaList(AreaListConversion& c);

@@ -1,45 +1,95 @@
-// What the converter and the entry need from the system they run on: the
-// two files of a conversion and the two standard streams. Each system has
-// its own folder beside this file with these services and its start-up
-// code, which calls RunQn2areas (app/run.h) with the command line as
-// UTF-8 words.
+// What the run needs from the system it runs on: the source list, the new
+// list that replaces the old one, the command line's words as list text,
+// and the two standard streams. Each system has its own folder beside this
+// file with these operations, the file objects they work on, and its
+// start-up code, which calls RunQn2areas (app/run.h) with the command line
+// as UTF-8 words.
+//
+// Every operation that can fail returns an IoStatus: success, or what
+// could not be done and the system's words for why. Nothing is recorded
+// anywhere else; the caller decides what the user sees.
 #pragma once
 
 #include <cstddef>
 
-// The one source list of a run. Every failure is recorded in IoFailed.
-// Opens an existing file for reading, or standard input when StandardInput
-// is set; Name is what messages call it. A directory is refused.
-bool OpenSourceFile(const char* Name, bool StandardInput);
-// Reads up to Size bytes; returns how many, 0 at the end, -1 on failure.
-long ReadSourceFile(char* Data, std::size_t Size);
-void CloseSourceFile();
+struct IoStatus {
+    const char* What = nullptr; // null on success; else "open", "read", "create", "write", "replace"
+    char Reason[128] = {};      // the system's words, copied: the system may reuse its own
 
-// The one new list of a run. It is written beside the list it replaces
-// and only takes that list's name once it is complete, so that a failed or
-// interrupted run leaves the old list exactly as it was.
-// Refuses a read-only list before anything is created.
-bool CreateTargetFile(const char* Name);
-// Writes Size bytes; the system may go on writing them after it returns,
-// so they must stay as they are until the next call of WriteTargetFile,
-// CommitTargetFile or DiscardTargetFile.
-bool WriteTargetFile(const char* Data, std::size_t Size);
+    bool Failed() const { return What != nullptr; }
+};
+
+// A failure of What for Reason. A reason longer than the room for it is
+// cut at a character boundary, so that no UTF-8 character is split.
+IoStatus IoFailure(const char* What, const char* Reason);
+
+// How many fresh names a new list may try before the run gives up.
+constexpr unsigned FreshNameAttempts = 100;
+
+// A file the user named: the text messages show, and the number of the
+// command-line word it came from (-1 for none), through which Windows
+// opens the very name the user typed, whatever UTF-8 can carry.
+struct FileName {
+    const char* Text = "";
+    int Word = -1;
+};
+
+// The file objects of this system: SourceFile and NewList. A system's own
+// files include theirs first, which then stands whatever else is defined.
+#if defined(QN2AREAS_SYSTEM_FILES)
+#elif defined(_WIN32)
+#include "platform/windows/system_files.h"
+#elif defined(QN2AREAS_DOS)
+#include "platform/dos/system_files.h"
+#else
+#include "platform/posix/system_files.h"
+#endif
+
+// The source list. A directory is refused, in the words "Is a directory".
+IoStatus OpenSource(SourceFile& File, FileName Name);
+IoStatus OpenStandardInput(SourceFile& File);
+// Reads up to Size bytes into Data; Got is 0 at the end.
+IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t& Got);
+// Nothing was written to the source, so a failed close loses nothing.
+void CloseSource(SourceFile& File);
+
+// What the new list will replace.
+struct ListState {
+    bool Exists = false;
+    bool Directory = false;
+    // Null when this user may replace it; otherwise the system's words for
+    // why not (a read-only list is one to leave alone, as DOS does).
+    const char* NotWritable = nullptr;
+};
+
+// The new list. It is written beside the list it replaces and only takes
+// that list's name once it is complete, so that a failed or interrupted
+// run leaves the old list exactly as it was.
+//
+// Finds what Name leads to (through symbolic links where the system has
+// them) and what is there now.
+IoStatus LookUpNewList(NewList& List, FileName Name, ListState& State);
+// Creates the new list's file, unnamed where the system can make one and
+// otherwise under fresh name number Attempt; Taken is set when a file of
+// that name exists already, and another attempt may succeed.
+IoStatus CreateNewList(NewList& List, unsigned Attempt, bool& Taken);
+IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size);
 // Makes the new list durable and puts it in place of the old one, with the
 // old one's permissions and owner where the system has them.
-bool CommitTargetFile();
+IoStatus CommitNewList(NewList& List);
 // Removes what was written; the old list stays as it was.
-void DiscardTargetFile();
+void DiscardNewList(NewList& List);
 
-// A command-line word as AREAS.BBS, a DOS text file, takes it: on Windows
-// in the OEM code page that DOS text is written in, elsewhere as it stands.
-// Null when the word holds characters that code page lacks.
-const char* ListTextOf(const char* Word);
+// Command-line word number Word as AREAS.BBS, a DOS text file, takes it:
+// on Windows in the OEM code page that DOS text is written in, elsewhere
+// as it stands. Null when the word holds characters that code page lacks.
+// What it returns stays as it is for the whole run.
+const char* ListTextOf(char** Args, int Word);
 
 enum class Stream { Output, Error };
 
-// Writes all of Data to the stream. Returns null, or the system's words
-// for why it could not. Nothing is recorded: the caller decides.
-const char* WriteStream(Stream s, const char* Data, std::size_t Size);
+// Writes all of Data to the stream.
+IoStatus WriteStream(Stream s, const char* Data, std::size_t Size);
 // The last step of standard output: anything the system still holds for
-// it is pushed out. Returns null, or why it failed.
-const char* CloseOutputStream();
+// it is pushed out.
+IoStatus CloseOutputStream();

@@ -1,6 +1,6 @@
+#include "platform/dos/system_files.h"
 #include "platform/platform.h"
 
-#include "arealist/io_failed.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/replace_list.h"
 
@@ -9,23 +9,15 @@ namespace {
 constexpr int ErrorFileExists = 0x50;
 constexpr std::uint16_t ReadOnly = 0x01, Directory = 0x10;
 
-struct Source {
-    std::uint16_t Handle = 0;
-    bool Open = false;
-    const char* Name = "";
-} source;
+// What the Ctrl-C handler must reach: the new list while it is being
+// written, and whether it is being swapped in, when stopping would leave
+// neither list in place.
+NewList* volatile Writing = nullptr;
+volatile bool Swapping = false;
 
-struct Target {
-    std::uint16_t Handle = 0;
-    bool Open = false;
-    const char* Name = "";
-    char TempName[13] = {}; // set while the temporary file exists
-    bool Swapping = false;  // the old list may have stepped aside
-} target;
-
-bool Fail(const char* What, const char* Name, int Code)
+IoStatus Fail(const char* What, int Code)
 {
-    return NoteIoFailure(What, Name, DosErrorText(Code));
+    return IoFailure(What, DosErrorText(Code));
 }
 
 // The attributes of a file or directory; false when there is none.
@@ -93,114 +85,125 @@ void FreshName(unsigned Attempt, const char* Extension, char* Room)
     Room[at] = '\0';
 }
 
-} // namespace
-
-bool OpenSourceFile(const char* Name, bool StandardInput)
+// Opens the source with the call in r: the handle it gives is the source's.
+IoStatus OpenWith(SourceFile& File, DosCall& r)
 {
-    source.Name = Name;
-    DosCall r;
-    if (StandardInput) {
-        r.ax = 0x4500; // a handle of its own for standard input
-        r.bx = 0;
-    } else {
-        std::uint16_t attributes;
-        if (Attributes(Name, attributes) && (attributes & Directory) != 0)
-            return NoteIoFailure("open", Name, "Is a directory");
-        r.ax = 0x3D00; // open for reading
-        r.dx = Offset(Name);
-    }
     Int21(r);
     if (r.Failed)
-        return Fail("open", Name, r.ax);
-    source.Handle = r.ax;
-    source.Open = true;
-    return true;
+        return Fail("open", r.ax);
+    File.Handle = r.ax;
+    File.Open = true;
+    return {};
 }
 
-long ReadSourceFile(char* Data, std::size_t Size)
+} // namespace
+
+IoStatus OpenSource(SourceFile& File, FileName Name)
+{
+    std::uint16_t attributes;
+    if (Attributes(Name.Text, attributes) && (attributes & Directory) != 0)
+        return IoFailure("open", "Is a directory");
+    DosCall r;
+    r.ax = 0x3D00; // open for reading
+    r.dx = Offset(Name.Text);
+    return OpenWith(File, r);
+}
+
+IoStatus OpenStandardInput(SourceFile& File)
+{
+    DosCall r;
+    r.ax = 0x4500; // a handle of its own for standard input
+    r.bx = 0;
+    return OpenWith(File, r);
+}
+
+IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t& Got)
 {
     DosCall r;
     r.ax = 0x3F00;
-    r.bx = source.Handle;
+    r.bx = File.Handle;
     r.cx = static_cast<std::uint16_t>(Size > 0x8000 ? 0x8000 : Size);
     r.dx = Offset(Data);
     Int21(r);
-    if (r.Failed) {
-        Fail("read", source.Name, r.ax);
-        return -1;
-    }
-    return r.ax;
+    if (r.Failed)
+        return Fail("read", r.ax);
+    Got = r.ax;
+    return {};
 }
 
-void CloseSourceFile()
+void CloseSource(SourceFile& File)
 {
-    // Nothing was written to it, so a failed close loses nothing.
-    if (source.Open)
-        DosClose(source.Handle);
-    source.Open = false;
+    if (File.Open)
+        DosClose(File.Handle);
+    File.Open = false;
 }
 
-bool CreateTargetFile(const char* Name)
+IoStatus LookUpNewList(NewList& List, FileName Name, ListState& State)
 {
-    target.Name = Name;
+    List.FinalName = Name.Text;
     std::uint16_t attributes;
-    if (Attributes(Name, attributes)) {
-        if ((attributes & Directory) != 0)
-            return NoteIoFailure("create", Name, "Is a directory");
+    if (Attributes(Name.Text, attributes)) {
+        State.Exists = true;
+        State.Directory = (attributes & Directory) != 0;
         // A read-only list is one to leave alone, and DOS won't replace it.
         if ((attributes & ReadOnly) != 0)
-            return Fail("replace", Name, 0x05);
+            State.NotWritable = DosErrorText(0x05);
     }
-    // "Create new file" never opens an existing file, so no file of the
-    // directory is ever overwritten.
-    int error = ErrorFileExists;
-    for (unsigned attempt = 0; attempt < 100 && error == ErrorFileExists; ++attempt) {
-        FreshName(attempt, "TMP", target.TempName);
-        DosCall r;
-        r.ax = 0x5B00;
-        r.cx = 0; // plain attributes
-        r.dx = Offset(target.TempName);
-        Int21(r);
-        if (!r.Failed) {
-            target.Handle = r.ax;
-            target.Open = true;
-            return true;
-        }
-        error = r.ax;
-    }
-    target.TempName[0] = '\0';
-    return Fail("create", Name, error);
+    return {};
 }
 
-bool WriteTargetFile(const char* Data, std::size_t Size)
+IoStatus CreateNewList(NewList& List, unsigned Attempt, bool& Taken)
 {
-    if (int error = DosWrite(target.Handle, Data, Size))
-        return Fail("write", target.Name, error);
-    return true;
+    // "Create new file" never opens an existing file, so no file of the
+    // directory is ever overwritten. The Ctrl-C handler is told of the
+    // name only once the file has it.
+    char name[13];
+    FreshName(Attempt, "TMP", name);
+    DosCall r;
+    r.ax = 0x5B00;
+    r.cx = 0; // plain attributes
+    r.dx = Offset(name);
+    Int21(r);
+    if (r.Failed) {
+        Taken = r.ax == ErrorFileExists;
+        return Fail("create", r.ax);
+    }
+    List.Handle = r.ax;
+    List.Open = true;
+    for (int i = 0; i < 13; ++i)
+        List.TempName[i] = name[i];
+    Writing = &List;
+    return {};
 }
 
-bool CommitTargetFile()
+IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size)
+{
+    int error = DosWrite(List.Handle, Data, Size);
+    return error != 0 ? Fail("write", error) : IoStatus {};
+}
+
+IoStatus CommitNewList(NewList& List)
 {
     // Commit (DOS 3.3 and later; older versions answer "invalid
     // function", and their close writes everything out).
     DosCall r;
     r.ax = 0x6800;
-    r.bx = target.Handle;
+    r.bx = List.Handle;
     Int21(r);
     if (r.Failed && r.ax != 0x01)
-        return Fail("write", target.Name, r.ax);
-    target.Open = false;
-    if (int error = DosClose(target.Handle))
-        return Fail("write", target.Name, error);
+        return Fail("write", r.ax);
+    List.Open = false;
+    if (int error = DosClose(List.Handle))
+        return Fail("write", error);
 
     const ListFileServices services { Rename, Delete, Exists, FreshName };
-    target.Swapping = true;
-    ListReplacement done = ReplaceList(services, target.TempName, target.Name);
-    target.Swapping = false;
+    Swapping = true;
+    ListReplacement done = ReplaceList(services, List.TempName, List.FinalName);
+    Swapping = false;
     if (done.Error != 0) {
         if (done.BackupName[0] != '\0') {
             // Neither rename could be undone: say where the old list is.
-            static char reason[64];
+            char reason[64];
             const char* text = DosErrorText(done.Error);
             int at = 0;
             for (const char* p = text; *p != '\0' && at < 30; ++p)
@@ -210,28 +213,31 @@ bool CommitTargetFile()
             for (const char* p = done.BackupName; *p != '\0'; ++p)
                 reason[at++] = *p;
             reason[at] = '\0';
-            return NoteIoFailure("replace", target.Name, reason);
+            return IoFailure("replace", reason);
         }
-        return Fail("replace", target.Name, done.Error);
+        return Fail("replace", done.Error);
     }
-    target.TempName[0] = '\0';
-    return true;
+    List.TempName[0] = '\0';
+    Writing = nullptr;
+    return {};
 }
 
-void DiscardTargetFile()
+void DiscardNewList(NewList& List)
 {
-    if (target.Open)
-        DosClose(target.Handle);
-    target.Open = false;
-    if (target.TempName[0] != '\0')
-        Delete(target.TempName);
-    target.TempName[0] = '\0';
+    if (List.Open)
+        DosClose(List.Handle);
+    List.Open = false;
+    if (List.TempName[0] != '\0')
+        Delete(List.TempName);
+    List.TempName[0] = '\0';
+    Writing = nullptr;
 }
 
 bool DiscardForBreak()
 {
-    if (target.Swapping)
+    if (Swapping)
         return true;
-    DiscardTargetFile();
+    if (NewList* list = Writing)
+        DiscardNewList(*list);
     return false;
 }

@@ -1,4 +1,5 @@
 #include "platform/dos/dos.h"
+#include "platform/dos/system_files.h"
 #include "platform/platform.h"
 
 int DosWrite(std::uint16_t Handle, const char* Data, std::size_t Size)
@@ -30,19 +31,21 @@ int DosClose(std::uint16_t Handle)
     return r.Failed ? r.ax : 0;
 }
 
-const char* WriteStream(Stream s, const char* Data, std::size_t Size)
+IoStatus WriteStream(Stream s, const char* Data, std::size_t Size)
 {
-    int error = DosWrite(s == Stream::Output ? 1 : 2, Data, Size);
-    return error != 0 ? DosErrorText(error) : nullptr;
+    if (int error = DosWrite(s == Stream::Output ? 1 : 2, Data, Size))
+        return IoFailure("write", DosErrorText(error));
+    return {};
 }
 
-const char* CloseOutputStream()
+IoStatus CloseOutputStream()
 {
-    int error = DosClose(1);
-    return error != 0 ? DosErrorText(error) : nullptr;
+    if (int error = DosClose(1))
+        return IoFailure("write", DosErrorText(error));
+    return {};
 }
 
-const char* ListTextOf(const char* Word)
+const char* ListTextOf(char** Args, int Word)
 {
-    return Word;
+    return Args[Word];
 }

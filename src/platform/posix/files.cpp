@@ -1,3 +1,4 @@
+#include "platform/posix/system_files.h"
 #include "platform/platform.h"
 
 #include <cerrno>
@@ -11,28 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "arealist/io_failed.h"
 #include "platform/posix/posix.h"
-#include "platform/posix/write_behind.h"
 
 namespace {
-
-struct Source {
-    int Handle = -1;
-    const char* Name = "";
-} source;
-
-struct Target {
-    int Handle = -1;
-    const char* Name = "";  // the name the user knows it by
-    std::string FinalPath;  // what the new list replaces: Name, or where a link named Name leads
-    std::string TempPath;   // the new list's own name while it has one
-    bool Unnamed = false;   // made with O_TMPFILE: no name until it is complete
-    bool Replaces = false;  // an old list is there
-    struct stat Old {};     // its owner and permissions
-    mode_t Mode = 0;        // permission bits the new list gets
-    ListWriter Writer;      // writes one block while the next is converted
-} target;
 
 // The name the signal handler removes: set only while the temporary file
 // has that name and the string behind it stays as it is.
@@ -67,9 +49,9 @@ void ReleaseInterrupts(const sigset_t& was)
     sigprocmask(SIG_SETMASK, &was, nullptr);
 }
 
-bool Fail(const char* What, const char* Name, int Error)
+IoStatus Fail(const char* What, int Error)
 {
-    return NoteIoFailure(What, Name, std::strerror(Error));
+    return IoFailure(What, std::strerror(Error));
 }
 
 std::string DirectoryOf(const std::string& path)
@@ -134,7 +116,7 @@ std::string TemporaryPrefix(const std::string& final)
 // killed by any means, even SIGKILL or a power cut, leaves nothing behind.
 // Returns false, with errno set, where the system or the file system can't
 // make one, or could not give it a name later.
-bool CreateUnnamed(Target& f)
+bool CreateUnnamed(NewList& f)
 {
 #if defined(O_TMPFILE) && !defined(QN2AREAS_NAMED_TEMPORARY)
     f.Handle = open(DirectoryOf(f.FinalPath).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -166,22 +148,29 @@ bool UnnamedNotSupported(int error)
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-// Gives the unnamed new list a fresh temporary name beside the final path.
-bool NameUnnamed(Target& f, int& error)
+// A fresh temporary name beside the final path: ".AREAS.BBS." and six
+// random letters and digits. Returns false, with errno set, when the
+// system has no random numbers to give.
+bool FreshTemporaryName(NewList& f)
 {
-    std::string prefix = TemporaryPrefix(f.FinalPath);
+    static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char random[6];
+    if (getrandom(random, sizeof random, 0) != sizeof random)
+        return false;
+    f.TempPath = TemporaryPrefix(f.FinalPath);
+    for (unsigned char r : random)
+        f.TempPath += Letters[r % (sizeof Letters - 1)];
+    return true;
+}
+
+// Gives the unnamed new list a fresh temporary name beside the final path.
+bool NameUnnamed(NewList& f, int& error)
+{
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", f.Handle);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char random[6];
-        if (getrandom(random, sizeof random, 0) != sizeof random) {
-            error = errno;
-            return false;
-        }
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%02x%02x%02x%02x%02x%02x", random[0], random[1], random[2],
-            random[3], random[4], random[5]);
-        f.TempPath = prefix + suffix;
+    for (unsigned attempt = 0; attempt < FreshNameAttempts; ++attempt) {
+        if (!FreshTemporaryName(f))
+            break;
         // A link never replaces an existing name, so nothing can be there
         // before us.
         if (linkat(f.Handle, "", AT_FDCWD, f.TempPath.c_str(), AT_EMPTY_PATH) == 0
@@ -197,26 +186,9 @@ bool NameUnnamed(Target& f, int& error)
     return false;
 }
 
-bool CreateNamed(Target& f)
-{
-    // mkstemp makes a new name that no existing file or link can take.
-    f.TempPath = TemporaryPrefix(f.FinalPath) + "XXXXXX";
-    sigset_t was = HoldInterrupts();
-    f.Handle = mkstemp(f.TempPath.data());
-    int error = errno;
-    if (f.Handle >= 0)
-        NameToRemove = f.TempPath.c_str();
-    ReleaseInterrupts(was);
-    if (f.Handle < 0) {
-        f.TempPath.clear();
-        return Fail("create", f.Name, error);
-    }
-    return true;
-}
-
 // Takes the temporary name away again, if it has one. Call with the
 // interrupts held.
-void RemoveTemporaryName(Target& f)
+void RemoveTemporaryName(NewList& f)
 {
     if (!f.TempPath.empty())
         unlink(f.TempPath.c_str());
@@ -241,96 +213,115 @@ void CatchInterrupts()
     }
 }
 
-bool OpenSourceFile(const char* Name, bool StandardInput)
+IoStatus OpenSource(SourceFile& File, FileName Name)
 {
-    source.Name = Name;
-    source.Handle = StandardInput ? dup(0) : open(Name, O_RDONLY | O_CLOEXEC);
-    if (source.Handle < 0)
-        return Fail("open", Name, errno);
+    File.Handle = open(Name.Text, O_RDONLY | O_CLOEXEC);
+    if (File.Handle < 0)
+        return Fail("open", errno);
     struct stat st;
-    if (fstat(source.Handle, &st) != 0) {
-        Fail("open", Name, errno);
-        CloseSourceFile();
-        return false;
+    int error = fstat(File.Handle, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (error != 0) {
+        CloseSource(File);
+        return Fail("open", error);
     }
-    if (S_ISDIR(st.st_mode)) {
-        Fail("open", Name, EISDIR);
-        CloseSourceFile();
-        return false;
-    }
-    posix_fadvise(source.Handle, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return true;
+    posix_fadvise(File.Handle, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return {};
 }
 
-long ReadSourceFile(char* Data, std::size_t Size)
+IoStatus OpenStandardInput(SourceFile& File)
+{
+    File.Handle = dup(0);
+    if (File.Handle < 0)
+        return Fail("open", errno);
+    return {};
+}
+
+IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t& Got)
 {
     for (;;) {
-        ssize_t n = read(source.Handle, Data, Size);
-        if (n >= 0)
-            return static_cast<long>(n);
-        if (errno != EINTR) {
-            Fail("read", source.Name, errno);
-            return -1;
+        ssize_t n = read(File.Handle, Data, Size);
+        if (n >= 0) {
+            Got = static_cast<std::size_t>(n);
+            return {};
         }
+        if (errno != EINTR)
+            return Fail("read", errno);
     }
 }
 
-void CloseSourceFile()
+void CloseSource(SourceFile& File)
 {
-    // Nothing was written to it, so a failed close loses nothing.
-    if (source.Handle >= 0)
-        close(source.Handle);
-    source.Handle = -1;
+    if (File.Handle >= 0)
+        close(File.Handle);
+    File.Handle = -1;
 }
 
-bool CreateTargetFile(const char* Name)
+IoStatus LookUpNewList(NewList& List, FileName Name, ListState& State)
 {
-    Target& f = target;
-    f.Name = Name;
-    f.FinalPath = Name;
+    List.FinalPath = Name.Text;
     int error = 0;
-    if (!ResolveLinks(f.FinalPath, error))
-        return Fail("create", Name, error);
-
-    if (stat(f.FinalPath.c_str(), &f.Old) == 0) {
-        if (S_ISDIR(f.Old.st_mode))
-            return Fail("create", Name, EISDIR);
+    if (!ResolveLinks(List.FinalPath, error))
+        return Fail("create", error);
+    if (stat(List.FinalPath.c_str(), &List.Old) == 0) {
+        State.Exists = true;
+        State.Directory = S_ISDIR(List.Old.st_mode);
         // A list nobody may write, or this user may not, is one to leave
         // alone, as DOS and Windows do.
-        if ((f.Old.st_mode & 0222) == 0)
-            return Fail("replace", Name, EACCES);
-        if (access(f.FinalPath.c_str(), W_OK) != 0)
-            return Fail("replace", Name, errno);
-        f.Replaces = true;
-        f.Mode = f.Old.st_mode & 07777;
+        if ((List.Old.st_mode & 0222) == 0)
+            State.NotWritable = std::strerror(EACCES);
+        else if (access(List.FinalPath.c_str(), W_OK) != 0)
+            State.NotWritable = std::strerror(errno);
+        List.Replaces = true;
+        List.Mode = List.Old.st_mode & 07777;
     } else if (errno == ENOENT) {
-        f.Mode = NewFileMode();
+        List.Mode = NewFileMode();
     } else {
-        return Fail("create", Name, errno);
+        return Fail("create", errno);
     }
+    return {};
+}
 
-    if (!CreateUnnamed(f)) {
+IoStatus CreateNewList(NewList& List, unsigned Attempt, bool& Taken)
+{
+    if (Attempt == 0) {
+        if (CreateUnnamed(List)) {
+            List.Writer.Handle = List.Handle;
+            return {};
+        }
         if (!UnnamedNotSupported(errno))
-            return Fail("create", Name, errno);
-        if (!CreateNamed(f))
-            return false;
+            return Fail("create", errno);
     }
-    f.Writer.Handle = f.Handle;
-    return true;
+    if (!FreshTemporaryName(List))
+        return Fail("create", errno);
+    // O_EXCL: a new name that no existing file or link can take. The name
+    // is given to the signal handler only once the file has it.
+    sigset_t was = HoldInterrupts();
+    List.Handle = open(List.TempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int error = errno;
+    if (List.Handle >= 0)
+        NameToRemove = List.TempPath.c_str();
+    ReleaseInterrupts(was);
+    if (List.Handle < 0) {
+        List.TempPath.clear();
+        Taken = error == EEXIST;
+        return Fail("create", error);
+    }
+    List.Writer.Handle = List.Handle;
+    return {};
 }
 
-bool WriteTargetFile(const char* Data, std::size_t Size)
+IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size)
 {
-    if (int error = WriteBehind(target.Writer, Data, Size))
-        return Fail("write", target.Name, error);
-    return true;
+    if (int error = WriteBehind(List.Writer, Data, Size))
+        return Fail("write", error);
+    return {};
 }
 
-bool CommitTargetFile()
+IoStatus CommitNewList(NewList& List)
 {
-    Target& f = target;
+    NewList& f = List;
     if (int error = FinishWriteBehind(f.Writer))
-        return Fail("write", f.Name, error);
+        return Fail("write", error);
     // The old list's owner and group first: a change of owner clears the
     // set-user and set-group bits, which fchmod then puts back. A user who
     // may not give the file away keeps at least the group where allowed.
@@ -339,9 +330,9 @@ bool CommitTargetFile()
             // The list is then this user's; that is no failure of the run.
         }
     if (fchmod(f.Handle, f.Mode) != 0)
-        return Fail("write", f.Name, errno);
+        return Fail("write", errno);
     if (fsync(f.Handle) != 0)
-        return Fail("write", f.Name, errno);
+        return Fail("write", errno);
 
     sigset_t was = HoldInterrupts();
     int error = 0;
@@ -365,7 +356,7 @@ bool CommitTargetFile()
         RemoveTemporaryName(f);
     ReleaseInterrupts(was);
     if (error != 0)
-        return Fail(what, f.Name, error);
+        return Fail(what, error);
 
     // Make the new name itself durable. The list is complete and in place
     // by now, so a directory that can't be synced is no failure of the run.
@@ -374,17 +365,16 @@ bool CommitTargetFile()
         fsync(dir);
         close(dir);
     }
-    return true;
+    return {};
 }
 
-void DiscardTargetFile()
+void DiscardNewList(NewList& List)
 {
-    Target& f = target;
-    FinishWriteBehind(f.Writer);
-    if (f.Handle >= 0)
-        close(f.Handle);
-    f.Handle = -1;
+    FinishWriteBehind(List.Writer);
+    if (List.Handle >= 0)
+        close(List.Handle);
+    List.Handle = -1;
     sigset_t was = HoldInterrupts();
-    RemoveTemporaryName(f);
+    RemoveTemporaryName(List);
     ReleaseInterrupts(was);
 }

@@ -3,8 +3,9 @@
 
 #include <cstddef>
 
-// Holds the numbers of standard streams that started closed (streams.cpp).
-void HoldClosedStreams();
+// Holds the numbers of standard streams that started closed; false when
+// that could not be done (streams.cpp).
+bool HoldClosedStreams();
 
 // Writes all of Data to the open file Handle; returns 0 or the errno
 // (streams.cpp).

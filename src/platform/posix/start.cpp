@@ -5,7 +5,10 @@
 
 int main(int argc, char** argv)
 {
-    HoldClosedStreams();
+    // Without a number held for a closed stream, a file of the run could
+    // take it; there is no stream left to say so on.
+    if (!HoldClosedStreams())
+        return 1;
     CatchInterrupts();
     return RunQn2areas(argc, argv);
 }

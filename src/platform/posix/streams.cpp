@@ -3,11 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "arealist/io_failed.h"
+#include "platform/posix/system_files.h"
 #include "platform/platform.h"
 #include "platform/posix/posix.h"
 
-void HoldClosedStreams()
+bool HoldClosedStreams()
 {
     // A standard stream started closed must not have its number taken by
     // a file of the run: warnings would then be written into the new
@@ -15,8 +15,9 @@ void HoldClosedStreams()
     // to the stream still fail as they did.
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDONLY) != fd)
-            NoteIoFailure("open", "/dev/null", std::strerror(errno != 0 ? errno : EBADF));
+            return false;
     }
+    return true;
 }
 
 int WriteAll(int Handle, const char* Data, std::size_t Size)
@@ -34,22 +35,23 @@ int WriteAll(int Handle, const char* Data, std::size_t Size)
     return 0;
 }
 
-const char* WriteStream(Stream s, const char* Data, std::size_t Size)
+IoStatus WriteStream(Stream s, const char* Data, std::size_t Size)
 {
-    int error = WriteAll(s == Stream::Output ? 1 : 2, Data, Size);
-    return error != 0 ? std::strerror(error) : nullptr;
+    if (int error = WriteAll(s == Stream::Output ? 1 : 2, Data, Size))
+        return IoFailure("write", std::strerror(error));
+    return {};
 }
 
-const char* CloseOutputStream()
+IoStatus CloseOutputStream()
 {
     // Nothing is buffered here; a file system that reports a delayed
     // write failure does so at the close.
     if (close(1) != 0 && errno != EINTR)
-        return std::strerror(errno);
-    return nullptr;
+        return IoFailure("write", std::strerror(errno));
+    return {};
 }
 
-const char* ListTextOf(const char* Word)
+const char* ListTextOf(char** Args, int Word)
 {
-    return Word;
+    return Args[Word];
 }

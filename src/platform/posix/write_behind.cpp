@@ -1,5 +1,6 @@
 #include "platform/posix/write_behind.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 
@@ -57,7 +58,12 @@ int WriteBehind(ListWriter& w, const char* Data, std::size_t Size)
     w.Changed.wait(hold, [&] { return w.Data == nullptr; });
     if (w.Error != 0)
         return w.Error;
-    w.Data = Data;
+    if (w.CopySize < Size) {
+        w.Copy = std::make_unique<char[]>(Size);
+        w.CopySize = Size;
+    }
+    std::memcpy(w.Copy.get(), Data, Size);
+    w.Data = w.Copy.get();
     w.Size = Size;
     w.Changed.notify_all();
     return 0;

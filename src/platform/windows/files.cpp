@@ -1,6 +1,7 @@
 // rand_s, for names of temporary files that can't be guessed; it must be
 // asked for before the C library's headers are read.
 #define _CRT_RAND_S
+#include "platform/windows/system_files.h"
 #include "platform/platform.h"
 
 #include <cerrno>
@@ -13,26 +14,13 @@
 #include <sys/stat.h>
 #include <windows.h>
 
-#include "arealist/io_failed.h"
 #include "platform/windows/win32.h"
 
 namespace {
 
-struct Source {
-    int Handle = -1;
-    const char* Name = "";
-} source;
-
-struct Target {
-    HANDLE Handle = INVALID_HANDLE_VALUE;
-    const char* Name = "";  // the name the user knows it by
-    std::wstring FinalPath; // the list it replaces
-    std::wstring TempPath;  // the new list's name until it is complete
-} target;
-
 // The name the console handler removes. The handler runs on a thread of
-// its own, so the name is set before the file is made and cleared only
-// once the file no longer has it.
+// its own, so the name is set once the file has it, and cleared only once
+// the file no longer has it.
 const wchar_t* volatile NameToRemove = nullptr;
 
 BOOL WINAPI RemoveTemporaryOnStop(DWORD Event)
@@ -53,30 +41,30 @@ BOOL WINAPI RemoveTemporaryOnStop(DWORD Event)
     }
 }
 
-bool Fail(const char* What, const char* Name, int Error)
+IoStatus Fail(const char* What, int Error)
 {
-    return NoteIoFailure(What, Name, std::strerror(Error));
+    return IoFailure(What, std::strerror(Error));
 }
 
 // The C library's words where Windows has a plain equivalent, so that the
 // messages read as they do elsewhere; the system's own words otherwise.
-bool FailWindows(const char* What, const char* Name, DWORD Error)
+IoStatus FailWindows(const char* What, DWORD Error)
 {
     switch (Error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-        return Fail(What, Name, ENOENT);
+        return Fail(What, ENOENT);
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-        return Fail(What, Name, EACCES);
+        return Fail(What, EACCES);
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-        return Fail(What, Name, ENOSPC);
+        return Fail(What, ENOSPC);
     case ERROR_WRITE_PROTECT:
-        return Fail(What, Name, EROFS);
+        return Fail(What, EROFS);
     case ERROR_FILENAME_EXCED_RANGE:
-        return Fail(What, Name, ENAMETOOLONG);
+        return Fail(What, ENAMETOOLONG);
     default:
         break;
     }
@@ -86,13 +74,18 @@ bool FailWindows(const char* What, const char* Name, DWORD Error)
     while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n' || text[n - 1] == L' ' || text[n - 1] == L'.'))
         --n;
     std::string words = n > 0 ? Utf8(text, static_cast<int>(n)) : "error " + std::to_string(Error);
-    return NoteIoFailure(What, Name, words.c_str());
+    return IoFailure(What, words.c_str());
 }
 
 bool IsDirectory(const std::wstring& path)
 {
     DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+HANDLE HandleOf(const NewList& List)
+{
+    return List.Handle == nullptr ? INVALID_HANDLE_VALUE : static_cast<HANDLE>(List.Handle);
 }
 
 } // namespace
@@ -102,125 +95,122 @@ void CatchConsoleStops()
     SetConsoleCtrlHandler(RemoveTemporaryOnStop, TRUE);
 }
 
-bool OpenSourceFile(const char* Name, bool StandardInput)
+IoStatus OpenSource(SourceFile& File, FileName Name)
 {
-    source.Name = Name;
-    if (StandardInput) {
-        // Binary, so that CR LF and Ctrl-Z reach the conversion as they are.
-        _setmode(0, _O_BINARY);
-        source.Handle = _dup(0);
-        if (source.Handle < 0)
-            return Fail("open", Name, errno);
-        return true;
-    }
     std::wstring path = SystemName(Name);
     if (IsDirectory(path))
-        return Fail("open", Name, EISDIR);
-    source.Handle = _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
-    if (source.Handle < 0)
-        return Fail("open", Name, errno);
-    return true;
+        return Fail("open", EISDIR);
+    File.Handle = _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+    if (File.Handle < 0)
+        return Fail("open", errno);
+    return {};
 }
 
-long ReadSourceFile(char* Data, std::size_t Size)
+IoStatus OpenStandardInput(SourceFile& File)
 {
-    int n = _read(source.Handle, Data, static_cast<unsigned>(Size));
-    if (n < 0) {
-        Fail("read", source.Name, errno);
-        return -1;
-    }
-    return n;
+    // Binary, so that CR LF and Ctrl-Z reach the conversion as they are.
+    _setmode(0, _O_BINARY);
+    File.Handle = _dup(0);
+    if (File.Handle < 0)
+        return Fail("open", errno);
+    return {};
 }
 
-void CloseSourceFile()
+IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t& Got)
 {
-    // Nothing was written to it, so a failed close loses nothing.
-    if (source.Handle >= 0)
-        _close(source.Handle);
-    source.Handle = -1;
+    int n = _read(File.Handle, Data, static_cast<unsigned>(Size));
+    if (n < 0)
+        return Fail("read", errno);
+    Got = static_cast<std::size_t>(n);
+    return {};
 }
 
-bool CreateTargetFile(const char* Name)
+void CloseSource(SourceFile& File)
 {
-    Target& f = target;
-    f.Name = Name;
-    f.FinalPath = SystemName(Name);
-    DWORD attributes = GetFileAttributesW(f.FinalPath.c_str());
+    if (File.Handle >= 0)
+        _close(File.Handle);
+    File.Handle = -1;
+}
+
+IoStatus LookUpNewList(NewList& List, FileName Name, ListState& State)
+{
+    List.FinalPath = SystemName(Name);
+    DWORD attributes = GetFileAttributesW(List.FinalPath.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-            return Fail("create", Name, EISDIR);
+        State.Exists = true;
+        State.Directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         // A read-only list is one to leave alone, and Windows won't
         // replace it anyway; say so before converting.
         if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
-            return Fail("replace", Name, EACCES);
+            State.NotWritable = std::strerror(EACCES);
     }
-
-    // A fresh name from the system's random numbers, made only if no file
-    // of that name exists yet, so that nothing can be there before us.
-    std::wstring::size_type slash = f.FinalPath.find_last_of(L"/\\:");
-    std::wstring::size_type base = slash == std::wstring::npos ? 0 : slash + 1;
-    std::wstring prefix = f.FinalPath.substr(0, base) + L"~" + f.FinalPath.substr(base) + L".";
-    DWORD error = ERROR_FILE_EXISTS;
-    for (int attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
-        unsigned int high = 0, low = 0;
-        if (rand_s(&high) != 0 || rand_s(&low) != 0)
-            return Fail("create", Name, EIO);
-        wchar_t suffix[24];
-        std::swprintf(suffix, sizeof suffix / sizeof suffix[0], L"%08x%08x", high, low);
-        f.TempPath = prefix + suffix;
-        NameToRemove = f.TempPath.c_str();
-        f.Handle = CreateFileW(f.TempPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (f.Handle != INVALID_HANDLE_VALUE)
-            return true;
-        error = GetLastError();
-        NameToRemove = nullptr;
-    }
-    f.TempPath.clear();
-    return FailWindows("create", Name, error);
+    return {};
 }
 
-bool WriteTargetFile(const char* Data, std::size_t Size)
+IoStatus CreateNewList(NewList& List, unsigned, bool& Taken)
+{
+    // A fresh name from the system's random numbers, made only if no file
+    // of that name exists yet, so that nothing can be there before us.
+    std::wstring::size_type slash = List.FinalPath.find_last_of(L"/\\:");
+    std::wstring::size_type base = slash == std::wstring::npos ? 0 : slash + 1;
+    unsigned int high = 0, low = 0;
+    if (rand_s(&high) != 0 || rand_s(&low) != 0)
+        return Fail("create", EIO);
+    wchar_t suffix[24];
+    std::swprintf(suffix, sizeof suffix / sizeof suffix[0], L"%08x%08x", high, low);
+    List.TempPath = List.FinalPath.substr(0, base) + L"~" + List.FinalPath.substr(base) + L"." + suffix;
+    HANDLE h = CreateFileW(List.TempPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        List.TempPath.clear();
+        Taken = error == ERROR_FILE_EXISTS;
+        return FailWindows("create", error);
+    }
+    List.Handle = h;
+    NameToRemove = List.TempPath.c_str();
+    return {};
+}
+
+IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size)
 {
     while (Size > 0) {
         DWORD chunk = Size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(Size);
         DWORD written = 0;
-        if (!WriteFile(target.Handle, Data, chunk, &written, nullptr))
-            return FailWindows("write", target.Name, GetLastError());
+        if (!WriteFile(HandleOf(List), Data, chunk, &written, nullptr))
+            return FailWindows("write", GetLastError());
         if (written == 0)
-            return Fail("write", target.Name, ENOSPC);
+            return Fail("write", ENOSPC);
         Data += written;
         Size -= written;
     }
-    return true;
+    return {};
 }
 
-bool CommitTargetFile()
+IoStatus CommitNewList(NewList& List)
 {
-    Target& f = target;
-    if (!FlushFileBuffers(f.Handle))
-        return FailWindows("write", f.Name, GetLastError());
-    HANDLE handle = f.Handle;
-    f.Handle = INVALID_HANDLE_VALUE;
+    if (!FlushFileBuffers(HandleOf(List)))
+        return FailWindows("write", GetLastError());
+    HANDLE handle = HandleOf(List);
+    List.Handle = nullptr;
     if (!CloseHandle(handle))
-        return FailWindows("write", f.Name, GetLastError());
+        return FailWindows("write", GetLastError());
     // One step: the old list stays whole until the new one takes its name.
     // One held open by another program makes this fail, and stays as it was.
-    if (!MoveFileExW(f.TempPath.c_str(), f.FinalPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return FailWindows("replace", f.Name, GetLastError());
+    if (!MoveFileExW(List.TempPath.c_str(), List.FinalPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return FailWindows("replace", GetLastError());
     NameToRemove = nullptr;
-    f.TempPath.clear();
-    return true;
+    List.TempPath.clear();
+    return {};
 }
 
-void DiscardTargetFile()
+void DiscardNewList(NewList& List)
 {
-    Target& f = target;
-    if (f.Handle != INVALID_HANDLE_VALUE)
-        CloseHandle(f.Handle);
-    f.Handle = INVALID_HANDLE_VALUE;
-    if (!f.TempPath.empty())
-        DeleteFileW(f.TempPath.c_str());
+    if (List.Handle != nullptr)
+        CloseHandle(HandleOf(List));
+    List.Handle = nullptr;
+    if (!List.TempPath.empty())
+        DeleteFileW(List.TempPath.c_str());
     NameToRemove = nullptr;
-    f.TempPath.clear();
+    List.TempPath.clear();
 }

@@ -4,13 +4,14 @@
 #include <io.h>
 #include <windows.h>
 
+#include "platform/windows/system_files.h"
 #include "platform/platform.h"
 #include "platform/windows/win32.h"
 
 namespace {
 
 // A console shows UTF-16; a file or a pipe gets the UTF-8 bytes as they are.
-const char* WriteToConsole(HANDLE h, const char* Data, std::size_t Size)
+IoStatus WriteToConsole(HANDLE h, const char* Data, std::size_t Size)
 {
     std::wstring text = Wide(Data, static_cast<int>(Size));
     const wchar_t* p = text.data();
@@ -19,11 +20,11 @@ const char* WriteToConsole(HANDLE h, const char* Data, std::size_t Size)
         DWORD chunk = left > 8192 ? 8192 : static_cast<DWORD>(left);
         DWORD written = 0;
         if (!WriteConsoleW(h, p, chunk, &written, nullptr) || written == 0)
-            return std::strerror(EIO);
+            return IoFailure("write", std::strerror(EIO));
         p += written;
         left -= written;
     }
-    return nullptr;
+    return {};
 }
 
 } // namespace
@@ -35,7 +36,7 @@ void PrepareStreams()
     _setmode(2, _O_BINARY);
 }
 
-const char* WriteStream(Stream s, const char* Data, std::size_t Size)
+IoStatus WriteStream(Stream s, const char* Data, std::size_t Size)
 {
     int fd = s == Stream::Output ? 1 : 2;
     HANDLE h = GetStdHandle(s == Stream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
@@ -47,16 +48,16 @@ const char* WriteStream(Stream s, const char* Data, std::size_t Size)
         errno = 0;
         int n = _write(fd, Data, chunk);
         if (n <= 0)
-            return std::strerror(n < 0 && errno != 0 ? errno : ENOSPC);
+            return IoFailure("write", std::strerror(n < 0 && errno != 0 ? errno : ENOSPC));
         Data += n;
         Size -= static_cast<std::size_t>(n);
     }
-    return nullptr;
+    return {};
 }
 
-const char* CloseOutputStream()
+IoStatus CloseOutputStream()
 {
     if (_close(1) != 0 && errno != EBADF)
-        return std::strerror(errno);
-    return nullptr;
+        return IoFailure("write", std::strerror(errno));
+    return {};
 }

@@ -1,32 +1,76 @@
 #include <vector>
 #include <windows.h>
 
+#include "platform/windows/system_files.h"
+#include "platform/platform.h"
 #include "platform/windows/win32.h"
 
 namespace {
 
-std::vector<std::wstring> WideWords;
-std::vector<std::string> Utf8Words;
+// The command line, made once at start-up and never changed after, so
+// that every pointer into it stays good for the run: each word as the
+// system gave it, as UTF-8 for the run, and as list text (OEM) where the
+// OEM code page has its characters.
+struct CommandWord {
+    std::wstring Wide;
+    std::string Utf8;
+    std::string ListText;
+    bool HasListText = false;
+};
+std::vector<CommandWord> Words;
 std::vector<char*> Utf8Args;
-std::vector<std::string> OemWords;
 
-// Longer names than this fail in the plain form on Windows before 10's
+// Longer paths than this fail in the plain form on Windows before 10's
 // long-path setting: a directory may have at most MAX_PATH - 12 characters.
-constexpr std::size_t LongName = MAX_PATH - 12;
+constexpr std::size_t LongPath = MAX_PATH - 12;
+
+// Text in the OEM code page, or false when it lacks a character of Wide.
+bool OemText(const std::wstring& Wide, std::string& Oem)
+{
+    if (Wide.empty())
+        return true;
+    // UTF-8 as the OEM code page (Windows' "Use Unicode UTF-8" setting)
+    // has every character, and refuses the flag and the lost-character
+    // report that the other code pages take.
+    UINT page = GetOEMCP();
+    DWORD flags = page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL lost = FALSE;
+    BOOL* lostReport = page == CP_UTF8 ? nullptr : &lost;
+    int n = WideCharToMultiByte(page, flags, Wide.data(), static_cast<int>(Wide.size()), nullptr, 0, nullptr,
+        lostReport);
+    if (n <= 0 || lost)
+        return false;
+    Oem.assign(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(page, flags, Wide.data(), static_cast<int>(Wide.size()), Oem.data(), n, nullptr, lostReport);
+    return !lost;
+}
+
+} // namespace
+
+std::wstring LongPathForm(const std::wstring& Name, const std::wstring& Full)
+{
+    // Names in the device and the long form already are used as they are.
+    if (Name.rfind(L"\\\\?\\", 0) == 0 || Name.rfind(L"\\\\.\\", 0) == 0)
+        return Name;
+    if (Full.size() < LongPath)
+        return Name;
+    if (Full.rfind(L"\\\\", 0) == 0)
+        return L"\\\\?\\UNC\\" + Full.substr(2); // \\server\share\...
+    return L"\\\\?\\" + Full;
+}
+
+namespace {
 
 std::wstring LongForm(const std::wstring& name)
 {
-    if (name.size() < LongName || name.rfind(L"\\\\?\\", 0) == 0)
-        return name;
+    // The full path decides: a short name in a deep folder is long too.
     DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
     if (n == 0)
         return name;
     std::wstring full(n, L'\0');
     n = GetFullPathNameW(name.c_str(), n, full.data(), nullptr);
     full.resize(n);
-    if (full.rfind(L"\\\\", 0) == 0)
-        return L"\\\\?\\UNC\\" + full.substr(2); // \\server\share\...
-    return L"\\\\?\\" + full;
+    return LongPathForm(name, full);
 }
 
 } // namespace
@@ -55,43 +99,30 @@ std::wstring Wide(const char* Utf8Text, int Length)
 
 void TakeCommandLine(int ArgCount, wchar_t** WideArgs, char**& Args)
 {
+    Words.resize(static_cast<std::size_t>(ArgCount));
     for (int i = 0; i < ArgCount; ++i) {
-        WideWords.emplace_back(WideArgs[i]);
-        Utf8Words.push_back(Utf8(WideArgs[i]));
+        CommandWord& w = Words[static_cast<std::size_t>(i)];
+        w.Wide = WideArgs[i];
+        w.Utf8 = Utf8(WideArgs[i]);
+        w.HasListText = OemText(w.Wide, w.ListText);
     }
-    for (std::string& word : Utf8Words)
-        Utf8Args.push_back(word.data());
+    for (CommandWord& w : Words)
+        Utf8Args.push_back(w.Utf8.data());
     Utf8Args.push_back(nullptr);
     Args = Utf8Args.data();
 }
 
-std::wstring SystemName(const char* Name)
+std::wstring SystemName(FileName Name)
 {
-    for (std::size_t i = 0; i < Utf8Words.size(); ++i) {
-        if (Utf8Words[i].c_str() == Name)
-            return LongForm(WideWords[i]);
-    }
-    return LongForm(Wide(Name));
+    if (Name.Word >= 0 && static_cast<std::size_t>(Name.Word) < Words.size())
+        return LongForm(Words[static_cast<std::size_t>(Name.Word)].Wide);
+    return LongForm(Wide(Name.Text));
 }
 
-const char* ListTextOf(const char* Word)
+const char* ListTextOf(char**, int Word)
 {
-    std::wstring wide = Wide(Word);
-    for (std::size_t i = 0; i < Utf8Words.size(); ++i) {
-        if (Utf8Words[i].c_str() == Word)
-            wide = WideWords[i];
-    }
-    if (wide.empty())
-        return Word;
-    BOOL lost = FALSE;
-    int n = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-        nullptr, &lost);
-    std::string oem(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), oem.data(), n,
-            nullptr, &lost);
-    if (n <= 0 || lost)
-        return nullptr;
-    OemWords.push_back(oem);
-    return OemWords.back().c_str();
+    const CommandWord& w = Words[static_cast<std::size_t>(Word)];
+    if (w.Wide.empty())
+        return w.Utf8.c_str();
+    return w.HasListText ? w.ListText.c_str() : nullptr;
 }

@@ -4,15 +4,23 @@
 
 #include <string>
 
+#include "platform/platform.h"
+
 // Keeps the command line as the system gave it and as UTF-8 words for the
 // run (start.cpp). Args then points at the UTF-8 words.
 void TakeCommandLine(int ArgCount, wchar_t** WideArgs, char**& Args);
 
-// The UTF-16 form of a name the run holds: the very words of the command
-// line where the name is one of them, so that a name no UTF-8 can carry
-// still opens; converted otherwise. A name too long for the old MAX_PATH
-// limit is made absolute in the \\?\ form, which has no such limit.
-std::wstring SystemName(const char* Name);
+// The UTF-16 form of a name the run holds: the very word of the command
+// line where the name came from one, so that a name no UTF-8 can carry
+// still opens; converted otherwise. A name whose full path is too long for
+// the old MAX_PATH limit is made absolute in the \\?\ form, which has no
+// such limit.
+std::wstring SystemName(FileName Name);
+
+// The form of Name, whose full path is Full, that opens it whatever its
+// length: Name itself when it is short or in the \\?\ or \\.\ form
+// already; otherwise Full in the \\?\ form, \\?\UNC\ for a share.
+std::wstring LongPathForm(const std::wstring& Name, const std::wstring& Full);
 
 // UTF-8 from UTF-16, and back.
 std::string Utf8(const wchar_t* Wide, int Length = -1);

@@ -1,0 +1,25 @@
+// The file objects of the DOS platform.
+#pragma once
+
+#define QN2AREAS_SYSTEM_FILES 1
+
+#include <cstdint>
+
+namespace dos {
+
+struct SourceFile {
+    std::uint16_t Handle = 0;
+    bool Open = false;
+};
+
+struct NewList {
+    const char* FinalName = "";
+    std::uint16_t Handle = 0;
+    bool Open = false;
+    char TempName[13] = {}; // set while the temporary file exists
+};
+
+} // namespace dos
+
+using SourceFile = dos::SourceFile;
+using NewList = dos::NewList;

@@ -1,0 +1,23 @@
+// The file objects of the Windows platform.
+#pragma once
+
+#define QN2AREAS_SYSTEM_FILES 1
+
+#include <string>
+
+namespace windows {
+
+struct SourceFile {
+    int Handle = -1; // the C library's, so that standard input serves as well
+};
+
+struct NewList {
+    void* Handle = nullptr; // a HANDLE, null while none is open
+    std::wstring FinalPath; // the list it replaces
+    std::wstring TempPath;  // the new list's name until it is complete
+};
+
+} // namespace windows
+
+using SourceFile = windows::SourceFile;
+using NewList = windows::NewList;

@@ -1,0 +1,103 @@
+// The run over a system in memory: wherever a write fails, nothing is
+// committed, the old list stays, and the first failure is the one that
+// is reported.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/run.h"
+#include "support/memory_platform.h"
+
+namespace {
+
+const std::string Title = "\r\n# Convert QN.BBS to AREAS.BBS\r\n\r\n";
+
+int RunWith(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "qn2areas");
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return RunQn2areas(static_cast<int>(args.size()), argv.data());
+}
+
+// Enough areas for three blocks of the new list: the header's block, one
+// in the middle and the last.
+std::string LargeSource()
+{
+    std::string source;
+    while (source.size() < std::size_t { 700 } * 1024)
+        source += "c:\\msg\\area" + std::to_string(source.size()) + "  AREA." + std::to_string(source.size()) + "  jam\r\n";
+    return source;
+}
+
+struct FailureCase {
+    const char* name;
+    std::string source;
+    int failListWrite;
+    int failStderrWrite;
+    bool failCommit;
+    bool failRead;
+    std::string message; // on standard error, after any warnings
+};
+
+TEST(RunFailures, NothingIsCommittedAndTheFirstFailureIsReported)
+{
+    const std::string large = LargeSource();
+    const std::string longLine = "a  A  " + std::string(200, 'x') + "\r\n" + large;
+    const std::string noSpace = "qn2areas: cannot write AREAS.BBS: No space left on device\r\n";
+    const FailureCase cases[] = {
+        { "the header's write", large, 1, 0, false, false, noSpace },
+        { "a write in the middle", large, 2, 0, false, false, noSpace },
+        { "the last write", large, 3, 0, false, false, noSpace },
+        { "the only write of a small list", "a  A\r\n", 1, 0, false, false, noSpace },
+        { "putting the list in place", "a  A\r\n", 0, 0, true, false,
+            "qn2areas: cannot replace AREAS.BBS: Device or resource busy\r\n" },
+        { "a read", large, 0, 0, false, true, "qn2areas: cannot read QN.BBS: Input/output error\r\n" },
+        // The warning fails first; the list's write that would fail later
+        // is never reached, and the one report is of standard error.
+        { "a warning, before a write would fail", longLine, 2, 1, false, false,
+            "qn2areas: cannot write standard error: Broken pipe\r\n" },
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Memory = {};
+        Memory.Source = c.source;
+        Memory.List = "the old list";
+        Memory.FailListWrite = c.failListWrite;
+        Memory.FailStderrWrite = c.failStderrWrite;
+        Memory.FailCommit = c.failCommit;
+        Memory.FailRead = c.failRead;
+        EXPECT_EQ(RunWith({ "QN.BBS" }), 1);
+        EXPECT_FALSE(Memory.Committed);
+        EXPECT_TRUE(Memory.Discarded);
+        EXPECT_FALSE(Memory.NewListOpen);
+        EXPECT_EQ(Memory.List, "the old list");
+        EXPECT_EQ(Memory.Stdout, Title);
+        EXPECT_EQ(Memory.Stderr, c.message);
+        if (c.failListWrite != 0 && c.failStderrWrite == 0) {
+            // Nothing is written to the new list after the failed write.
+            EXPECT_EQ(Memory.ListWrites, c.failListWrite);
+        }
+    }
+}
+
+TEST(RunFailures, ALargeListIsCommittedWhenEveryWriteSucceeds)
+{
+    Memory = {};
+    Memory.Source = LargeSource();
+    EXPECT_EQ(RunWith({ "QN.BBS" }), 0);
+    EXPECT_TRUE(Memory.Committed);
+    EXPECT_FALSE(Memory.Discarded);
+    EXPECT_EQ(Memory.ListWrites, 3);
+    EXPECT_EQ(Memory.Stdout, Title + "Done!\r\n");
+    EXPECT_EQ(Memory.Stderr, "");
+    EXPECT_EQ(Memory.List.substr(0, 3), ";\r\n");
+    EXPECT_EQ(Memory.List.substr(Memory.List.size() - 2), "\r\n");
+}
+
+} // namespace

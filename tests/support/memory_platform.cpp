@@ -1,0 +1,102 @@
+#include "memory_platform.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/platform.h"
+
+MemoryPlatform Memory;
+
+namespace {
+
+std::size_t ReadAt = 0;
+int Reads = 0;
+
+} // namespace
+
+IoStatus OpenSource(SourceFile& File, FileName)
+{
+    File.Handle = 3;
+    ReadAt = 0;
+    Reads = 0;
+    return {};
+}
+
+IoStatus OpenStandardInput(SourceFile& File)
+{
+    return OpenSource(File, {});
+}
+
+IoStatus ReadSource(SourceFile&, char* Data, std::size_t Size, std::size_t& Got)
+{
+    if (++Reads == 2 && Memory.FailRead)
+        return IoFailure("read", "Input/output error");
+    Got = std::min(Size, Memory.Source.size() - ReadAt);
+    std::memcpy(Data, Memory.Source.data() + ReadAt, Got);
+    ReadAt += Got;
+    return {};
+}
+
+void CloseSource(SourceFile& File)
+{
+    File.Handle = -1;
+}
+
+IoStatus LookUpNewList(NewList&, FileName, ListState& State)
+{
+    State.Exists = true;
+    return {};
+}
+
+IoStatus CreateNewList(NewList&, unsigned, bool&)
+{
+    Memory.NewList.clear();
+    Memory.NewListOpen = true;
+    return {};
+}
+
+IoStatus WriteNewList(NewList&, const char* Data, std::size_t Size)
+{
+    if (++Memory.ListWrites == Memory.FailListWrite)
+        return IoFailure("write", "No space left on device");
+    Memory.NewList.append(Data, Size);
+    return {};
+}
+
+IoStatus CommitNewList(NewList&)
+{
+    if (Memory.FailCommit)
+        return IoFailure("replace", "Device or resource busy");
+    Memory.List = Memory.NewList;
+    Memory.Committed = true;
+    Memory.NewListOpen = false;
+    return {};
+}
+
+void DiscardNewList(NewList&)
+{
+    Memory.Discarded = true;
+    Memory.NewListOpen = false;
+}
+
+const char* ListTextOf(char** Args, int Word)
+{
+    return Args[Word];
+}
+
+IoStatus WriteStream(Stream s, const char* Data, std::size_t Size)
+{
+    if (s == Stream::Error) {
+        if (++Memory.StderrWrites == Memory.FailStderrWrite)
+            return IoFailure("write", "Broken pipe");
+        Memory.Stderr.append(Data, Size);
+    } else {
+        Memory.Stdout.append(Data, Size);
+    }
+    return {};
+}
+
+IoStatus CloseOutputStream()
+{
+    return {};
+}
