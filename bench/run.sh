@@ -34,6 +34,10 @@ qn2areas_in() { (cd "$1" && rm -f AREAS.BBS && "$tools/runstat" - /dev/null "$bi
 dd_in() { (cd "$1" && rm -f copy && "$tools/runstat" - /dev/null dd if=QN.BBS of=copy bs=256K status=none); }
 dd_sync_in() { (cd "$1" && rm -f copy && "$tools/runstat" - /dev/null dd if=QN.BBS of=copy bs=256K conv=fsync status=none); }
 tr_in() { (cd "$1" && rm -f copy && "$tools/runstat" QN.BBS copy tr a-z A-Z); }
+# Over the list it wrote before, which it then reads (up to 4 MiB) first.
+qn2areas_over_in() { (cd "$1" && "$tools/runstat" - /dev/null "$bin/qn2areas" QN.BBS); }
+# Keeping the links of the list there: the run leaves the same list again.
+qn2areas_keep_in() { (cd "$1" && "$tools/runstat" - /dev/null "$bin/qn2areas" --keep-links QN.BBS); }
 
 # pair NAME GOAL A B DIR: runs A and B in turn in DIR, after one warm-up
 # each, and prints their medians and the median of the ratios A/B.
@@ -76,6 +80,32 @@ pair "on disk, qn2areas / dd bs=256K conv=fsync" 1.0 qn2areas_in dd_sync_in "$di
 lines=$(wc -l < "$diskwork/AREAS.BBS")
 if [ "$lines" -ne $((areas + 3)) ]; then
     echo "bench: AREAS.BBS has $lines lines, expected $((areas + 3))" >&2
+    exit 1
+fi
+
+# Regenerating: over its own earlier output, against a first list; each
+# in a directory of its own.
+mkdir -p "$work/over" "$work/first" "$work/keep" "$work/plain"
+cp "$work/QN.BBS" "$work/over/QN.BBS"
+cp "$work/QN.BBS" "$work/first/QN.BBS"
+(cd "$work/over" && "$bin/qn2areas" -q QN.BBS)
+over_run() { qn2areas_over_in "$work/over"; }
+first_run() { qn2areas_in "$work/first"; }
+pair "over its own output, qn2areas / a first list" 1.05 over_run first_run "$work"
+
+# --keep-links: 100,000 areas with three links each, against a plain run
+# of the same source.
+"$tools/make_area_list" 100000 > "$work/keep/QN.BBS"
+cp "$work/keep/QN.BBS" "$work/plain/QN.BBS"
+(cd "$work/keep" && "$bin/qn2areas" -q QN.BBS \
+    && awk 'NR > 3 { sub(/ \r$/, " 1:2/3 1:2/4 1:2/5 \r") } { print }' AREAS.BBS > linked && mv linked AREAS.BBS)
+keep_run() { qn2areas_keep_in "$work/keep"; }
+plain_run() { qn2areas_in "$work/plain"; }
+pair "100,000 areas, --keep-links / a plain run" 2.0 keep_run plain_run "$work"
+set -- $(keep_run)
+awk -v kb="$2" 'BEGIN { printf "100,000 areas, --keep-links: qn2areas peak %.1f MiB (goal: at most 8 MiB)\n", kb / 1024 }'
+if [ "$(grep -c '1:2/3 1:2/4 1:2/5 ' "$work/keep/AREAS.BBS")" -ne 100000 ]; then
+    echo "bench: --keep-links lost links" >&2
     exit 1
 fi
 

@@ -17,13 +17,13 @@ tree=$out/qn2areas-$version
 rm -rf "$out"
 mkdir -p "$tree"
 # What is checked in, without earlier builds.
-tar --exclude=./build --exclude=./.git -cf - . | tar -xf - -C "$tree"
+tar --exclude=./build --exclude=./.git --exclude=./dist -cf - . | tar -xf - -C "$tree"
 cat > "$tree/debian/changelog" <<CHANGES
 qn2areas ($version) unstable; urgency=medium
 
   * Release $version.
 
- -- $maintainer  $(date -R)
+ -- $maintainer  $(date -R ${SOURCE_DATE_EPOCH:+-d @$SOURCE_DATE_EPOCH})
 CHANGES
 if ! (cd "$tree" && dpkg-buildpackage -us -uc -b) > "$out/build.log" 2>&1; then
     tail -n 40 "$out/build.log" >&2

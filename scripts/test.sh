@@ -11,13 +11,15 @@
 #   the DOS build, and the end-to-end tests against it under DOSBox;
 #   the manual page, and the Debian package: built by scripts/package.sh,
 #   checked by lintian, installed, tried and removed again (when run as root);
+#   the release archives, made twice from the committed HEAD and compared,
+#   and the Windows and DOS downloads tried on the sample;
 #   the benchmark, once at a small size.
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 need_packages cmake make g++ clang libclang-rt-14-dev libgtest-dev clang-tidy cppcheck \
     g++-mingw-w64-x86-64-posix wine wine64 man-db groff-base dpkg-dev file \
-    build-essential debhelper lintian g++-multilib dosbox
+    build-essential debhelper lintian g++-multilib dosbox git zip unzip
 
 jobs=$(nproc)
 steps=0
@@ -136,6 +138,19 @@ echo "man/qn2areas.1: no warnings"
 step "Debian package: built, checked by lintian, installed, tried and removed"
 deb=$(./scripts/package.sh | tail -n 1)
 dpkg-deb --info "$deb" | grep -E 'Package|Version|Depends'
+# The completion, the README and the sample list ship with the program.
+for shipped in usr/share/bash-completion/completions/qn2areas usr/share/doc/qn2areas/README.md.gz \
+    usr/share/doc/qn2areas/examples/QN.BBS; do
+    if ! dpkg-deb -c "$deb" | grep -q " \./$shipped\$"; then
+        echo "$deb lacks /$shipped" >&2
+        exit 1
+    fi
+done
+completed=$(bash -c '. completion/qn2areas; COMP_WORDS=(qn2areas --keep); COMP_CWORD=1; _qn2areas; echo "${COMPREPLY[*]}"')
+if [ "$completed" != "--keep-links --keep-case" ]; then
+    echo "bash completion of --keep gave: $completed" >&2
+    exit 1
+fi
 # No error and no warning; informational tags are shown, not failed.
 if ! report=$(lintian --fail-on error,warning --display-info "$deb" 2>&1); then
     printf '%s\n' "$report" >&2
@@ -163,6 +178,53 @@ if [ "$(id -u)" = 0 ]; then
 else
     echo "not root: the package was built but not installed"
 fi
+
+step "release archives: made twice in two fresh copies, byte for byte, and each tried"
+# Two clones of the committed HEAD, in different places, made at different times.
+releases=$(mktemp -d)
+top=$(pwd)
+git clone -q . "$releases/one/qn2areas"
+git clone -q . "$releases/two/copy/qn2areas"
+(cd "$releases/one/qn2areas" && ./scripts/release.sh > ../made.txt)
+sleep 1
+(cd "$releases/two/copy/qn2areas" && ./scripts/release.sh > /dev/null)
+one=$releases/one/qn2areas/dist
+if ! cmp "$one/SHA256SUMS" "$releases/two/copy/qn2areas/dist/SHA256SUMS"; then
+    diff "$one/SHA256SUMS" "$releases/two/copy/qn2areas/dist/SHA256SUMS" >&2 || true
+    echo "two releases of one commit differ" >&2
+    exit 1
+fi
+(cd "$one" && sha256sum -c --quiet SHA256SUMS)
+version=$(sed -n 's/^project(qn2areas VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+# What the Linux build makes of the sample, to compare each download's with.
+mkdir -p "$releases/linux"
+(cd "$releases/linux" && "$top/build/test-gcc/qn2areas" -q "$top/samples/QN.BBS")
+# Windows: unpacked into a new folder, the sample converted there under Wine.
+mkdir -p "$releases/win"
+(cd "$releases/win" && unzip -q "$one/qn2areas-$version-win64.zip" && cd "qn2areas-$version" \
+    && wine qn2areas.exe -q samples/QN.BBS)
+cmp "$releases/linux/AREAS.BBS" "$releases/win/qn2areas-$version/AREAS.BBS"
+# DOS: every name 8.3 and upper-case, the LSM's fields, and the program run
+# from the unpacked package under DOSBox.
+if unzip -Z1 "$one/dos/QN2AREAS.ZIP" | grep -v -E '^([A-Z0-9_]{1,8}(\.[A-Z0-9_]{1,3})?/)*[A-Z0-9_]{1,8}(\.[A-Z0-9_]{1,3})?$'; then
+    echo "names in the DOS package that are not 8.3 and upper-case (above)" >&2
+    exit 1
+fi
+mkdir -p "$releases/dos"
+(cd "$releases/dos" && unzip -q "$one/dos/QN2AREAS.ZIP")
+for field in Begin3 Title: Version: Entered-date: Description: Keywords: Author: Maintained-by: Platforms: \
+    Copying-policy: End; do
+    grep -q "^$field" "$releases/dos/APPINFO/QN2AREAS.LSM" || { echo "the LSM lacks $field" >&2; exit 1; }
+done
+if grep -l "$(printf '[\200-\377]')" "$releases/dos/DOC/QN2AREAS/"*.TXT; then
+    echo "DOS texts with bytes past 7-bit ASCII (above)" >&2
+    exit 1
+fi
+(cd "$releases/dos/DOC/QN2AREAS" && "$top/tests/dos/dosbox-run" "$releases/dos/BIN/QN2AREAS.EXE" -q QN.BBS < /dev/null)
+cmp "$releases/linux/AREAS.BBS" "$releases/dos/DOC/QN2AREAS/AREAS.BBS"
+sed "s|$releases/one/qn2areas/||" "$releases/one/made.txt"
+rm -rf "$releases"
+echo "releases: reproducible, sums hold, the Windows and DOS downloads convert the sample as Linux does"
 
 step "benchmark at 20,000 areas"
 bench/run.sh 20000 --quick

@@ -38,7 +38,13 @@ TEST(ConvertSourceLine, TakesPathTagAndJamMark)
         { "path alone", "c:\\lonely", "C:\\LONELY " },
         { "usual shape, jam", "c:\\msg\\local  LOCAL  jam", "!C:\\MSG\\LOCAL LOCAL " },
         { "usual shape, no jam", "c:\\msg\\net  NETMAIL  msg 100", "C:\\MSG\\NET NETMAIL " },
-        { "squish is not jam", "d:\\sq\\fido  FIDO.GEN  Squish 300", "D:\\SQ\\FIDO FIDO.GEN " },
+        { "squish marks a Squish base", "d:\\sq\\fido  FIDO.GEN  Squish 300", "$D:\\SQ\\FIDO FIDO.GEN " },
+        { "squish inside a longer word", "p  T  xsquishy", "$P T " },
+        { "jam wins over squish", "p  T  squish jam", "!P T " },
+        { "jam wins, whichever comes first", "p  T  jam squish", "!P T " },
+        { "squish in the path or the tag is no mark", "c:\\squish\\x  SQUISH  msg", "C:\\SQUISH\\X SQUISH " },
+        { "squis is no mark", "p  T  squis h", "P T " },
+        { "squish after a percent is no mark", "p  T  msg %squish", "P T " },
         { "jam inside a longer word", "p  T  jammed", "!P T " },
         { "jam anywhere in the rest", "p  T  msg xjamx 5", "!P T " },
         { "jam in mixed case", "p  T  JaM", "!P T " },
@@ -82,6 +88,27 @@ TEST(ConvertSourceLine, SkipsLinesWithoutAnArea)
         EXPECT_EQ(Convert(c.source), c.area) << c.name;
 }
 
+// With KeepCase the path keeps the source's letters; the tag, and the
+// "JAM" and "SQUISH" looked for, do not depend on it.
+TEST(ConvertSourceLine, KeepCaseKeepsOnlyThePathsLetters)
+{
+    const Case cases[] = {
+        { "a Linux path", "/var/spool/Fido/jam/gen  fido.gen  Jam", "!/var/spool/Fido/jam/gen FIDO.GEN " },
+        { "a Squish base", "/sq/Gen\tGen\tsquish", "$/sq/Gen GEN " },
+        { "8-bit letters as they are", "/m/\x84z  t  msg", "/m/\x84z T " },
+        { "a path alone", "/Only", "/Only " },
+    };
+    for (const Case& c : cases) {
+        char out[MaxAreaLine];
+        NormalLine n;
+        n.Line = SourceLine::From(c.source);
+        NormaliseLine(n);
+        std::size_t size = WriteAreaLine(n, FindAreaFields(n), out, c.source.data());
+        ASSERT_GE(size, 2u) << c.name;
+        EXPECT_EQ(std::string(out, size - 2), c.area) << c.name;
+    }
+}
+
 TEST(ConvertSourceLine, LongestLinesFitTheOutput)
 {
     std::string path(126, 'p');
@@ -101,7 +128,7 @@ namespace {
 TEST(AreaLine, WideScanMatchesTheNarrowOne)
 {
     std::mt19937 random(7);
-    const char alphabet[] = "aZjJmM %@\t\r\n\x1a\x8e" "0.\\:";
+    const char alphabet[] = "aZjJmMsS %@\t\r\n\x1a\x8e" "0.\\:";
     std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
     std::uniform_int_distribution<int> length(0, 140);
     for (int round = 0; round < 20000; ++round) {
@@ -119,7 +146,7 @@ TEST(AreaLine, WideScanMatchesTheNarrowOne)
         for (std::size_t i = 0; i < got; ++i) {
             ASSERT_EQ(bits(wide.Space, i), bits(narrow.Space, i)) << i;
             ASSERT_EQ(bits(wide.Ignored, i), bits(narrow.Ignored, i)) << i;
-            ASSERT_EQ(bits(wide.J, i), bits(narrow.J, i)) << i;
+            ASSERT_EQ(bits(wide.Marks, i), bits(narrow.Marks, i)) << i;
         }
     }
 }

@@ -37,7 +37,8 @@ inline std::string ReferenceAreaLine(std::string line)
     if (words.empty())
         return "";
     bool jam = words.size() > 2 && line.find("JAM", tagEnd) != std::string::npos;
-    std::string area = jam ? "!" : "";
+    bool squish = !jam && words.size() > 2 && line.find("SQUISH", tagEnd) != std::string::npos;
+    std::string area = jam ? "!" : squish ? "$" : "";
     area += words[0] + " ";
     if (words.size() > 1)
         area += words[1] + " ";
@@ -48,17 +49,18 @@ inline std::string ReferenceAreaList(std::string_view source, std::vector<unsign
 {
     std::string out = ";\r\n;           Quenmarel to AREAS.BBS convertor\r\n;\r\n";
     std::size_t i = 0;
+    // A UTF-8 byte order mark at the very start is no part of the list.
+    if (source.substr(0, 3) == "\xEF\xBB\xBF")
+        i = 3;
     unsigned long number = 0;
     auto isEnd = [&](std::size_t at) {
         return source[at] == '\r' || source[at] == '\n' || source[at] == 26;
     };
     while (i < source.size() && source[i] != 26) {
-        std::string line;
+        std::string line, cut;
         std::size_t length = 0;
-        for (; i < source.size() && !isEnd(i); ++i, ++length) {
-            if (length < 128)
-                line += source[i];
-        }
+        for (; i < source.size() && !isEnd(i); ++i, ++length)
+            (length < 128 ? line : cut) += source[i];
         if (i < source.size() && source[i] == '\r') {
             ++i;
             if (i < source.size() && source[i] == '\n')
@@ -67,7 +69,13 @@ inline std::string ReferenceAreaList(std::string_view source, std::vector<unsign
             ++i;
         }
         ++number;
-        if (length > 128 && longLines != nullptr)
+        // A cut is warned of when it loses text that would have counted:
+        // no "%" or "@" in the first 128 characters, and something other
+        // than blanks before any "%" or "@" after them.
+        std::string counted = cut.substr(0, cut.find_first_of("%@"));
+        bool lost = line.find_first_of("%@") == std::string::npos
+            && counted.find_first_not_of(" \t") != std::string::npos;
+        if (length > 128 && lost && longLines != nullptr)
             longLines->push_back(number);
         out += ReferenceAreaLine(line);
     }

@@ -37,6 +37,34 @@ struct MessageOut {
         Flush(cut);
     }
 
+    // Adds s with every control character written out, as "\\e", "\\r",
+    // "\\n", "\\t" or "\\x07": a name or a line of a list may hold any byte,
+    // and a terminal must never take one for a command of its own, nor a
+    // line end for the start of a message that qn2areas did not give.
+    void AddShown(std::string_view s)
+    {
+        static const char Hex[] = "0123456789abcdef";
+        std::size_t plain = 0;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            auto c = static_cast<unsigned char>(s[i]);
+            if (c >= 32 && c != 127)
+                continue;
+            Add(s.substr(plain, i - plain));
+            char named = c == 27 ? 'e' : c == '\r' ? 'r' : c == '\n' ? 'n' : c == '\t' ? 't' : '\0';
+            char escape[4] = { '\\', named, 0, 0 };
+            if (named != 0) {
+                Add({ escape, 2 });
+            } else {
+                escape[1] = 'x';
+                escape[2] = Hex[c >> 4];
+                escape[3] = Hex[c & 15];
+                Add({ escape, 4 });
+            }
+            plain = i + 1;
+        }
+        Add(s.substr(plain));
+    }
+
     void Add(std::string_view s)
     {
         while (!s.empty()) {
@@ -68,7 +96,7 @@ IoStatus WriteMessage(std::initializer_list<std::string_view> Pieces, std::initi
     MessageOut out;
     out.Add("qn2areas: ");
     for (std::string_view piece : Pieces)
-        out.Add(piece);
+        out.AddShown(piece);
     out.Add("\r\n");
     for (std::string_view piece : More)
         out.Add(piece);

@@ -1,6 +1,9 @@
 #include "app/convert.h"
 
+#include "app/console.h"
+#include "app/keep_links.h"
 #include "app/list_files.h"
+#include "app/old_list_file.h"
 #include "app/warnings.h"
 
 namespace {
@@ -16,43 +19,158 @@ constexpr std::size_t BlockSize = std::size_t { 256 } * 1024;
 char SourceBlock[BlockSize];
 char TargetBlock[BlockSize];
 
-// The conversion's text goes to the new list, its warnings to standard
-// error; the first failure of either ends it.
+// The tags seen, to find one listed again: the first 65,536 (500 on DOS,
+// in its one segment) in a table of fixed size.
+#if defined(QN2AREAS_DOS)
+constexpr std::size_t TagSlots = 512, TagCapacity = 500;
+#else
+constexpr std::size_t TagSlots = std::size_t { 1 } << 17, TagCapacity = std::size_t { 1 } << 16;
+#endif
+std::uint64_t TagKeys[TagSlots];
+std::uint32_t TagLines[TagSlots];
+// Whether a run before this one in the same process filled some of it:
+// a fresh process finds it empty, and touches its pages only as it fills.
+bool TagsUsedBefore = false;
+
+// What a refusal says became of the list: nothing, or, for a list on
+// standard output, that what was written ends there.
+std::string_view LeftAsItWas(const Options& Run)
+{
+    return Run.ToStandardOutput ? "the list on standard output ends there" : " was left as it was";
+}
+
+std::string_view ListName(const Options& Run)
+{
+    return Run.ToStandardOutput ? "" : Run.Output.Text;
+}
+
+// The conversion's text goes to the new list (or standard output), its
+// warnings to standard error; the first failure or refusal ends it.
 class ListFileSink final : public AreaListSink {
 public:
-    ListFileSink(NewList& List, const Options& Run, RunFailure& Failure)
-        : List(List)
+    ListFileSink(const ListOut& To, const Options& Run, RunFailure& Failure, int KeepLinksAfter)
+        : To(To)
         , Run(Run)
         , Failure(Failure)
+        , KeepLinksAfter(KeepLinksAfter)
     {
     }
 
     bool WriteText(const char* Data, std::size_t Size) override
     {
-        return !Keep(Failure, TargetName, WriteNewList(List, Data, Size));
+        if (KeepLinksAfter >= 0)
+            return KeepLinksOf(To, Data, Size, KeepLinksAfter);
+        return WriteList(To, Data, Size);
     }
 
-    bool LongLine(ListCount LineNumber) override { return WarnLongLine(Run.Source.Text, LineNumber, Failure); }
+    bool LongLine(ListCount LineNumber) override
+    {
+        return !Counts.Show(Repeated::LongLine) || WarnLongLine(Run.Source.Text, LineNumber, Failure);
+    }
 
-    bool NulByte(ListCount LineNumber) override { return WarnNulByte(Run.Source.Text, LineNumber, Failure); }
+    bool AreaWithoutTag(ListCount LineNumber, std::string_view Path) override
+    {
+        return !Counts.Show(Repeated::NoTag) || WarnNoTag(Run.Source.Text, LineNumber, Path, Failure);
+    }
+
+    bool RepeatedTag(ListCount LineNumber, ListCount FirstLine, std::string_view Tag) override
+    {
+        return !Counts.Show(Repeated::ListedAgain)
+            || WarnListedAgain(Run.Source.Text, LineNumber, FirstLine, Tag, Failure);
+    }
+
+    bool TagsNotChecked(ListCount LineNumber) override
+    {
+        return WarnTagsNotChecked(Run.Source.Text, LineNumber, TagCapacity, Failure);
+    }
+
+    bool PathUpperCased(ListCount LineNumber, std::string_view Path) override
+    {
+        return WarnUpperCased(Run.Source.Text, LineNumber, Path, Failure);
+    }
+
+    // The lines that tell how many more warnings of each kind there were.
+    bool Summarise() { return ::Summarise(Run.Source.Text, Counts, Failure); }
+
+    bool NulByte(ListCount LineNumber) override
+    {
+        if (Run.Force)
+            return WarnNulByte(Run.Source.Text, LineNumber, Failure);
+        // A program or an archive, most likely: reading on would only make
+        // a list of its bytes, and an endless source would never end.
+        Refuse(Failure, { Run.Source.Text, " holds NUL bytes, so it is not a text list; ", ListName(Run),
+                            LeftAsItWas(Run), " (--force converts it anyway)" });
+        return false;
+    }
 
 private:
-    NewList& List;
+    const ListOut& To;
     const Options& Run;
     RunFailure& Failure;
+    int KeepLinksAfter; // the header's lines, after which links are kept; -1 for none
+    WarningCounts Counts;
 };
 
-// Feeds the whole source to the conversion; false once it failed.
+// UTF-16 text starts with its byte order mark, FF FE or FE FF.
+bool IsUtf16(const char* Data, std::size_t Size)
+{
+    if (Size < 2)
+        return false;
+    auto b0 = static_cast<unsigned char>(Data[0]), b1 = static_cast<unsigned char>(Data[1]);
+    return (b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF);
+}
+
+// Feeds the whole source to the conversion; false once it failed or was
+// refused.
 bool ConvertSource(SourceFile& Source, AreaListConversion& c, const Options& Run, RunFailure& Failure)
 {
     StartAreaList(c);
-    while (!AreaListDone(c)) {
+    for (bool first = true; !AreaListDone(c); first = false) {
         std::size_t got = 0;
         if (Keep(Failure, Run.Source.Text, ReadSource(Source, SourceBlock, BlockSize, got)))
             return false;
         if (got == 0)
             break;
+        if (first && !Run.Force && IsUtf16(SourceBlock, got)) {
+            constexpr std::string_view Utf16 = " is UTF-16 text, as Notepad's \"Unicode\" saves it; "
+                                               "save it as plain text (ANSI) and convert that; ";
+            Refuse(Failure, { Run.Source.Text, Utf16, ListName(Run), LeftAsItWas(Run), " (--force converts it anyway)" });
+            return false;
+        }
         FeedAreaList(c, SourceBlock, got);
+    }
+    return true;
+}
+
+// A source with no areas in place of a list that has some is most likely
+// the wrong source; --force lets it empty the list.
+bool CheckAreasLeft(const Options& Run, const NewList& List, const ListState& Old, ListCount Areas, RunFailure& Failure)
+{
+    if (Areas != 0 || !Old.Exists || Run.Force)
+        return true;
+    OldCount oldAreas = 0;
+    if (!CountOldAreas(List, Run.Output.Text, oldAreas, Failure))
+        return false;
+    if (oldAreas == 0)
+        return true;
+    char digits[24];
+    Refuse(Failure, { Run.Source.Text, " gives no areas, while ", Run.Output.Text, " lists ",
+                        Decimal(oldAreas, digits), "; ", ListName(Run), LeftAsItWas(Run),
+                        " (--force empties it anyway)" });
+    return false;
+}
+
+// Everything that must hold before a byte of the new list is written.
+bool CheckBeforeConverting(const Options& Run, SourceFile& Source, const NewList& List, RunFailure& Failure)
+{
+    bool same = false;
+    if (Keep(Failure, Run.Source.Text, IsReplacedList(Source, Run.Source, List, same)))
+        return false;
+    if (same) {
+        // Its header and origin line would become areas; --force can't help.
+        Refuse(Failure, { Run.Source.Text, " is ", Run.Output.Text,
+                            " itself, the list it would replace; ", Run.Output.Text, " was left as it was" });
+        return false;
     }
     return true;
 }
@@ -61,29 +179,78 @@ bool ConvertSource(SourceFile& Source, AreaListConversion& c, const Options& Run
 
 ListCount ConvertAreaList(const Options& Run, RunFailure& Failure)
 {
+    // A list on standard output previews what would replace Output.
+    NewList list;
+    ListState old;
+    if (Keep(Failure, Run.Output.Text, LookUpNewList(list, Run.Output, old)))
+        return 0;
+    if (!Run.ToStandardOutput && !CheckReplacedList(old, Run.Output, Failure))
+        return 0;
     SourceFile source;
     if (!OpenSourceList(source, Run.Source, Run.FromStandardInput, Failure))
         return 0;
-    NewList list;
-    if (!CreateTargetList(list, FileName { TargetName, -1 }, Failure)) {
+    if (!CheckBeforeConverting(Run, source, list, Failure)) {
         CloseSource(source);
         return 0;
     }
 
-    ListFileSink sink(list, Run, Failure);
+    // What the sysop added to the old list: kept, or not lost unseen.
+    std::string_view origin = Run.Origin;
+    bool keeping = Run.KeepLinks && old.Exists;
+    if (keeping) {
+        std::string_view oldOrigin;
+        if (!StartKeepingLinks(list, Run, oldOrigin, Failure)) {
+            CloseSource(source);
+            return 0;
+        }
+        if (origin.empty())
+            origin = oldOrigin;
+    } else if (old.Exists && !Run.Force && !Run.KeepLinks && !CheckNothingIsDropped(list, Run, Failure)) {
+        CloseSource(source);
+        return 0;
+    }
+    if (!Run.ToStandardOutput && !CreateTargetList(list, Run.Output, Failure)) {
+        CloseSource(source);
+        return 0;
+    }
+
+    ListOut writer { Run.ToStandardOutput ? nullptr : &list, &Run, &Failure };
+    ListFileSink sink(writer, Run, Failure, keeping ? 3 + (origin.empty() ? 0 : 1) : -1);
     AreaListConversion c;
     c.Sink = &sink;
     c.Out = TargetBlock;
     c.OutSize = BlockSize;
-    c.Origin = Run.Origin;
+    c.Origin = origin;
+    c.KeepCase = Run.KeepCase;
+    TagTable tags { TagKeys, TagLines, TagSlots, TagCapacity };
+    if (TagsUsedBefore) {
+        for (std::uint64_t& key : TagKeys)
+            key = 0;
+    }
+    TagsUsedBefore = true;
+    c.Tags = &tags;
     bool read = ConvertSource(source, c, Run, Failure);
     CloseSource(source);
 
+    ListCount areas = 0;
     if (read) {
         AreaListResult done = FinishAreaList(c);
-        if (!done.SinkFailed && !Keep(Failure, TargetName, CommitNewList(list)))
-            return done.AreaCount;
+        areas = done.AreaCount;
+        bool kept = done.SinkFailed || !keeping || FinishKeepingLinks(writer);
+        bool told = sink.Summarise();
+        if (!done.SinkFailed && kept && told && CheckAreasLeft(Run, list, old, areas, Failure)) {
+            if (Run.ToStandardOutput)
+                return areas;
+            IoStatus notSynced;
+            if (!Keep(Failure, Run.Output.Text, CommitNewList(list, Run.Backup, notSynced))) {
+                if (notSynced.Failed())
+                    WriteWarning(Failure, { Run.Output.Text, " was replaced, but the system could not confirm that "
+                                                             "its new name is on disk: ", notSynced.Reason });
+                return areas;
+            }
+        }
     }
-    DiscardNewList(list);
+    if (!Run.ToStandardOutput)
+        DiscardNewList(list);
     return 0;
 }

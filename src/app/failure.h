@@ -1,14 +1,19 @@
 // The first failure of a run: what could not be done, to which file or
-// stream, and why. The run keeps it and reports it once, at the end.
+// stream, and why; or a refusal of the run, in words. The run keeps it
+// and reports it once, at the end.
 #pragma once
+
+#include <initializer_list>
+#include <string_view>
 
 #include "platform/platform.h"
 
 struct RunFailure {
     IoStatus Status;
     const char* Name = ""; // the file or stream; lives for the run
+    char Refusal[384] = {}; // why the run would not go on, when it refused
 
-    bool Set() const { return Status.Failed(); }
+    bool Set() const { return Status.Failed() || Refusal[0] != '\0'; }
 };
 
 // Keeps Status as the run's failure unless an earlier one is kept already.
@@ -21,4 +26,19 @@ inline bool Keep(RunFailure& First, const char* Name, const IoStatus& Status)
         First.Name = Name;
     }
     return Status.Failed();
+}
+
+// Keeps a refusal, the pieces joined, unless a failure is kept already.
+inline void Refuse(RunFailure& First, std::initializer_list<std::string_view> Pieces)
+{
+    if (First.Set())
+        return;
+    std::size_t at = 0;
+    for (std::string_view piece : Pieces) {
+        for (char c : piece) {
+            if (at + 1 < sizeof First.Refusal)
+                First.Refusal[at++] = c;
+        }
+    }
+    First.Refusal[at] = '\0';
 }

@@ -1,20 +1,24 @@
 #include "app/list_files.h"
 
-bool OpenSourceList(SourceFile& File, FileName Name, bool FromStandardInput, RunFailure& Failure)
+bool OpenSourceList(SourceFile& File, const FileName& Name, bool FromStandardInput, RunFailure& Failure)
 {
     return !Keep(Failure, Name.Text, FromStandardInput ? OpenStandardInput(File) : OpenSource(File, Name));
 }
 
-bool CreateTargetList(NewList& List, FileName Name, RunFailure& Failure)
+bool CheckReplacedList(const ListState& Old, const FileName& Name, RunFailure& Failure)
 {
-    ListState old;
-    if (Keep(Failure, Name.Text, LookUpNewList(List, Name, old)))
-        return false;
-    if (old.Directory)
+    if (Old.Directory)
         return !Keep(Failure, Name.Text, IoFailure("create", "Is a directory"));
-    if (old.NotWritable != nullptr)
-        return !Keep(Failure, Name.Text, IoFailure("replace", old.NotWritable));
+    // A device or a FIFO would be replaced by a plain file, or written to.
+    if (Old.NotRegular)
+        return !Keep(Failure, Name.Text, IoFailure("replace", "it is not a regular file"));
+    if (Old.NotWritable != nullptr)
+        return !Keep(Failure, Name.Text, IoFailure("replace", Old.NotWritable));
+    return true;
+}
 
+bool CreateTargetList(NewList& List, const FileName& Name, RunFailure& Failure)
+{
     for (unsigned attempt = 0;; ++attempt) {
         bool taken = false;
         IoStatus made = CreateNewList(List, attempt, taken);

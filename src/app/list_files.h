@@ -6,12 +6,12 @@
 #include "app/failure.h"
 #include "platform/platform.h"
 
-// The name of the list that every conversion writes.
-constexpr const char* TargetName = "AREAS.BBS";
-
 // Opens the source, or standard input; a failure is kept in Failure.
-bool OpenSourceList(SourceFile& File, FileName Name, bool FromStandardInput, RunFailure& Failure);
+bool OpenSourceList(SourceFile& File, const FileName& Name, bool FromStandardInput, RunFailure& Failure);
 
-// Creates the new list that will replace Name, after refusing an old list
-// that is a directory or that this user may not replace.
-bool CreateTargetList(NewList& List, FileName Name, RunFailure& Failure);
+// Refuses an old list that is a directory, a device or that this user may
+// not replace.
+bool CheckReplacedList(const ListState& Old, const FileName& Name, RunFailure& Failure);
+
+// Creates the new list that will replace the one List was looked up for.
+bool CreateTargetList(NewList& List, const FileName& Name, RunFailure& Failure);

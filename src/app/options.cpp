@@ -4,75 +4,208 @@
 
 namespace {
 
-// A DOS command line can't quote, so an option whose text has spaces is
-// not offered there.
-#if defined(QN2AREAS_WITHOUT_ORIGIN)
-constexpr bool OffersOrigin = false;
+// DOS and Windows tools answer "/?" with their help.
+#if defined(_WIN32) || defined(QN2AREAS_DOS)
+constexpr bool AnswersSlashQuestion = true;
 #else
-constexpr bool OffersOrigin = true;
+constexpr bool AnswersSlashQuestion = false;
 #endif
 
-CommandLine Wrong(std::string_view First, std::string_view Second = {})
+CommandLine Wrong(std::string_view First, std::string_view Second = {}, std::string_view Third = {})
 {
     CommandLine c;
     c.Wrong = true;
     c.Error[0] = First;
     c.Error[1] = Second;
+    c.Error[2] = Third;
     return c;
+}
+
+// The options without a text of their own, long and short.
+struct Flag {
+    std::string_view Long;
+    char Short;
+    bool Options::*Field;
+};
+constexpr Flag Flags[] = {
+    { "--quiet", 'q', &Options::Quiet },
+    { "--force", 'f', &Options::Force },
+    { "--keep-links", 0, &Options::KeepLinks },
+    { "--backup", 0, &Options::Backup },
+    { "--keep-case", 0, &Options::KeepCase },
+};
+
+// The command line as it is read: where the next word is, and what has
+// been found so far.
+struct Reader {
+    int ArgCount = 0;
+    char** Args = nullptr;
+    int At = 1;
+    CommandLine Line;
+    int OriginWord = -1;
+    std::size_t OriginSkip = 0; // bytes of the word before the origin's text
+    int OutputWord = -1;
+    std::size_t OutputSkip = 0;
+    int SourceWord = -1;
+    bool Done = false; // --help or --version: nothing more is read
+};
+
+// A word that names a text: the option's own word after "=" or after its
+// letter, or the next word. Returns false when there is none.
+bool TakeText(Reader& r, int& Word, std::size_t& Skip, std::size_t From)
+{
+    if (From < std::string_view(r.Args[r.At]).size()) {
+        Word = r.At;
+        Skip = From;
+        return true;
+    }
+    if (r.At + 1 == r.ArgCount)
+        return false;
+    Word = ++r.At;
+    Skip = 0;
+    return true;
+}
+
+// Reads one word that starts with "--"; returns false with r.Line.Wrong
+// set for a word that is no option.
+bool ReadLong(Reader& r, std::string_view arg)
+{
+    Options& run = r.Line.Run;
+    if (arg == "--help" || arg == "--version") {
+        run.Do = arg == "--help" ? Task::Help : Task::Version;
+        r.Done = true;
+        return true;
+    }
+    for (const Flag& f : Flags) {
+        if (arg == f.Long) {
+            run.*f.Field = true;
+            return true;
+        }
+    }
+    for (std::string_view name : { std::string_view("--origin"), std::string_view("--output") }) {
+        bool origin = name == "--origin";
+        bool joined = arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=';
+        if (arg != name && !joined)
+            continue;
+        int& word = origin ? r.OriginWord : r.OutputWord;
+        std::size_t& skip = origin ? r.OriginSkip : r.OutputSkip;
+        if (joined) {
+            word = r.At;
+            skip = name.size() + 1;
+        } else if (!TakeText(r, word, skip, arg.size())) {
+            r.Line = origin ? Wrong("--origin needs the text of the origin line")
+                            : Wrong("--output needs the name of the new list");
+            return false;
+        }
+        return true;
+    }
+    r.Line = Wrong("unknown option ", arg);
+    return false;
+}
+
+// Reads one word of short options, "-qf" or "-oFILE".
+bool ReadShort(Reader& r, std::string_view arg)
+{
+    Options& run = r.Line.Run;
+    for (std::size_t i = 1; i < arg.size(); ++i) {
+        char c = arg[i];
+        if (c == 'h' || c == 'V') {
+            run.Do = c == 'h' ? Task::Help : Task::Version;
+            r.Done = true;
+            return true;
+        }
+        if (c == 'o') {
+            if (!TakeText(r, r.OutputWord, r.OutputSkip, i + 1)) {
+                r.Line = Wrong("-o needs the name of the new list");
+                return false;
+            }
+            return true;
+        }
+        bool known = false;
+        for (const Flag& f : Flags) {
+            if (f.Short != 0 && f.Short == c) {
+                run.*f.Field = true;
+                known = true;
+            }
+        }
+        if (!known) {
+            r.Line = Wrong("unknown option -", std::string_view(arg.data() + i, 1));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadOperand(Reader& r)
+{
+    if (r.SourceWord >= 0) {
+        r.Line = Wrong("one source only: ", r.Args[r.At], " (use -o to name the new list)");
+        return false;
+    }
+    r.SourceWord = r.At;
+    return true;
 }
 
 } // namespace
 
 CommandLine ReadCommandLine(int ArgCount, char** Args)
 {
-    CommandLine line;
-    Options& run = line.Run;
+    Reader r;
+    r.ArgCount = ArgCount;
+    r.Args = Args;
+    Options& run = r.Line.Run;
     if (ArgCount < 2) {
         run.Do = Task::Example;
-        return line;
+        return r.Line;
     }
 
-    // Options come before the source, in exactly these spellings; any
-    // other first argument is the source, so that "-x.bbs" still converts.
-    bool haveOrigin = false;
-    int at = 1;
-    for (; at < ArgCount; ++at) {
-        std::string_view arg = Args[at];
-        if (arg == "--help" || arg == "--version") {
-            run.Do = arg == "--help" ? Task::Help : Task::Version;
-            return line;
+    bool optionsEnded = false;
+    for (; r.At < ArgCount && !r.Done; ++r.At) {
+        std::string_view arg = Args[r.At];
+        bool ok = true;
+        if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+            if (AnswersSlashQuestion && !optionsEnded && arg == "/?") {
+                run.Do = Task::Help;
+                return r.Line;
+            }
+            ok = ReadOperand(r);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg[1] == '-') {
+            ok = ReadLong(r, arg);
+        } else {
+            ok = ReadShort(r, arg);
         }
-        int originWord = -1;
-        std::size_t originAt = 0;
-        if (OffersOrigin && arg == "--origin") {
-            if (at + 1 == ArgCount)
-                return Wrong("--origin needs the text of the origin line");
-            originWord = ++at;
-        } else if (OffersOrigin && arg.substr(0, 9) == "--origin=") {
-            originWord = at;
-            originAt = 9;
-        }
-        if (originWord < 0) {
-            if (arg == "--")
-                ++at;
-            break;
-        }
-        const char* text = ListTextOf(Args, originWord);
+        if (!ok)
+            return r.Line;
+    }
+    if (r.Done)
+        return r.Line;
+
+    if (r.OriginWord >= 0) {
+        const char* text = ListTextOf(Args, r.OriginWord);
         if (text == nullptr)
             return Wrong("--origin: the origin line must hold only characters of the DOS code page");
-        run.Origin = std::string_view(text).substr(originAt);
-        haveOrigin = true;
-    }
-    if (haveOrigin) {
+        run.Origin = std::string_view(text + r.OriginSkip);
         if (const char* fault = OriginLineFault(run.Origin))
             return Wrong("--origin: ", fault);
     }
-    if (at == ArgCount)
+    if (r.OutputWord >= 0) {
+        const char* name = Args[r.OutputWord] + r.OutputSkip;
+        if (name[0] == '\0')
+            return Wrong("the name of the new list is empty");
+        run.ToStandardOutput = std::string_view(name) == "-";
+        if (run.ToStandardOutput)
+            run.Quiet = true;
+        else
+            run.Output = { name, r.OutputWord, r.OutputSkip };
+    }
+    if (r.SourceWord < 0)
         return Wrong("no source list named");
-    if (Args[at][0] == '\0')
+    if (Args[r.SourceWord][0] == '\0')
         return Wrong("the source name is empty");
 
-    run.FromStandardInput = std::string_view(Args[at]) == "-";
-    run.Source = run.FromStandardInput ? FileName { "standard input", -1 } : FileName { Args[at], at };
-    return line;
+    run.FromStandardInput = std::string_view(Args[r.SourceWord]) == "-";
+    run.Source = run.FromStandardInput ? FileName { "standard input", -1 } : FileName { Args[r.SourceWord], r.SourceWord };
+    return r.Line;
 }

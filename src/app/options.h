@@ -7,21 +7,34 @@
 
 enum class Task { Example, Help, Version, Convert };
 
+// The name of the list that every conversion writes unless told otherwise.
+constexpr const char* TargetName = "AREAS.BBS";
+
 struct Options {
     Task Do = Task::Convert;
     // The source list; "standard input" when FromStandardInput is set.
     FileName Source;
     bool FromStandardInput = false;
+    // The new list; ToStandardOutput writes it there instead, and then
+    // Output names the list it previews, which the refusals compare with.
+    FileName Output { TargetName, -1 };
+    bool ToStandardOutput = false;
     // Written before the header when not empty.
     std::string_view Origin;
+    bool Quiet = false;     // no title, no "Done!", no summary
+    bool Force = false;     // convert in spite of a refusal that --force may lift
+    bool KeepLinks = false; // carry what the sysop added from the old list
+    bool Backup = false;    // keep the replaced list as AREAS.BAK
+    bool KeepCase = false;  // paths keep the letter case of the source
 };
 
 // What the command line asks for, or why it can't be run.
 struct CommandLine {
     Options Run;
     bool Wrong = false;
-    std::string_view Error[2]; // the message, in pieces, when Wrong
+    std::string_view Error[3]; // the message, in pieces, when Wrong
 };
 
-// Args holds the words, the program's name first.
+// Args holds the words, the program's name first. Options may stand
+// before and after the source, until "--".
 CommandLine ReadCommandLine(int ArgCount, char** Args);

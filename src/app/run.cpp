@@ -5,6 +5,7 @@
 #include "app/console.h"
 #include "app/convert.h"
 #include "app/failure.h"
+#include "app/keep_links.h"
 #include "app/options.h"
 #include "app/warnings.h"
 
@@ -15,27 +16,65 @@ constexpr std::string_view Title = "\r\n# Convert QN.BBS to AREAS.BBS\r\n\r\n";
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 
-#if defined(QN2AREAS_WITHOUT_ORIGIN)
-constexpr std::string_view Synopsis = "Usage: qn2areas [--] SOURCE\r\n";
-constexpr std::string_view OriginHelp = "";
-#else
-constexpr std::string_view Synopsis = "Usage: qn2areas [--origin TEXT] [--] SOURCE\r\n";
+constexpr std::string_view Synopsis = "Usage: qn2areas [OPTION]... SOURCE\r\n";
+
+// A DOS command line can't quote: an option's text is one word there.
+#if defined(QN2AREAS_DOS)
 constexpr std::string_view OriginHelp =
-    "  --origin TEXT  write TEXT first, as the system's origin line (\"My BBS ! Sysop\"),\r\n"
-    "                 for the readers that take the first line with a \"!\" as one\r\n";
+    "      --origin=TEXT  write TEXT first, as the system's origin line (\"MyBBS!Sysop\"),\r\n"
+    "                     for the readers that take the first line with a \"!\" as one;\r\n"
+    "                     DOS can't quote, so TEXT has no spaces here\r\n";
+constexpr std::string_view Examples =
+    "Examples:\r\n"
+    "  qn2areas QN.BBS                        convert QN.BBS into AREAS.BBS\r\n"
+    "  qn2areas --origin=MyBBS!Sysop QN.BBS   convert for msged, with an origin line\r\n"
+    "  qn2areas --keep-links QN.BBS           regenerate, keeping links and flags\r\n"
+    "  qn2areas -o NEW.BBS QN.BBS             write NEW.BBS, to compare before using it\r\n";
+#else
+constexpr std::string_view OriginHelp =
+    "      --origin TEXT  write TEXT first, as the system's origin line (\"My BBS ! Sysop\"),\r\n"
+    "                     for the readers that take the first line with a \"!\" as one\r\n";
+constexpr std::string_view Examples =
+    "Examples:\r\n"
+    "  qn2areas QN.BBS                             convert QN.BBS into AREAS.BBS\r\n"
+    "  qn2areas --origin \"My BBS ! Sysop\" QN.BBS   convert for msged, with an origin line\r\n"
+    "  qn2areas --keep-links QN.BBS                regenerate, keeping links and flags\r\n"
+    "  qn2areas -o - QN.BBS | diff AREAS.BBS -     preview what a conversion would change\r\n";
+#endif
+
+#if defined(_WIN32) || defined(QN2AREAS_DOS)
+constexpr std::string_view HelpAlias = "  -h, --help, /?     show this text\r\n";
+#else
+constexpr std::string_view HelpAlias = "  -h, --help         show this text\r\n";
 #endif
 
 constexpr std::string_view Help =
     "Converts the Quenmarel area list SOURCE (conventionally QN.BBS) into\r\n"
     "AREAS.BBS in the current directory. SOURCE \"-\" reads standard input.\r\n"
-    "\r\n";
+    "Options may stand before or after SOURCE.\r\n"
+    "\r\n"
+    "  -o, --output FILE  write the new list to FILE instead of AREAS.BBS; \"-\"\r\n"
+    "                     writes it to standard output and changes no file\r\n";
 constexpr std::string_view HelpOptions =
-    "  --help         show this text\r\n"
-    "  --version      show the version\r\n"
-    "  --             take the next argument as SOURCE, even one starting with \"-\"\r\n"
+    "      --keep-links   keep what the sysop added to the list being replaced: the\r\n"
+    "                     links and flags after each tag, the origin line, passthru\r\n"
+    "                     areas and comments\r\n"
+    "      --backup       keep the list being replaced as AREAS.BAK\r\n"
+    "      --keep-case    keep the letter case of the paths, for systems whose names\r\n"
+    "                     have case; tags are still upper-cased\r\n"
+    "  -f, --force        convert a source that was refused (a NUL byte, UTF-16 text,\r\n"
+    "                     no areas over a list that has some), and drop what the old\r\n"
+    "                     list adds\r\n"
+    "  -q, --quiet        no title, no \"Done!\" and no summary; warnings still show\r\n";
+constexpr std::string_view HelpEnd =
+    "  -V, --version      show the version\r\n"
+    "  --                 take the next argument as SOURCE, even one starting with \"-\"\r\n"
+    "\r\n";
+constexpr std::string_view ExitHelp =
     "\r\n"
     "Exit status: 0 converted, or this text shown; 1 a file or console\r\n"
-    "operation failed (the old AREAS.BBS stays); 2 the command line was wrong.\r\n";
+    "operation failed, or the source was refused (the old AREAS.BBS stays);\r\n"
+    "2 the command line was wrong.\r\n";
 
 // Writes each text to standard output until one fails.
 bool Show(RunFailure& Failure, std::initializer_list<std::string_view> Texts)
@@ -48,17 +87,32 @@ bool Show(RunFailure& Failure, std::initializer_list<std::string_view> Texts)
 }
 
 // The close of standard output, and the report of the run's failure;
-// returns the exit status.
-int EndRun(RunFailure& Failure)
+// returns the exit status. A quiet run that wrote nothing there does not
+// mind what became of it.
+int EndRun(RunFailure& Failure, bool UsedStdout = true)
 {
-    Keep(Failure, StdoutName, CloseOutput());
+    if (UsedStdout)
+        Keep(Failure, StdoutName, CloseOutput());
     if (!Failure.Set())
         return 0;
     // Where standard error itself failed, there is nowhere left to say so;
     // the exit status still tells.
     const RunFailure& f = Failure;
-    WriteMessage({ "cannot ", f.Status.What, " ", f.Name, ": ", f.Status.Reason });
+    if (f.Refusal[0] != '\0')
+        WriteMessage({ f.Refusal });
+    else
+        WriteMessage({ "cannot ", f.Status.What, " ", f.Name, ": ", f.Status.Reason });
     return ExitFailed;
+}
+
+// "Kept the links of 12 areas; 3 areas are new; 1 was dropped."
+bool ShowKeptLinks(RunFailure& Failure)
+{
+    KeptLinks k = KeptLinksSummary();
+    char kept[32], fresh[32], dropped[32];
+    return Show(Failure, { "Kept the links of ", Grouped(k.Kept, kept), k.Kept == 1 ? " area; " : " areas; ",
+                             Grouped(k.New, fresh), k.New == 1 ? " area is new; " : " areas are new; ",
+                             Grouped(k.Dropped, dropped), k.Dropped == 1 ? " was dropped.\r\n" : " were dropped.\r\n" });
 }
 
 // The conversion, between the title and "Done!".
@@ -66,12 +120,16 @@ void Convert(const Options& Run, RunFailure& Failure)
 {
     // Written at once, so that a console that can't be written to is found
     // before AREAS.BBS is touched.
-    if (!Show(Failure, { Title }))
+    if (!Run.Quiet && !Show(Failure, { Title }))
         return;
     ListCount areas = ConvertAreaList(Run, Failure);
     if (Failure.Set())
         return;
-    if (areas == 0 && !WarnNoAreas(Run.Source.Text, Failure))
+    if (areas == 0 && !WarnNoAreas(Run, Failure))
+        return;
+    if (Run.Quiet)
+        return;
+    if (Run.KeepLinks && !ShowKeptLinks(Failure))
         return;
     Show(Failure, { "Done!\r\n" });
 }
@@ -84,7 +142,8 @@ int RunQn2areas(int ArgCount, char** Args)
     if (line.Wrong) {
         // A command line that can't be run: nothing is opened or created.
         // Where standard error fails, the exit status still tells.
-        WriteMessage({ line.Error[0], line.Error[1] }, { Synopsis, "Try \"qn2areas --help\" for more.\r\n" });
+        WriteMessage({ line.Error[0], line.Error[1], line.Error[2] },
+            { Synopsis, "Try \"qn2areas --help\" for more.\r\n" });
         return ExitUsage;
     }
 
@@ -95,14 +154,14 @@ int RunQn2areas(int ArgCount, char** Args)
         Show(failure, { Title, "Example:\r\n qn2areas.exe <qn.bbs> \r\n" });
         break;
     case Task::Help:
-        Show(failure, { Synopsis, Help, OriginHelp, HelpOptions });
+        Show(failure, { Synopsis, Help, OriginHelp, HelpOptions, HelpAlias, HelpEnd, Examples, ExitHelp });
         break;
     case Task::Version:
         Show(failure, { "qn2areas " QN2AREAS_VERSION "\r\n" });
         break;
     case Task::Convert:
         Convert(run, failure);
-        break;
+        return EndRun(failure, !run.Quiet || run.ToStandardOutput);
     }
     return EndRun(failure);
 }

@@ -1,6 +1,7 @@
 #include "arealist/area_line.h"
 
 #include <bit>
+#include <string_view>
 
 #include "arealist/line_break.h"
 #include "arealist/short_copy.h"
@@ -49,12 +50,12 @@ std::uint64_t Bits(__m128i v, char c)
 // The characters that matter among sixteen normalised ones, for both ways
 // of taking a line in.
 struct ChunkBits {
-    std::uint64_t Space, Ignored, J;
+    std::uint64_t Space, Ignored, Marks;
 };
 
 ChunkBits BitsOf(__m128i v)
 {
-    return { Bits(v, ' '), Bits(v, '%') | Bits(v, '@'), Bits(v, 'J') };
+    return { Bits(v, ' '), Bits(v, '%') | Bits(v, '@'), Bits(v, 'J') | Bits(v, 'S') };
 }
 
 // Adds sixteen normalised characters at position at to the masks.
@@ -63,7 +64,7 @@ void AddChunk(NormalLine& n, __m128i v, std::size_t at)
     ChunkBits b = BitsOf(v);
     SetMaskBits(n.Space.Lo, n.Space.Hi, at, b.Space);
     SetMaskBits(n.Ignored.Lo, n.Ignored.Hi, at, b.Ignored);
-    SetMaskBits(n.J.Lo, n.J.Hi, at, b.J);
+    SetMaskBits(n.Marks.Lo, n.Marks.Hi, at, b.Marks);
 }
 #endif
 
@@ -97,9 +98,9 @@ __attribute__((target("avx2"))) std::size_t ScanLineAvx2(const char* p, NormalLi
     const __m256i caseBit = _mm256_set1_epi8(' ');
 
     std::size_t length = LineCapacity;
-    n.Space.Hi = n.Ignored.Hi = n.J.Hi = 0;
+    n.Space.Hi = n.Ignored.Hi = n.Marks.Hi = 0;
     for (std::size_t half = 0; half < 2 && length == LineCapacity; ++half) {
-        std::uint64_t sp = 0, ig = 0, j = 0;
+        std::uint64_t sp = 0, ig = 0, mk = 0;
         for (std::size_t k = 0; k < 2; ++k) {
             std::size_t at = half * 64 + k * 32;
             __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
@@ -111,7 +112,9 @@ __attribute__((target("avx2"))) std::size_t ScanLineAvx2(const char* p, NormalLi
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(n.Line.Chars + at), v);
             sp |= Bits32(v, ' ') << (32 * k);
             ig |= (Bits32(v, '%') | Bits32(v, '@')) << (32 * k);
-            j |= Bits32(v, 'J') << (32 * k);
+            __m256i marks = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('J')),
+                _mm256_cmpeq_epi8(v, _mm256_set1_epi8('S')));
+            mk |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(marks))) << (32 * k);
             if (int endBits = _mm256_movemask_epi8(ends)) {
                 length = at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(endBits)));
                 break;
@@ -119,7 +122,7 @@ __attribute__((target("avx2"))) std::size_t ScanLineAvx2(const char* p, NormalLi
         }
         (half == 0 ? n.Space.Lo : n.Space.Hi) = sp;
         (half == 0 ? n.Ignored.Lo : n.Ignored.Hi) = ig;
-        (half == 0 ? n.J.Lo : n.J.Hi) = j;
+        (half == 0 ? n.Marks.Lo : n.Marks.Hi) = mk;
     }
     n.Line.Length = static_cast<std::uint8_t>(length);
     return length;
@@ -128,16 +131,28 @@ __attribute__((target("avx2"))) std::size_t ScanLineAvx2(const char* p, NormalLi
 
 void ClearMasks(NormalLine& n)
 {
-    n.Space = n.Ignored = n.J = LineMask {};
+    n.Space = n.Ignored = n.Marks = LineMask {};
+}
+
+// True when the rest, from the J or S at position at on, spells Word.
+bool Spells(const NormalLine& n, std::size_t at, std::size_t end, std::string_view Word)
+{
+    if (at + Word.size() > end)
+        return false;
+    for (std::size_t i = 1; i < Word.size(); ++i) {
+        if (n.Line.Chars[at + i] != Word[i])
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
 void NormaliseLine(NormalLine& n)
 {
+    ClearMasks(n);
     UpperInPlace(n.Line);
     ReplaceInPlace(n.Line, '\t', ' ');
-    ClearMasks(n);
 #if defined(QN2AREAS_SSE2)
     for (std::size_t at = 0; at < n.Line.Length; at += 16)
         AddChunk(n, _mm_load_si128(reinterpret_cast<const __m128i*>(n.Line.Chars + at)), at);
@@ -146,7 +161,7 @@ void NormaliseLine(NormalLine& n)
         char c = n.Line.Chars[at];
         SetMaskBits(n.Space.Lo, n.Space.Hi, at, c == ' ');
         SetMaskBits(n.Ignored.Lo, n.Ignored.Hi, at, c == '%' || c == '@');
-        SetMaskBits(n.J.Lo, n.J.Hi, at, c == 'J');
+        SetMaskBits(n.Marks.Lo, n.Marks.Hi, at, c == 'J' || c == 'S');
     }
 #endif
 }
@@ -175,9 +190,9 @@ std::size_t ScanLineSse2(const char* p, NormalLine& n)
 
     // Sixty-four characters a round, with the masks kept in registers.
     std::size_t length = LineCapacity;
-    n.Space.Hi = n.Ignored.Hi = n.J.Hi = 0;
+    n.Space.Hi = n.Ignored.Hi = n.Marks.Hi = 0;
     for (std::size_t half = 0; half < 2 && length == LineCapacity; ++half) {
-        std::uint64_t sp = 0, ig = 0, j = 0;
+        std::uint64_t sp = 0, ig = 0, mk = 0;
 #pragma GCC unroll 4
         for (std::size_t k = 0; k < 4; ++k) {
             std::size_t at = half * 64 + k * 16;
@@ -192,7 +207,7 @@ std::size_t ScanLineSse2(const char* p, NormalLine& n)
             ChunkBits b = BitsOf(v);
             sp |= b.Space << (16 * k);
             ig |= b.Ignored << (16 * k);
-            j |= b.J << (16 * k);
+            mk |= b.Marks << (16 * k);
             if (int endBits = _mm_movemask_epi8(ends)) {
                 length = at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(endBits)));
                 break;
@@ -201,7 +216,7 @@ std::size_t ScanLineSse2(const char* p, NormalLine& n)
         // Plain 64-bit stores, each read back the same way.
         (half == 0 ? n.Space.Lo : n.Space.Hi) = sp;
         (half == 0 ? n.Ignored.Lo : n.Ignored.Hi) = ig;
-        (half == 0 ? n.J.Lo : n.J.Hi) = j;
+        (half == 0 ? n.Marks.Lo : n.Marks.Hi) = mk;
     }
     n.Line.Length = static_cast<std::uint8_t>(length);
     return length;
@@ -214,47 +229,90 @@ std::size_t ScanLineSse2(const char* p, NormalLine& n)
 #endif
 }
 
-std::size_t WriteAreaLine(const NormalLine& n, char* out)
-{
-    const char* s = n.Line.Chars;
+namespace {
 
+inline __attribute__((always_inline)) void FindFields(const NormalLine& n, AreaFields& f)
+{
     // The first "%" and the first "@" each start text that is ignored; the
     // text ends at whichever comes first.
-    std::size_t end = AtMost(FirstFrom(n.Ignored, 0), n.Line.Length);
+    f.End = AtMost(FirstFrom(n.Ignored, 0), n.Line.Length);
     LineMask word = ~n.Space;
 
-    std::size_t pathStart = AtMost(FirstFrom(word, 0), end);
-    if (pathStart == end)
-        return 0; // nothing but blanks: no area
-    std::size_t pathEnd = AtMost(FirstFrom(n.Space, pathStart), end);
-    std::size_t tagStart = AtMost(FirstFrom(word, pathEnd), end);
-    std::size_t tagEnd = AtMost(FirstFrom(n.Space, tagStart), end);
-    std::size_t restStart = AtMost(FirstFrom(word, tagEnd), end);
+    f.PathStart = AtMost(FirstFrom(word, 0), f.End);
+    if (f.PathStart == f.End)
+        return; // nothing but blanks: no area
+    f.IsArea = true;
+    f.PathEnd = AtMost(FirstFrom(n.Space, f.PathStart), f.End);
+    f.TagStart = AtMost(FirstFrom(word, f.PathEnd), f.End);
+    f.TagEnd = AtMost(FirstFrom(n.Space, f.TagStart), f.End);
+    std::size_t restStart = AtMost(FirstFrom(word, f.TagEnd), f.End);
 
     // The base type follows the tag; any "JAM" in the rest, even inside a
-    // longer word, marks a JAM message base. The line is upper case already.
-    char Prefix = ' ';
-    for (std::size_t j = FirstFrom(n.J, restStart); j + 3 <= end; j = FirstFrom(n.J, j + 1)) {
-        if (s[j + 1] == 'A' && s[j + 2] == 'M') {
-            Prefix = '!';
-            break;
+    // longer word, marks a JAM base, and otherwise any "SQUISH" a Squish
+    // base. The line is upper case already.
+    for (std::size_t at = FirstFrom(n.Marks, restStart); at < f.End; at = FirstFrom(n.Marks, at + 1)) {
+        if (n.Line.Chars[at] == 'J') {
+            if (Spells(n, at, f.End, "JAM")) {
+                f.Prefix = '!';
+                return;
+            }
+        } else if (f.Prefix == ' ' && Spells(n, at, f.End, "SQUISH")) {
+            f.Prefix = '$'; // unless a "JAM" follows
         }
     }
+}
 
+} // namespace
+
+AreaFields FindAreaFields(const NormalLine& n)
+{
+    AreaFields f;
+    FindFields(n, f);
+    return f;
+}
+
+namespace {
+
+inline __attribute__((always_inline)) std::size_t WriteLine(const NormalLine& n, const AreaFields& f, char* out,
+    const char* KeepCase)
+{
+    if (!f.IsArea)
+        return 0;
+    const char* s = n.Line.Chars;
     char* p = out;
-    if (Prefix == '!')
-        *p++ = '!';
-    CopyShort(p, s + pathStart, pathEnd - pathStart);
-    p += pathEnd - pathStart;
+    if (f.Prefix != ' ')
+        *p++ = f.Prefix;
+    // A path holds no blanks, so the source's own bytes are the path as it
+    // gave it.
+    CopyShort(p, (KeepCase != nullptr ? KeepCase : s) + f.PathStart, f.PathEnd - f.PathStart);
+    p += f.PathEnd - f.PathStart;
     *p++ = ' ';
-    if (tagEnd != tagStart) {
-        CopyShort(p, s + tagStart, tagEnd - tagStart);
-        p += tagEnd - tagStart;
+    if (f.TagEnd != f.TagStart) {
+        CopyShort(p, s + f.TagStart, f.TagEnd - f.TagStart);
+        p += f.TagEnd - f.TagStart;
         *p++ = ' ';
     }
     *p++ = '\r';
     *p++ = '\n';
     return static_cast<std::size_t>(p - out);
+}
+
+} // namespace
+
+std::size_t WriteAreaLine(const NormalLine& n, const AreaFields& f, char* out, const char* KeepCase)
+{
+    return WriteLine(n, f, out, KeepCase);
+}
+
+std::size_t FindAndWriteAreaLine(const NormalLine& n, AreaFields& Fields, char* out, const char* KeepCase)
+{
+    FindFields(n, Fields);
+    return WriteLine(n, Fields, out, KeepCase);
+}
+
+std::size_t WriteAreaLine(const NormalLine& n, char* out)
+{
+    return WriteAreaLine(n, FindAreaFields(n), out, nullptr);
 }
 
 std::size_t ConvertSourceLine(const SourceLine& Line, char* out)

@@ -10,8 +10,8 @@
 constexpr std::size_t LineCapacity = 128;
 using SourceLine = Text<LineCapacity>;
 
-// The longest area line: the "!" mark, a path and a tag cut from one
-// source line, their two trailing spaces, and CR LF.
+// The longest area line: the "!" or "$" mark, a path and a tag cut from
+// one source line, their two trailing spaces, and CR LF.
 constexpr std::size_t MaxAreaLine = 1 + LineCapacity + 2 + 2;
 
 // One bit for each of the 128 characters of a line: bit i is set when
@@ -23,12 +23,26 @@ struct LineMask {
 
 // A source line ready to be taken apart: upper-cased, its tabs turned into
 // spaces, and with masks of where its spaces, its "%" and "@", and the
-// letters J that may start a "JAM" stand. Mask bits at or past
-// Line.Length mean nothing.
+// letters J and S that may start a "JAM" or a "SQUISH" stand. Mask bits at
+// or past Line.Length mean nothing.
 struct NormalLine {
     SourceLine Line;
-    LineMask Space, Ignored, J;
+    LineMask Space, Ignored, Marks;
 };
+
+// Where the fields of a normalised line stand, as positions in its Line.
+struct AreaFields {
+    std::size_t PathStart = 0, PathEnd = 0;
+    std::size_t TagStart = 0, TagEnd = 0; // equal when the line has no tag
+    std::size_t End = 0;  // where ignored text starts, or the line's end
+    char Prefix = ' ';    // '!' for a JAM base, '$' for a Squish base
+    bool IsArea = false;  // false: nothing but blanks, and nothing is written
+};
+
+// Finds the fields, and the base type the rest gives: "JAM" anywhere in
+// it marks a JAM base, and otherwise "SQUISH" a Squish base.
+AreaFields FindAreaFields(const NormalLine& n);
+
 
 // Normalises n.Line where it stands and fills in the masks: the way for a
 // line gathered piece by piece.
@@ -48,8 +62,14 @@ std::size_t ScanLineSse2(const char* p, NormalLine& n);
 
 // Writes the area line for a normalised line, CR LF included, to out (room
 // for MaxAreaLine bytes) and returns its length; returns 0 when the line
-// holds no area and is skipped.
+// holds no area and is skipped. KeepCase, when given, is the line as the
+// source gave it: the path is then written in its letter case.
+std::size_t WriteAreaLine(const NormalLine& n, const AreaFields& f, char* out, const char* KeepCase);
 std::size_t WriteAreaLine(const NormalLine& n, char* out);
+
+// Both at once, in one call, as the conversion takes each line: finds the
+// fields into Fields and writes the area line.
+std::size_t FindAndWriteAreaLine(const NormalLine& n, AreaFields& Fields, char* out, const char* KeepCase);
 
 // Both steps at once, for a line on its own.
 std::size_t ConvertSourceLine(const SourceLine& Line, char* out);

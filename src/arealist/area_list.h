@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "arealist/area_line.h"
+#include "arealist/tag_table.h"
 
 // The three comment lines that open every AREAS.BBS.
 constexpr std::string_view AreasHeader =
@@ -32,6 +33,15 @@ public:
     virtual bool LongLine(ListCount LineNumber) = 0;
     // The first line that holds a NUL byte, which no text list has.
     virtual bool NulByte(ListCount LineNumber) = 0;
+    // An area with a path and no tag, which readers skip.
+    virtual bool AreaWithoutTag(ListCount LineNumber, std::string_view Path) = 0;
+    // A tag listed again (Tag as written), first listed on FirstLine.
+    virtual bool RepeatedTag(ListCount LineNumber, ListCount FirstLine, std::string_view Tag) = 0;
+    // The table of tags is full: tags from LineNumber on are not checked.
+    virtual bool TagsNotChecked(ListCount LineNumber) = 0;
+    // The first path that starts with "/" and had lower-case letters,
+    // upper-cased (without KeepCase); Path as the source gave it.
+    virtual bool PathUpperCased(ListCount LineNumber, std::string_view Path) = 0;
 
 protected:
     ~AreaListSink() = default;
@@ -53,11 +63,21 @@ struct AreaListConversion {
     // An origin line to write before the header, without its line end;
     // empty for none.
     std::string_view Origin;
+    // Paths keep the letter case of the source.
+    bool KeepCase = false;
+    // Where tags are looked up to find one listed again; null for no check.
+    TagTable* Tags = nullptr;
 
     std::size_t OutUsed = 0;
     bool SinkFailed = false;
     ListCount AreaCount = 0;
     bool SawNul = false;
+    bool TagsFull = false;
+    bool ToldUpperCased = false;
+    // How much of a UTF-8 byte order mark the source has started with, and
+    // whether the start is past.
+    std::size_t BomSeen = 0;
+    bool PastStart = false;
 
     // The line being read: its first LineCapacity characters, and how many
     // characters it has so far, stored or not. Scanned tells that the line
@@ -65,6 +85,16 @@ struct AreaListConversion {
     NormalLine Line;
     std::size_t LineLength = 0;
     bool Scanned = false;
+    // The line as the source gave it, for --keep-case and the warning of an
+    // upper-cased path: in the source's block for a line taken in by the
+    // fast scan, copied here for one gathered piece by piece.
+    const char* Raw = nullptr;
+    char RawCopy[LineCapacity] = {};
+    // Past the first LineCapacity characters: whether something that would
+    // have been converted was cut off, and whether a "%" or "@" there has
+    // started ignored text, after which nothing counts.
+    bool CutLost = false;
+    bool CutIgnored = false;
     ListCount LineNumber = 0;
     // The last block ended in CR: an LF that starts the next one is part
     // of the same line end.

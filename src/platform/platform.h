@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct IoStatus {
     const char* What = nullptr; // null on success; else "open", "read", "create", "write", "replace"
@@ -32,6 +33,9 @@ constexpr unsigned FreshNameAttempts = 100;
 struct FileName {
     const char* Text = "";
     int Word = -1;
+    // Bytes of that word before the name ("-o" of "-oNAME"): ASCII, so
+    // the same count in every form of the word.
+    std::size_t Skip = 0;
 };
 
 // The file objects of this system: SourceFile and NewList. A system's own
@@ -46,7 +50,7 @@ struct FileName {
 #endif
 
 // The source list. A directory is refused, in the words "Is a directory".
-IoStatus OpenSource(SourceFile& File, FileName Name);
+IoStatus OpenSource(SourceFile& File, const FileName& Name);
 IoStatus OpenStandardInput(SourceFile& File);
 // Reads up to Size bytes into Data; Got is 0 at the end.
 IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t& Got);
@@ -57,6 +61,8 @@ void CloseSource(SourceFile& File);
 struct ListState {
     bool Exists = false;
     bool Directory = false;
+    // A device, a FIFO or the like (after links): no list to replace.
+    bool NotRegular = false;
     // Null when this user may replace it; otherwise the system's words for
     // why not (a read-only list is one to leave alone, as DOS does).
     const char* NotWritable = nullptr;
@@ -68,23 +74,44 @@ struct ListState {
 //
 // Finds what Name leads to (through symbolic links where the system has
 // them) and what is there now.
-IoStatus LookUpNewList(NewList& List, FileName Name, ListState& State);
+IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State);
 // Creates the new list's file, unnamed where the system can make one and
 // otherwise under fresh name number Attempt; Taken is set when a file of
 // that name exists already, and another attempt may succeed.
 IoStatus CreateNewList(NewList& List, unsigned Attempt, bool& Taken);
 IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size);
 // Makes the new list durable and puts it in place of the old one, with the
-// old one's permissions and owner where the system has them.
-IoStatus CommitNewList(NewList& List);
+// old one's permissions and owner where the system has them. With Backup,
+// the old list is kept as its backup name (platform/backup_name.h) first;
+// a backup that can't be made fails the commit, with the old list in place.
+// NotSynced is set when the list is in place but the system could not
+// confirm that its new name is on disk.
+IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& NotSynced);
 // Removes what was written; the old list stays as it was.
 void DiscardNewList(NewList& List);
+
+// Opens for reading the list that List will replace (once looked up).
+IoStatus OpenReplacedList(const NewList& List, SourceFile& File);
+// Reads up to Size bytes of a file so opened, from Offset on.
+IoStatus ReadSourceAt(SourceFile& File, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got);
+// Whether the open Source, named Name, is that very list. Where the system
+// can't tell (standard input on DOS), it is taken as another file.
+IoStatus IsReplacedList(const SourceFile& Source, const FileName& Name, const NewList& List, bool& Same);
 
 // Command-line word number Word as AREAS.BBS, a DOS text file, takes it:
 // on Windows in the OEM code page that DOS text is written in, elsewhere
 // as it stands. Null when the word holds characters that code page lacks.
 // What it returns stays as it is for the whole run.
 const char* ListTextOf(char** Args, int Word);
+
+#if defined(QN2AREAS_DOS)
+// DOS keeps the program, its data and its stack in one 64 KiB segment;
+// a large table of fixed-size records lives in the 64 KiB above it, where
+// DOS has the memory. Make returns false when it has not.
+bool MakeFarTable(std::size_t RecordSize, std::size_t Count);
+void PutFarRecord(std::size_t Index, const void* Record);
+void GetFarRecord(std::size_t Index, void* Record);
+#endif
 
 enum class Stream { Output, Error };
 

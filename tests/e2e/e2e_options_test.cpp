@@ -7,7 +7,7 @@ namespace {
 
 const std::string Source = "a  A  jam\r\n";
 const std::string Areas = Header + "!A A \r\n";
-const std::string UsageLines = "Usage: qn2areas [--origin TEXT] [--] SOURCE\r\nTry \"qn2areas --help\" for more.\r\n";
+const std::string UsageLines = "Usage: qn2areas [OPTION]... SOURCE\r\nTry \"qn2areas --help\" for more.\r\n";
 
 struct CommandCase {
     const char* name;
@@ -41,7 +41,30 @@ TEST_F(Run, CommandLines)
             "The Keep, 2:5020/1 ! Ann\r\n" + Areas, false },
         { "origin of 60 characters", { "--origin", std::string(56, 'o') + " ! S", "QN.BBS" }, Title + Done, "", 0,
             std::string(56, 'o') + " ! S\r\n" + Areas, false },
-        { "options after the source are ignored", { "QN.BBS", "--origin", "A ! B" }, Title + Done, "", 0, Areas, false },
+        { "options after the source", { "QN.BBS", "--origin", "A ! B" }, Title + Done, "", 0, "A ! B\r\n" + Areas, false },
+        { "--origin with a text of one word, as DOS has it", { "--origin", "MyBBS!Sysop", "QN.BBS" }, Title + Done, "", 0,
+            "MyBBS!Sysop\r\n" + Areas },
+        { "--origin=TEXT of one word", { "QN.BBS", "--origin=MyBBS!Sysop" }, Title + Done, "", 0, "MyBBS!Sysop\r\n" + Areas },
+        { "-q", { "-q", "QN.BBS" }, "", "", 0, Areas },
+        { "--quiet after the source", { "QN.BBS", "--quiet" }, "", "", 0, Areas },
+        { "bundled -qf", { "-qf", "QN.BBS" }, "", "", 0, Areas },
+        { "-V", { "-V" }, "qn2areas 1.1.0\r\n", "", 0, OldList },
+        { "-V after the source", { "QN.BBS", "-V" }, "qn2areas 1.1.0\r\n", "", 0, OldList },
+        { "an unknown option", { "--verbose", "QN.BBS" }, "", Refused("unknown option --verbose"), 2, OldList },
+        { "no abbreviations", { "QN.BBS", "--back" }, "", Refused("unknown option --back"), 2, OldList },
+        { "options have one spelling", { "--Help" }, "", Refused("unknown option --Help"), 2, OldList },
+        { "an unknown letter in a bundle", { "-qx", "QN.BBS" }, "", Refused("unknown option -x"), 2, OldList },
+        { "--quiet takes no text", { "--quiet=yes", "QN.BBS" }, "", Refused("unknown option --quiet=yes"), 2, OldList },
+        { "-o without a name", { "QN.BBS", "-o" }, "", Refused("-o needs the name of the new list"), 2, OldList },
+        { "--output without a name", { "QN.BBS", "--output" }, "", Refused("--output needs the name of the new list"), 2,
+            OldList },
+        { "--output= empty", { "QN.BBS", "--output=" }, "", Refused("the name of the new list is empty"), 2, OldList },
+        { "a second source", { "QN.BBS", "OUT.BBS" }, "", Refused("one source only: OUT.BBS (use -o to name the new list)"),
+            2, OldList },
+        { "a second source after --", { "--", "QN.BBS", "-x.bbs" }, "",
+            Refused("one source only: -x.bbs (use -o to name the new list)"), 2, OldList },
+        { "an option after --", { "QN.BBS", "--", "-q" }, "", Refused("one source only: -q (use -o to name the new list)"),
+            2, OldList },
         { "no \"!\"", { "--origin", "My BBS", "QN.BBS" }, "", OriginRefused(bangRule), 2, OldList, false },
         { "two \"!\"", { "--origin", "My ! BBS ! Sysop", "QN.BBS" }, "", OriginRefused(bangRule), 2, OldList, false },
         { "empty origin", { "--origin=", "QN.BBS" }, "", OriginRefused(bangRule), 2, OldList, false },
@@ -66,7 +89,8 @@ TEST_F(Run, CommandLines)
         { "empty source name", { "" }, "", Refused("the source name is empty"), 2, OldList, false },
         { "--version", { "--version" }, "qn2areas 1.1.0\r\n", "", 0, OldList },
         { "--version before a source", { "--version", "QN.BBS" }, "qn2areas 1.1.0\r\n", "", 0, OldList },
-        { "a name that starts with -", { "-x.bbs" }, Title + Done, "", 0, Header + "X X \r\n" },
+        { "a name that starts with - is an option", { "-x.bbs" }, "", Refused("unknown option -x"), 2, OldList },
+        { "a name that starts with - as ./-x.bbs", { "./-x.bbs" }, Title + Done, "", 0, Header + "X X \r\n", false },
         { "-- and a name that starts with -", { "--", "-x.bbs" }, Title + Done, "", 0, Header + "X X \r\n" },
         { "-- then --help as a name", { "--", "--help" }, Title, "qn2areas: cannot open --help: No such file or directory\r\n",
             1, OldList },
@@ -91,22 +115,37 @@ TEST_F(Run, CommandLines)
     }
 }
 
+// A name may hold any byte: none may drive the terminal or forge a line.
+TEST_F(Run, NamesInMessagesShowTheirControlCharacters)
+{
+    if (RunsUnderDos())
+        GTEST_SKIP() << "a DOS command line ends a word at any control character";
+    // Windows refuses such a name outright, in words of its own.
+    const std::string why = RunsUnderLauncher() ? "Invalid argument" : "No such file or directory";
+    RunResult r = Convert({ "x\x1b]0;pwned\a\r\nqn2areas: fake message" });
+    ExpectFailure(r, "cannot open x\\e]0;pwned\\x07\\r\\nqn2areas: fake message: " + why);
+    r = Convert({ "--\x1b[2J" });
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Stderr.substr(0, 32), "qn2areas: unknown option --\\e[2J");
+}
+
 TEST_F(Run, HelpListsEveryOptionAndTouchesNothing)
 {
     WriteFile(Dir / "AREAS.BBS", OldList);
-    for (const std::vector<std::string>& args : { std::vector<std::string> { "--help" },
-             std::vector<std::string> { "--help", "QN.BBS" } }) {
+    std::vector<std::vector<std::string>> asks = { { "--help" }, { "--help", "QN.BBS" }, { "-h" }, { "QN.BBS", "-h" } };
+    // DOS and Windows tools answer "/?" too.
+    if (RunsUnderLauncher())
+        asks.push_back({ "/?" });
+    for (const std::vector<std::string>& args : asks) {
+        SCOPED_TRACE(args[0]);
         RunResult r = Convert(args);
         EXPECT_EQ(r.Status, 0);
         ExpectStderr(r, "");
-        // DOS has no --origin: its text would need spaces.
-        const std::string synopsis = RunsUnderDos() ? "Usage: qn2areas [--] SOURCE\r\n"
-                                                    : "Usage: qn2areas [--origin TEXT] [--] SOURCE\r\n";
-        EXPECT_EQ(r.Stdout.rfind(synopsis, 0), 0u) << r.Stdout;
-        for (const char* word : { "--help", "--version", "  --  ", "\"-\" reads standard input", "Exit status: 0",
-                 "1 a file", "2 the command line" })
+        EXPECT_EQ(r.Stdout.rfind("Usage: qn2areas [OPTION]... SOURCE\r\n", 0), 0u) << r.Stdout;
+        for (const char* word : { "-h, --help", "-V, --version", "  --  ", "\"-\" reads standard input",
+                 "-o, --output FILE", "--origin", "--keep-links", "--backup", "--keep-case", "-f, --force",
+                 "-q, --quiet", "Examples:", "qn2areas -o ", "Exit status: 0", "1 a file", "2 the command line" })
             EXPECT_NE(r.Stdout.find(word), std::string::npos) << word;
-        EXPECT_EQ(r.Stdout.find("--origin") != std::string::npos, !RunsUnderDos());
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
         EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS" }));
     }
@@ -115,7 +154,7 @@ TEST_F(Run, HelpListsEveryOptionAndTouchesNothing)
 TEST_F(Run, OriginLineComesFirstAndTheRestIsUnchanged)
 {
     if (RunsUnderDos())
-        GTEST_SKIP() << "--origin needs spaces, which a DOS command line can't quote, so DOS has no such option";
+        GTEST_SKIP() << "an origin line with spaces, which a DOS command line can't quote";
     fs::copy_file(QN2AREAS_SAMPLE, Dir / "QN.BBS");
     ExpectSuccess(Convert({ "QN.BBS" }));
     std::string without = ReadFile(Dir / "AREAS.BBS");
@@ -144,7 +183,8 @@ TEST_F(Run, DashReadsStandardInput)
     RunResult r = Convert({ "-" }, options);
     EXPECT_EQ(r.Stdout, Title + Done);
     ExpectStderr(r,
-        "qn2areas: standard input: line 2 is longer than 128 characters; only the first 128 were converted\r\n");
+        "qn2areas: standard input: line 2 is longer than 128 characters; only the first 128 were converted\r\n"
+        "qn2areas: standard input: line 2: " + std::string(128, 'Y') + " has no area tag; readers skip such a line\r\n");
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "!A A \r\n" + std::string(128, 'Y') + " \r\nB B \r\n");
     EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "piped" }));
@@ -158,11 +198,16 @@ TEST_F(Run, WarnsOfASourceThatIsNoAreaList)
         std::string stderr_;
         std::string areas;
     };
+    // With --force, which converts what would be refused.
     const WarningCase cases[] = {
         { "a NUL byte, warned once", std::string("a  A\r\nb\0  B\r\n\0\r\n", 15),
-            "qn2areas: QN.BBS: line 2 holds a NUL byte; is it a text file?\r\n", Header + "A A \r\n" + std::string("B\0 B \r\n\0 \r\n", 11) },
+            "qn2areas: QN.BBS: line 2 holds a NUL byte; is it a text file?\r\n"
+            "qn2areas: QN.BBS: line 3: \\x00 has no area tag; readers skip such a line\r\n",
+            Header + "A A \r\n" + std::string("B\0 B \r\n\0 \r\n", 11) },
         { "a program's bytes", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\r\n", 22),
-            "qn2areas: QN.BBS: line 1 holds a NUL byte; is it a text file?\r\n",
+            "qn2areas: QN.BBS: line 1 holds a NUL byte; is it a text file?\r\n"
+            "qn2areas: QN.BBS: line 1: \\x7fELF\\x02\\x01\\x01\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x03\\x00>\\x00 has no "
+            "area tag; readers skip such a line\r\n",
             Header + std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0 \r\n", 23) },
         { "only comments", "% my areas\r\n@ none yet\r\n\r\n",
             "qn2areas: QN.BBS: no areas found; AREAS.BBS lists none\r\n", Header },
@@ -176,12 +221,135 @@ TEST_F(Run, WarnsOfASourceThatIsNoAreaList)
         SCOPED_TRACE(c.name);
         WriteFile(Dir / "QN.BBS", c.source);
         WriteFile(Dir / "AREAS.BBS", OldList);
-        RunResult r = Convert({ "QN.BBS" });
+        RunResult r = Convert({ "--force", "QN.BBS" });
         EXPECT_EQ(r.Stdout, Title + Done);
         ExpectStderr(r, c.stderr_);
         EXPECT_EQ(r.Status, 0);
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), c.areas);
     }
+}
+
+TEST_F(Run, AWrongSourceNeverReplacesAGoodList)
+{
+    struct RefusalCase {
+        const char* name;
+        std::string source;
+        std::string oldList; // empty: none
+        std::string message;  // empty: converted
+    };
+    const std::string nul = "QN.BBS holds NUL bytes, so it is not a text list; AREAS.BBS was left as it was "
+                            "(--force converts it anyway)";
+    const std::string utf16 = "QN.BBS is UTF-16 text, as Notepad's \"Unicode\" saves it; save it as plain text (ANSI) "
+                              "and convert that; AREAS.BBS was left as it was (--force converts it anyway)";
+    const std::string empty = "QN.BBS gives no areas, while AREAS.BBS lists 1; AREAS.BBS was left as it was "
+                              "(--force empties it anyway)";
+    std::string bigList;
+    for (int i = 0; i < 30000; ++i)
+        bigList += "c:\\msg\\a  AREA" + std::to_string(i) + "\r\n";
+    const RefusalCase cases[] = {
+        { "a program", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\r\n", 22), OldList, nul },
+        { "a NUL late in a large source", bigList + std::string("a\0  A\r\n", 7), OldList, nul },
+        { "a NUL and no old list", std::string("a\0  A\r\n", 7), "", nul },
+        { "UTF-16, little-endian", std::string("\xff\xfe" "a\0 \0 \0A\0\r\0\n\0", 14), OldList, utf16 },
+        { "UTF-16, big-endian", std::string("\xfe\xff\0a\0 \0 \0A\0\r\0\n", 14), OldList, utf16 },
+        { "an empty source", "", OldList, empty },
+        { "only comments", "% none yet\r\n", OldList, empty },
+        { "an old list whose comments are no areas", "", ";\r\n; x\r\n", "" },
+        { "no old list", "", "", "" },
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Dir);
+        fs::create_directory(Dir);
+        WriteFile(Dir / "QN.BBS", c.source);
+        if (!c.oldList.empty())
+            WriteFile(Dir / "AREAS.BBS", c.oldList);
+        RunResult r = Convert({ "QN.BBS" });
+        if (c.message.empty()) {
+            EXPECT_EQ(r.Status, 0);
+            EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header);
+            continue;
+        }
+        ExpectFailure(r, c.message);
+        if (c.oldList.empty())
+            EXPECT_EQ(Names(Dir), (std::set<std::string> { "QN.BBS" }));
+        else
+            EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), c.oldList);
+        EXPECT_EQ(Names(Dir).size(), c.oldList.empty() ? 1u : 2u);
+        // --force converts, as before these checks.
+        r = Convert({ "-f", "QN.BBS" });
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS").substr(0, Header.size()), Header);
+    }
+}
+
+TEST_F(Run, WarnsOfLinesThatReadersWillNotReadAsMeant)
+{
+    struct WarningCase {
+        const char* name;
+        std::string source;
+        std::vector<std::string> options;
+        std::string warnings;
+        std::string areas; // after the header
+    };
+    std::string repeated, manyRepeated;
+    for (int i = 0; i < 22; ++i)
+        manyRepeated += "c:\\a" + std::to_string(i) + "  SAME\r\n";
+    std::string repeatedWarnings;
+    for (int i = 2; i <= 21; ++i)
+        repeatedWarnings += "qn2areas: QN.BBS: line " + std::to_string(i)
+            + ": area SAME is listed again (first on line 1); readers use only one of them\r\n";
+    std::string manyAreas;
+    for (int i = 0; i < 22; ++i)
+        manyAreas += "C:\\A" + std::to_string(i) + " SAME \r\n";
+    const std::string jam = "qn2areas: QN.BBS: line 1: the path /var/spool/fido/jam/Gen is upper-cased; on a system "
+                            "with case-sensitive names, use --keep-case\r\n";
+    const WarningCase cases[] = {
+        { "an area without a tag", "c:\\qn\\jam\\onlypath\r\nc:\\b  B\r\n", {},
+            "qn2areas: QN.BBS: line 1: C:\\QN\\JAM\\ONLYPATH has no area tag; readers skip such a line\r\n",
+            "C:\\QN\\JAM\\ONLYPATH \r\nC:\\B B \r\n" },
+        { "a tag listed again, in another case", "c:\\a  Fido.General\r\n% x\r\nc:\\b  FIDO.GENERAL  jam\r\n", {},
+            "qn2areas: QN.BBS: line 3: area FIDO.GENERAL is listed again (first on line 1); readers use only one of "
+            "them\r\n",
+            "C:\\A FIDO.GENERAL \r\n!C:\\B FIDO.GENERAL \r\n" },
+        { "twenty warnings of a kind, then a count", manyRepeated, {},
+            repeatedWarnings + "qn2areas: QN.BBS: 1 more areas listed again\r\n", manyAreas },
+        { "a Linux path upper-cased, told once", "/var/spool/fido/jam/Gen  GEN  jam\r\n/x/y  Y\r\n", {}, jam,
+            "!/VAR/SPOOL/FIDO/JAM/GEN GEN \r\n/X/Y Y \r\n" },
+        { "--keep-case keeps it", "/var/spool/fido/jam/Gen  gen  JAM\r\n/x/Sq  Y  Squish\r\n", { "--keep-case" }, "",
+            "!/var/spool/fido/jam/Gen GEN \r\n$/x/Sq Y \r\n" },
+        { "a DOS path is no Linux path", "c:\\msg\\a  A\r\n", {}, "", "C:\\MSG\\A A \r\n" },
+        { "a UTF-8 byte order mark is no part of the path", "\xEF\xBB\xBF" "c:\\qn\\jam\\first  FIRST  jam\r\n", {}, "",
+            "!C:\\QN\\JAM\\FIRST FIRST \r\n" },
+        { "blanks past the 128th character lose nothing", "a  A" + std::string(200, ' ') + "\t\r\n", {}, "", "A A \r\n" },
+        { "nor does ignored text", "a  A  % " + std::string(200, 'x') + "\r\n", {}, "", "A A \r\n" },
+        { "a JAM past the cut is a lost mark", "a  A  " + std::string(130, ' ') + "jam\r\n", {},
+            "qn2areas: QN.BBS: line 1 is longer than 128 characters; only the first 128 were converted\r\n",
+            "A A \r\n" },
+    };
+    for (const WarningCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Dir / "QN.BBS", c.source);
+        std::vector<std::string> args = c.options;
+        args.push_back("QN.BBS");
+        RunResult r = Convert(args);
+        EXPECT_EQ(r.Stdout, Title + Done);
+        ExpectStderr(r, c.warnings);
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + c.areas);
+    }
+}
+
+TEST_F(Run, AnEndlessSourceEndsAtItsFirstNul)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "/dev/zero is a Linux device";
+    WriteFile(Dir / "AREAS.BBS", OldList);
+    RunResult r = Convert({ "/dev/zero" });
+    ExpectFailure(r, "/dev/zero holds NUL bytes, so it is not a text list; AREAS.BBS was left as it was "
+                     "(--force converts it anyway)");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS" }));
 }
 
 } // namespace

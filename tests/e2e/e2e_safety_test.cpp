@@ -7,6 +7,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/types.h>
+#include <sys/sysmacros.h>
 #include <thread>
 
 namespace {
@@ -57,12 +58,18 @@ bool WriteAll(int fd, const std::string& bytes)
     return true;
 }
 
+// count copies of line, each with a tag of its own (NAME numbered), as a
+// real list has them.
 std::string Areas(std::size_t count, const std::string& line)
 {
     std::string s;
     s.reserve(count * line.size());
-    for (std::size_t i = 0; i < count; ++i)
-        s += line;
+    std::size_t name = line.find("NAME");
+    for (std::size_t i = 0; i < count; ++i) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%06zu", i % 1000000);
+        s += line.substr(0, name) + number + line.substr(name + 4);
+    }
     return s;
 }
 
@@ -209,7 +216,8 @@ TEST_F(Run, InterruptedRunLeavesTheOldListAndNothingElse)
 {
     if (RunsUnderLauncher())
         GTEST_SKIP() << "POSIX signals; the Windows build is stopped through its console";
-    for (int signal : { SIGINT, SIGTERM, SIGHUP }) {
+    for (int signal : { SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGXFSZ, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
+             SIGPROF }) {
         for (Moment moment : { Moment::SourceJustOpened, Moment::PartOfTheListRead }) {
             SCOPED_TRACE(testing::Message() << strsignal(signal) << ", moment " << static_cast<int>(moment));
             fs::remove(Dir / "QN.BBS");
@@ -258,6 +266,105 @@ TEST_F(Run, InterruptAtAnyMomentLeavesOneWholeList)
         }
     }
     EXPECT_GT(stopped, 0) << "no run was caught while it ran";
+}
+
+TEST_F(Run, AFileSizeLimitLeavesTheOldListAndNothingElse)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "POSIX resource limits";
+    WriteFile(Dir / "QN.BBS", Areas(20000, AreaSource));
+    WriteFile(Dir / "AREAS.BBS", OldList);
+    RunOptions options;
+    options.FileSizeLimit = 8192;
+    RunResult r = Convert({ "QN.BBS" }, options);
+    EXPECT_EQ(r.Signal, SIGXFSZ);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+}
+
+TEST_F(Run, OnlyARegularFileIsReplaced)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "FIFOs and device nodes";
+    WriteFile(Dir / "QN.BBS", "a  A\r\n");
+    ASSERT_EQ(mkfifo((Dir / "AREAS.BBS").c_str(), 0600), 0);
+    ExpectFailure(Convert({ "QN.BBS" }), "cannot replace AREAS.BBS: it is not a regular file");
+    EXPECT_TRUE(fs::is_fifo(Dir / "AREAS.BBS"));
+    fs::remove(Dir / "AREAS.BBS");
+    if (geteuid() != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    fs::create_directory(Dir / "devdir");
+    ASSERT_EQ(mknod((Dir / "devdir" / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    fs::create_symlink("devdir/null", Dir / "AREAS.BBS");
+    ExpectFailure(Convert({ "QN.BBS" }), "cannot replace AREAS.BBS: it is not a regular file");
+    EXPECT_TRUE(fs::is_character_file(Dir / "devdir" / "null"));
+    EXPECT_EQ(Names(Dir / "devdir"), (std::set<std::string> { "null" }));
+}
+
+TEST_F(Run, AListWithALongNameIsReplaced)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "symbolic links and Linux's 255-byte names";
+    const std::string name(245, 'l');
+    WriteFile(Dir / name, OldList);
+    fs::create_symlink(name, Dir / "AREAS.BBS");
+    WriteFile(Dir / "QN.BBS", "a  A\r\n");
+    ExpectSuccess(Convert({ "QN.BBS" }));
+    EXPECT_EQ(ReadFile(Dir / name), Header + "A A \r\n");
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS", name }));
+}
+
+// Links that another user made are followed only to what that user owns.
+TEST_F(Run, LinksAreFollowedOnlyWhenItIsSafe)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "symbolic links and POSIX owners";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to make links as another user";
+    const uid_t nobody = 65534;
+    const std::string refused = "cannot replace AREAS.BBS: it is a symbolic link made by another user to a file they "
+                                "don't own";
+    struct LinkCase {
+        const char* name;
+        mode_t dirMode;
+        uid_t dirOwner;
+        uid_t linkOwner;
+        uid_t targetOwner;
+        bool followed;
+    };
+    const LinkCase cases[] = {
+        { "another user's link in a sticky directory, to root's file", 01777, 0, nobody, 0, false },
+        { "another user's link in their own directory, to root's file", 0755, nobody, nobody, 0, false },
+        { "another user's link to their own file", 01777, 0, nobody, nobody, true },
+        { "root's link", 01777, 0, 0, nobody, true },
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Dir / "shared");
+        fs::remove_all(Dir / "victim");
+        fs::create_directory(Dir / "shared");
+        fs::create_directory(Dir / "victim");
+        ASSERT_EQ(chmod((Dir / "victim").c_str(), 0777), 0);
+        ASSERT_EQ(chown((Dir / "shared").c_str(), c.dirOwner, c.dirOwner), 0);
+        ASSERT_EQ(chmod((Dir / "shared").c_str(), c.dirMode), 0);
+        WriteFile(Dir / "victim" / "file", OldList);
+        ASSERT_EQ(chown((Dir / "victim" / "file").c_str(), c.targetOwner, c.targetOwner), 0);
+        fs::create_symlink(Dir / "victim" / "file", Dir / "shared" / "AREAS.BBS");
+        ASSERT_EQ(lchown((Dir / "shared" / "AREAS.BBS").c_str(), c.linkOwner, c.linkOwner), 0);
+        WriteFile(Dir / "shared" / "QN.BBS", "a  A\r\n");
+        RunOptions options;
+        options.Directory = (Dir / "shared").string();
+        RunResult r = Convert({ "QN.BBS" }, options);
+        if (c.followed) {
+            ExpectSuccess(r);
+            EXPECT_EQ(ReadFile(Dir / "victim" / "file"), Header + "A A \r\n");
+        } else {
+            ExpectFailure(r, refused);
+            EXPECT_EQ(ReadFile(Dir / "victim" / "file"), OldList);
+        }
+        EXPECT_TRUE(fs::is_symlink(Dir / "shared" / "AREAS.BBS"));
+        EXPECT_EQ(Names(Dir / "victim"), (std::set<std::string> { "file" }));
+    }
 }
 
 TEST_F(Run, KilledRunLeavesNoNamedFile)

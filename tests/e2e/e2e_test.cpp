@@ -9,6 +9,7 @@ struct ListCase {
     const char* name;
     std::string source;
     std::string areas; // after the header
+    std::string warnings {};
 };
 
 TEST_F(Run, ConvertsAreaLists)
@@ -23,13 +24,14 @@ TEST_F(Run, ConvertsAreaLists)
             "d:\\sq\\fido\tFIDO.GEN\tsquish 200\r\n"
             "\r\n"
             "e:\\Jam\\Mixed  Mixed.Case  Jammed\r\n",
-            "!C:\\MSG\\LOCAL LOCAL \r\nC:\\MSG\\NET\\ NETMAIL \r\nD:\\SQ\\FIDO FIDO.GEN \r\n"
+            "!C:\\MSG\\LOCAL LOCAL \r\nC:\\MSG\\NET\\ NETMAIL \r\n$D:\\SQ\\FIDO FIDO.GEN \r\n"
             "!E:\\JAM\\MIXED MIXED.CASE \r\n" },
         { "LF line ends", "a  A  jam\nb  B  msg\n", "!A A \r\nB B \r\n" },
         { "CR line ends, no end on the last", "a  A\rb  B", "A A \r\nB B \r\n" },
         { "Ctrl-Z ends the list", "a  A\r\n\x1a" "b  B\r\n", "A A \r\n" },
         { "blank and comment-only lines", "  \t \r\n%x\r\n@y\r\n \t@z\r\na  A\r\n", "A A \r\n" },
-        { "single word and one blank", "lonely\r\nc:\\b\tTAG\tjam\r\n", "LONELY \r\n!C:\\B TAG \r\n" },
+        { "single word and one blank", "lonely\r\nc:\\b\tTAG\tjam\r\n", "LONELY \r\n!C:\\B TAG \r\n",
+            "qn2areas: QN.BBS: line 1: LONELY has no area tag; readers skip such a line\r\n" },
         { "8-bit characters pass", "c:\\\x8e\xe9t\xe9  T\xe9  msg\r\n", "C:\\\x8e\xe9T\xe9 T\xe9 \r\n" },
     };
     for (const ListCase& c : cases) {
@@ -42,7 +44,9 @@ TEST_F(Run, ConvertsAreaLists)
             ExpectStderr(r, "qn2areas: QN.BBS: no areas found; AREAS.BBS lists none\r\n");
             EXPECT_EQ(r.Status, 0);
         } else {
-            ExpectSuccess(r);
+            EXPECT_EQ(r.Stdout, Title + Done);
+            ExpectStderr(r, c.warnings);
+            EXPECT_EQ(r.Status, 0);
         }
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + c.areas);
         EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
@@ -51,15 +55,23 @@ TEST_F(Run, ConvertsAreaLists)
 
 TEST_F(Run, ConvertsTheFixtureLists)
 {
-    const std::pair<fs::path, fs::path> lists[] = {
-        { QN2AREAS_SAMPLE, fs::path(QN2AREAS_FIXTURES) / "sample.areas" },
-        { fs::path(QN2AREAS_FIXTURES) / "mixed.qn", fs::path(QN2AREAS_FIXTURES) / "mixed.areas" },
+    struct Fixture {
+        fs::path source, expected;
+        std::string warnings;
     };
-    for (const auto& [source, expected] : lists) {
-        SCOPED_TRACE(source.string());
-        fs::copy_file(source, Dir / "QN.BBS", fs::copy_options::overwrite_existing);
-        ExpectSuccess(Convert({ "QN.BBS" }));
-        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), ReadFile(expected));
+    const Fixture lists[] = {
+        { QN2AREAS_SAMPLE, fs::path(QN2AREAS_FIXTURES) / "sample.areas", "" },
+        { fs::path(QN2AREAS_FIXTURES) / "mixed.qn", fs::path(QN2AREAS_FIXTURES) / "mixed.areas",
+            "qn2areas: QN.BBS: line 5: SINGLEWORD has no area tag; readers skip such a line\r\n" },
+    };
+    for (const Fixture& f : lists) {
+        SCOPED_TRACE(f.source.string());
+        fs::copy_file(f.source, Dir / "QN.BBS", fs::copy_options::overwrite_existing);
+        RunResult r = Convert({ "QN.BBS" });
+        EXPECT_EQ(r.Stdout, Title + Done);
+        ExpectStderr(r, f.warnings);
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), ReadFile(f.expected));
     }
 }
 
@@ -74,12 +86,16 @@ TEST_F(Run, WithoutArgumentShowsUsageAndTouchesNothing)
     EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS" }));
 }
 
-TEST_F(Run, UsesOnlyTheFirstArgument)
+TEST_F(Run, ASecondSourceIsRefusedAndNothingIsOpened)
 {
     WriteFile(Dir / "QN.BBS", "a  A  jam\r\n");
     WriteFile(Dir / "OTHER.BBS", "b  B\r\n");
-    ExpectSuccess(Convert({ "QN.BBS", "OTHER.BBS", "NOPE.BBS" }));
-    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "!A A \r\n");
+    RunResult r = Convert({ "QN.BBS", "OTHER.BBS", "NOPE.BBS" });
+    EXPECT_EQ(r.Stdout, "");
+    ExpectStderr(r, "qn2areas: one source only: OTHER.BBS (use -o to name the new list)\r\n"
+                    "Usage: qn2areas [OPTION]... SOURCE\r\nTry \"qn2areas --help\" for more.\r\n");
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "OTHER.BBS", "QN.BBS" }));
 }
 
 TEST_F(Run, OpensTheNamedFileWhateverItsName)
@@ -116,7 +132,9 @@ TEST_F(Run, WarnsOfEveryLongLine)
     EXPECT_EQ(r.Stdout, Title + Done);
     ExpectStderr(r,
         "qn2areas: QN.BBS: line 2 is longer than 128 characters; only the first 128 were converted\r\n"
-        "qn2areas: QN.BBS: line 4 is longer than 128 characters; only the first 128 were converted\r\n");
+        "qn2areas: QN.BBS: line 2: " + std::string(128, 'X') + " has no area tag; readers skip such a line\r\n"
+        "qn2areas: QN.BBS: line 4 is longer than 128 characters; only the first 128 were converted\r\n"
+        "qn2areas: QN.BBS: line 5: C:\\" + std::string(125, 'Z') + " has no area tag; readers skip such a line\r\n");
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"),
         Header + "!A A \r\n" + std::string(128, 'X') + " \r\nB B \r\nC:\\" + std::string(125, 'Z') + " \r\n");
@@ -175,12 +193,26 @@ TEST_F(Run, ReplacesTheFileALinkLeadsTo)
     EXPECT_EQ(ReadFile(Dir / "lists" / "new.txt"), Header + "A A \r\n");
 }
 
-TEST_F(Run, ConvertsAListNamedAreasBbs)
+TEST_F(Run, TheListBeingReplacedIsNoSource)
 {
-    WriteFile(Dir / "AREAS.BBS", "c:\\a  A  jam\r\nc:\\b  B\r\n");
-    ExpectSuccess(Convert({ "AREAS.BBS" }));
-    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "!C:\\A A \r\nC:\\B B \r\n");
+    // Its header and origin line would become areas: refused, even with
+    // --force; through a link to it as well.
+    const std::string list = "c:\\a  A  jam\r\nc:\\b  B\r\n";
+    WriteFile(Dir / "AREAS.BBS", list);
+    const std::string refused = "AREAS.BBS is AREAS.BBS itself, the list it would replace; AREAS.BBS was left as it was";
+    ExpectFailure(Convert({ "AREAS.BBS" }), refused);
+    ExpectFailure(Convert({ "--force", "AREAS.BBS" }), refused);
+    if (!RunsUnderLauncher()) {
+        fs::create_symlink("AREAS.BBS", Dir / "QN.BBS");
+        ExpectFailure(Convert({ "QN.BBS" }),
+            "QN.BBS is AREAS.BBS itself, the list it would replace; AREAS.BBS was left as it was");
+        fs::remove(Dir / "QN.BBS");
+    }
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), list);
     EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS" }));
+    // Written to another list, a source of that name converts.
+    ExpectSuccess(Convert({ "-o", "NEW.BBS", "AREAS.BBS" }));
+    EXPECT_EQ(ReadFile(Dir / "NEW.BBS"), Header + "!C:\\A A \r\nC:\\B B \r\n");
 }
 
 TEST_F(Run, MissingSourceIsReportedAndCreatesNothing)
@@ -231,7 +263,7 @@ TEST_F(Run, UnwritableDirectoryIsReported)
     ASSERT_EQ(chmod(lists.c_str(), 0555), 0);
     RunResult r = Convert({ "QN.BBS" }, options);
     chmod(lists.c_str(), 0700);
-    ExpectFailure(r, "cannot create AREAS.BBS: Permission denied");
+    ExpectFailure(r, "cannot create AREAS.BBS: Permission denied (its directory . can't be written)");
     EXPECT_EQ(ReadFile(lists / "AREAS.BBS"), OldList);
     EXPECT_EQ(Names(lists), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
 }
@@ -324,7 +356,7 @@ TEST_F(Run, FullDiskLeavesTheOldListAsItWas)
     // A source far larger than the disk, kept outside it.
     std::string source;
     while (source.size() < (std::size_t { 1 } << 20))
-        source += "c:\\msgbase\\jam\\area  AREA.TAG.NAME  jam 100\r\n";
+        source += "c:\\msgbase\\jam\\area  AREA." + std::to_string(source.size()) + "  jam 100\r\n";
     WriteFile(Dir / "QN.BBS", source);
     WriteFile(small / "AREAS.BBS", OldList);
     RunOptions options;

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -103,7 +104,18 @@ RunResult RunProgram(const std::vector<std::string>& Args, const RunOptions& Opt
             close(0);
             close(2);
         }
+        if (Options.CloseStdin)
+            close(0);
+        if (Options.CloseStdout)
+            close(1);
         umask(static_cast<mode_t>(Options.Umask));
+        // No core files in the test's directory from the signals that make them.
+        struct rlimit none = { 0, 0 };
+        setrlimit(RLIMIT_CORE, &none);
+        if (Options.FileSizeLimit != 0) {
+            struct rlimit size = { static_cast<rlim_t>(Options.FileSizeLimit), static_cast<rlim_t>(Options.FileSizeLimit) };
+            setrlimit(RLIMIT_FSIZE, &size);
+        }
         // Wine passes names to Windows through the locale's character set.
         if (RunsUnderLauncher())
             setenv("LC_ALL", "C.UTF-8", 1);

@@ -10,8 +10,11 @@ struct RunOptions {
     std::string StdoutPath;         // when set, standard output goes to this file
     std::string StderrPath;         // when set, standard error goes to this file
     bool CloseStdinAndStderr = false; // start the program with both closed
+    bool CloseStdin = false;        // start the program with standard input closed
+    bool CloseStdout = false;       // start the program with standard output closed
     bool AsUnprivilegedUser = false; // drop to "nobody" (only when run as root)
     int Umask = 022;
+    long FileSizeLimit = 0;         // when set, the largest file the program may write (RLIMIT_FSIZE)
     std::string Program;            // when set, run this copy of the program instead
     std::string StdinPath;          // when set, standard input comes from this file
     // When set, called with the program's process id once it has started,

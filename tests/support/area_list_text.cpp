@@ -34,6 +34,11 @@ public:
         return true;
     }
 
+    bool AreaWithoutTag(ListCount, std::string_view) override { return true; }
+    bool RepeatedTag(ListCount, ListCount, std::string_view) override { return true; }
+    bool TagsNotChecked(ListCount) override { return true; }
+    bool PathUpperCased(ListCount, std::string_view) override { return true; }
+
     std::string Result;
 
 private:

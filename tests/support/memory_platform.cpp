@@ -14,7 +14,7 @@ int Reads = 0;
 
 } // namespace
 
-IoStatus OpenSource(SourceFile& File, FileName)
+IoStatus OpenSource(SourceFile& File, const FileName&)
 {
     File.Handle = 3;
     ReadAt = 0;
@@ -42,7 +42,7 @@ void CloseSource(SourceFile& File)
     File.Handle = -1;
 }
 
-IoStatus LookUpNewList(NewList&, FileName, ListState& State)
+IoStatus LookUpNewList(NewList&, const FileName&, ListState& State)
 {
     State.Exists = true;
     return {};
@@ -63,7 +63,7 @@ IoStatus WriteNewList(NewList&, const char* Data, std::size_t Size)
     return {};
 }
 
-IoStatus CommitNewList(NewList&)
+IoStatus CommitNewList(NewList&, bool, IoStatus&)
 {
     if (Memory.FailCommit)
         return IoFailure("replace", "Device or resource busy");
@@ -98,5 +98,23 @@ IoStatus WriteStream(Stream s, const char* Data, std::size_t Size)
 
 IoStatus CloseOutputStream()
 {
+    return {};
+}
+
+IoStatus OpenReplacedList(const NewList&, SourceFile& File)
+{
+    File.Handle = 4;
+    return {};
+}
+
+IoStatus IsReplacedList(const SourceFile&, const FileName&, const NewList&, bool& Same)
+{
+    Same = false;
+    return {};
+}
+
+IoStatus ReadSourceAt(SourceFile&, std::uint64_t, char*, std::size_t, std::size_t& Got)
+{
+    Got = 0;
     return {};
 }

@@ -1,6 +1,8 @@
 #include "platform/dos/system_files.h"
 #include "platform/platform.h"
 
+#include "platform/backup_name.h"
+#include "platform/device_name.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/replace_list.h"
 
@@ -96,9 +98,20 @@ IoStatus OpenWith(SourceFile& File, DosCall& r)
     return {};
 }
 
+// The full name DOS makes of Name (function 60h), into Room.
+bool TrueName(const char* Name, char (&Room)[128])
+{
+    DosCall r;
+    r.ax = 0x6000;
+    r.si = Offset(Name);
+    r.di = Offset(Room);
+    Int21(r);
+    return !r.Failed;
+}
+
 } // namespace
 
-IoStatus OpenSource(SourceFile& File, FileName Name)
+IoStatus OpenSource(SourceFile& File, const FileName& Name)
 {
     std::uint16_t attributes;
     if (Attributes(Name.Text, attributes) && (attributes & Directory) != 0)
@@ -138,9 +151,10 @@ void CloseSource(SourceFile& File)
     File.Open = false;
 }
 
-IoStatus LookUpNewList(NewList& List, FileName Name, ListState& State)
+IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
 {
     List.FinalName = Name.Text;
+    State.NotRegular = IsDeviceName(Name.Text);
     std::uint16_t attributes;
     if (Attributes(Name.Text, attributes)) {
         State.Exists = true;
@@ -182,7 +196,7 @@ IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size)
     return error != 0 ? Fail("write", error) : IoStatus {};
 }
 
-IoStatus CommitNewList(NewList& List)
+IoStatus CommitNewList(NewList& List, bool Backup, IoStatus&)
 {
     // Commit (DOS 3.3 and later; older versions answer "invalid
     // function", and their close writes everything out).
@@ -197,8 +211,13 @@ IoStatus CommitNewList(NewList& List)
         return Fail("write", error);
 
     const ListFileServices services { Rename, Delete, Exists, FreshName };
+    char backup[80];
+    std::size_t length = 0;
+    while (List.FinalName[length] != '\0')
+        ++length;
+    const char* keepAs = Backup && BackupNameOf(List.FinalName, length, backup, sizeof backup) != 0 ? backup : nullptr;
     Swapping = true;
-    ListReplacement done = ReplaceList(services, List.TempName, List.FinalName);
+    ListReplacement done = ReplaceList(services, List.TempName, List.FinalName, keepAs);
     Swapping = false;
     if (done.Error != 0) {
         if (done.BackupName[0] != '\0') {
@@ -240,4 +259,40 @@ bool DiscardForBreak()
     if (NewList* list = Writing)
         DiscardNewList(*list);
     return false;
+}
+
+IoStatus OpenReplacedList(const NewList& List, SourceFile& File)
+{
+    DosCall r;
+    r.ax = 0x3D00; // open for reading
+    r.dx = Offset(List.FinalName);
+    return OpenWith(File, r);
+}
+
+IoStatus ReadSourceAt(SourceFile& File, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
+{
+    DosCall r;
+    r.ax = 0x4200; // move the file pointer to CX:DX from the start
+    r.bx = File.Handle;
+    r.cx = static_cast<std::uint16_t>(Offset >> 16);
+    r.dx = static_cast<std::uint16_t>(Offset);
+    Int21(r);
+    if (r.Failed)
+        return Fail("read", r.ax);
+    return ReadSource(File, Data, Size, Got);
+}
+
+IoStatus IsReplacedList(const SourceFile&, const FileName& Name, const NewList& List, bool& Same)
+{
+    // DOS can't tell which file standard input is; two names are one file
+    // when DOS makes the same full name of them (function 60h).
+    Same = false;
+    char source[128], list[128];
+    if (Name.Word < 0 || !TrueName(Name.Text, source) || !TrueName(List.FinalName, list))
+        return {};
+    int i = 0;
+    while (source[i] == list[i] && source[i] != '\0')
+        ++i;
+    Same = source[i] == list[i];
+    return {};
 }

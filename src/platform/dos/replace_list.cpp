@@ -6,10 +6,25 @@ constexpr int ErrorFileExists = 0x50;
 
 } // namespace
 
-ListReplacement ReplaceList(const ListFileServices& Files, const char* Temporary, const char* Final)
+ListReplacement ReplaceList(const ListFileServices& Files, const char* Temporary, const char* Final,
+    const char* KeepAs)
 {
     ListReplacement r;
-    if (Files.Exists(Final)) {
+    const char* aside = nullptr; // where the old list stepped aside to
+    if (KeepAs != nullptr && Files.Exists(Final)) {
+        // The older backup goes first: DOS renames only onto a free name.
+        if (Files.Exists(KeepAs)) {
+            if (int error = Files.Delete(KeepAs)) {
+                r.Error = error;
+                return r;
+            }
+        }
+        if (int error = Files.Rename(Final, KeepAs)) {
+            r.Error = error;
+            return r;
+        }
+        aside = KeepAs;
+    } else if (Files.Exists(Final)) {
         // A fresh name that no file has: DOS renames only onto a free name.
         int error = ErrorFileExists;
         for (unsigned attempt = 0; attempt < 100 && error != 0; ++attempt) {
@@ -27,16 +42,24 @@ ListReplacement ReplaceList(const ListFileServices& Files, const char* Temporary
             r.Error = error;
             return r;
         }
+        aside = r.BackupName;
     }
     if (int error = Files.Rename(Temporary, Final)) {
         r.Error = error;
-        if (r.BackupName[0] != '\0' && Files.Rename(r.BackupName, Final) == 0) {
+        if (aside != nullptr && Files.Rename(aside, Final) == 0) {
             r.OldListRestored = true;
             r.BackupName[0] = '\0';
+        } else if (aside == KeepAs && aside != nullptr) {
+            // Say where the old list is, as much of the name as there is room for.
+            int i = 0;
+            for (; i < 12 && KeepAs[i] != '\0'; ++i)
+                r.BackupName[i] = KeepAs[i];
+            r.BackupName[i] = '\0';
         }
         return r;
     }
-    if (r.BackupName[0] != '\0' && Files.Delete(r.BackupName) == 0)
+    // A backup kept as asked stays; one of a fresh name goes.
+    if (aside == r.BackupName && Files.Delete(r.BackupName) == 0)
         r.BackupName[0] = '\0';
     return r;
 }

@@ -24,5 +24,8 @@ struct ListReplacement {
 
 // Renames the closed file Temporary to Final, keeping Final as it was on
 // any failure. The backup is deleted when the new list is in place; a
-// backup that can't be deleted is left, and named in BackupName.
-ListReplacement ReplaceList(const ListFileServices& Files, const char* Temporary, const char* Final);
+// backup that can't be deleted is left, and named in BackupName. With
+// KeepAs, the old list steps aside under that name instead, replacing a
+// file of that name, and stays there.
+ListReplacement ReplaceList(const ListFileServices& Files, const char* Temporary, const char* Final,
+    const char* KeepAs = nullptr);

@@ -67,6 +67,23 @@ std::size_t strlen(const char* s)
     return n;
 }
 
+// 64-bit division, which a 16-bit processor has no instruction for: one
+// bit of the quotient a step.
+std::uint64_t __udivmoddi4(std::uint64_t n, std::uint64_t d, std::uint64_t* remainder)
+{
+    std::uint64_t q = 0, r = 0;
+    for (int bit = 63; bit >= 0; --bit) {
+        r = (r << 1) | ((n >> bit) & 1);
+        if (r >= d) {
+            r -= d;
+            q |= std::uint64_t { 1 } << bit;
+        }
+    }
+    if (remainder != nullptr)
+        *remainder = r;
+    return q;
+}
+
 // Trailing zero bits of a 64-bit value that is not zero.
 int __ctzdi2(std::uint64_t x)
 {
@@ -77,3 +94,13 @@ int __ctzdi2(std::uint64_t x)
 }
 
 } // extern "C"
+
+// What a string_view throws on a position past its end, which the program
+// never asks for; with no exceptions here, the run ends with status 3.
+namespace std {
+[[noreturn]] void __throw_out_of_range_fmt(const char*, ...)
+{
+    asm volatile("int $0x21" : : "a"(0x4C03));
+    __builtin_unreachable();
+}
+} // namespace std

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/backup_name.h"
 #include "platform/posix/posix.h"
 
 namespace {
@@ -20,7 +21,9 @@ namespace {
 // has that name and the string behind it stays as it is.
 const char* volatile NameToRemove = nullptr;
 
-constexpr int InterruptSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGPIPE };
+// Every signal that ends the process by default and can be caught.
+constexpr int InterruptSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGXFSZ, SIGXCPU, SIGALRM, SIGUSR1,
+    SIGUSR2, SIGVTALRM, SIGPROF };
 
 extern "C" void RemoveTemporaryAndDie(int Signal)
 {
@@ -64,9 +67,24 @@ std::string DirectoryOf(const std::string& path)
     return path.substr(0, slash);
 }
 
+// Whether a link its owner made may be followed: one of the user's own or
+// root's, or one that leads to what its owner owns (where that does not
+// exist yet, the directory it would be made in). Another user's link in
+// a shared directory must never lead a run to replace someone else's file.
+bool SafeToFollow(const struct stat& Link, const std::string& Next)
+{
+    if (Link.st_uid == geteuid() || Link.st_uid == 0)
+        return true;
+    struct stat target;
+    if (lstat(Next.c_str(), &target) != 0 && stat(DirectoryOf(Next).c_str(), &target) != 0)
+        return false;
+    return target.st_uid == Link.st_uid;
+}
+
 // Follows symbolic links from path to the file they lead to, which need not
 // exist yet. Replacing that file, not the link, keeps the link working.
-bool ResolveLinks(std::string& path, int& error)
+// Unsafe is set for a link that may not be followed.
+bool ResolveLinks(std::string& path, int& error, bool& Unsafe)
 {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
@@ -91,6 +109,10 @@ bool ResolveLinks(std::string& path, int& error)
         std::string next(link, static_cast<std::size_t>(n));
         if (next[0] != '/' && path.find('/') != std::string::npos)
             next.insert(0, DirectoryOf(path) + '/');
+        if (!SafeToFollow(st, next)) {
+            Unsafe = true;
+            return false;
+        }
         path = next;
     }
     error = ELOOP;
@@ -105,10 +127,13 @@ mode_t NewFileMode()
 }
 
 // ".AREAS.BBS." beside the final path: the start of every temporary name.
+// A name too long to take eight more characters gets a short one.
 std::string TemporaryPrefix(const std::string& final)
 {
     std::string::size_type slash = final.rfind('/');
     std::string::size_type base = slash == std::string::npos ? 0 : slash + 1;
+    if (final.size() - base > 200)
+        return final.substr(0, base) + ".qn2areas.";
     return final.substr(0, base) + '.' + final.substr(base) + '.';
 }
 
@@ -196,6 +221,23 @@ void RemoveTemporaryName(NewList& f)
     f.TempPath.clear();
 }
 
+// Opens an existing file for reading; a directory is refused.
+IoStatus OpenForReading(SourceFile& File, const char* Path)
+{
+    File.Handle = open(Path, O_RDONLY | O_CLOEXEC);
+    if (File.Handle < 0)
+        return Fail("open", errno);
+    struct stat st;
+    int error = fstat(File.Handle, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (error != 0) {
+        close(File.Handle);
+        File.Handle = -1;
+        return Fail("open", error);
+    }
+    posix_fadvise(File.Handle, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return {};
+}
+
 } // namespace
 
 void CatchInterrupts()
@@ -213,23 +255,17 @@ void CatchInterrupts()
     }
 }
 
-IoStatus OpenSource(SourceFile& File, FileName Name)
+IoStatus OpenSource(SourceFile& File, const FileName& Name)
 {
-    File.Handle = open(Name.Text, O_RDONLY | O_CLOEXEC);
-    if (File.Handle < 0)
-        return Fail("open", errno);
-    struct stat st;
-    int error = fstat(File.Handle, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-    if (error != 0) {
-        CloseSource(File);
-        return Fail("open", error);
-    }
-    posix_fadvise(File.Handle, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return {};
+    return OpenForReading(File, Name.Text);
 }
 
 IoStatus OpenStandardInput(SourceFile& File)
 {
+    // A standard input that started closed holds /dev/null only so that
+    // no file takes its number: it is no list to read.
+    if (StandardInputClosed())
+        return Fail("read", EBADF);
     File.Handle = dup(0);
     if (File.Handle < 0)
         return Fail("open", errno);
@@ -256,15 +292,20 @@ void CloseSource(SourceFile& File)
     File.Handle = -1;
 }
 
-IoStatus LookUpNewList(NewList& List, FileName Name, ListState& State)
+IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
 {
     List.FinalPath = Name.Text;
     int error = 0;
-    if (!ResolveLinks(List.FinalPath, error))
+    bool unsafe = false;
+    if (!ResolveLinks(List.FinalPath, error, unsafe)) {
+        if (unsafe)
+            return IoFailure("replace", "it is a symbolic link made by another user to a file they don't own");
         return Fail("create", error);
+    }
     if (stat(List.FinalPath.c_str(), &List.Old) == 0) {
         State.Exists = true;
         State.Directory = S_ISDIR(List.Old.st_mode);
+        State.NotRegular = !State.Directory && !S_ISREG(List.Old.st_mode);
         // A list nobody may write, or this user may not, is one to leave
         // alone, as DOS and Windows do.
         if ((List.Old.st_mode & 0222) == 0)
@@ -281,6 +322,18 @@ IoStatus LookUpNewList(NewList& List, FileName Name, ListState& State)
     return {};
 }
 
+// A file that can't be made for want of permission: the list itself may
+// look writable, so say that it is its directory.
+IoStatus FailCreate(const NewList& List, int Error)
+{
+    std::string dir = DirectoryOf(List.FinalPath);
+    if ((Error == EACCES || Error == EPERM) && access(dir.c_str(), W_OK) != 0) {
+        std::string why = std::string(std::strerror(Error)) + " (its directory " + dir + " can't be written)";
+        return IoFailure("create", why.c_str());
+    }
+    return Fail("create", Error);
+}
+
 IoStatus CreateNewList(NewList& List, unsigned Attempt, bool& Taken)
 {
     if (Attempt == 0) {
@@ -289,7 +342,7 @@ IoStatus CreateNewList(NewList& List, unsigned Attempt, bool& Taken)
             return {};
         }
         if (!UnnamedNotSupported(errno))
-            return Fail("create", errno);
+            return FailCreate(List, errno);
     }
     if (!FreshTemporaryName(List))
         return Fail("create", errno);
@@ -304,7 +357,7 @@ IoStatus CreateNewList(NewList& List, unsigned Attempt, bool& Taken)
     if (List.Handle < 0) {
         List.TempPath.clear();
         Taken = error == EEXIST;
-        return Fail("create", error);
+        return FailCreate(List, error);
     }
     List.Writer.Handle = List.Handle;
     return {};
@@ -317,7 +370,49 @@ IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size)
     return {};
 }
 
-IoStatus CommitNewList(NewList& List)
+// Keeps the old list, still in place, under its backup name too: a hard
+// link where the file system has them, so that the list has its own name
+// at every moment, and a copy where it has not.
+int MakeBackup(const NewList& f)
+{
+    std::string backup(f.FinalPath.size() + 5, '\0');
+    backup.resize(BackupNameOf(f.FinalPath.data(), f.FinalPath.size(), backup.data(), backup.size()));
+    std::string fresh = backup + ".new";
+    unlink(fresh.c_str());
+    if (link(f.FinalPath.c_str(), fresh.c_str()) != 0) {
+        if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP && errno != EOPNOTSUPP)
+            return errno;
+        int from = open(f.FinalPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (from < 0)
+            return errno;
+        int to = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, f.Old.st_mode & 0777);
+        int error = to < 0 ? errno : 0;
+        char block[65536];
+        for (ssize_t n; error == 0 && (n = read(from, block, sizeof block)) != 0;) {
+            if (n < 0)
+                error = errno;
+            else
+                error = WriteAll(to, block, static_cast<std::size_t>(n));
+        }
+        if (to >= 0 && error == 0 && fsync(to) != 0)
+            error = errno;
+        close(from);
+        if (to >= 0 && close(to) != 0 && error == 0)
+            error = errno;
+        if (error != 0) {
+            unlink(fresh.c_str());
+            return error;
+        }
+    }
+    if (rename(fresh.c_str(), backup.c_str()) != 0) {
+        int error = errno;
+        unlink(fresh.c_str());
+        return error;
+    }
+    return 0;
+}
+
+IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& NotSynced)
 {
     NewList& f = List;
     if (int error = FinishWriteBehind(f.Writer))
@@ -333,6 +428,10 @@ IoStatus CommitNewList(NewList& List)
         return Fail("write", errno);
     if (fsync(f.Handle) != 0)
         return Fail("write", errno);
+    if (Backup && f.Replaces) {
+        if (int error = MakeBackup(f))
+            return Fail("back up", error);
+    }
 
     sigset_t was = HoldInterrupts();
     int error = 0;
@@ -359,12 +458,13 @@ IoStatus CommitNewList(NewList& List)
         return Fail(what, error);
 
     // Make the new name itself durable. The list is complete and in place
-    // by now, so a directory that can't be synced is no failure of the run.
+    // by now, so a directory that can't be synced is no failure of the run,
+    // but the user is told.
     int dir = open(DirectoryOf(f.FinalPath).c_str(), O_RDONLY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
+    if (dir < 0 || fsync(dir) != 0)
+        NotSynced = Fail("sync", errno);
+    if (dir >= 0)
         close(dir);
-    }
     return {};
 }
 
@@ -377,4 +477,31 @@ void DiscardNewList(NewList& List)
     sigset_t was = HoldInterrupts();
     RemoveTemporaryName(List);
     ReleaseInterrupts(was);
+}
+
+IoStatus OpenReplacedList(const NewList& List, SourceFile& File)
+{
+    return OpenForReading(File, List.FinalPath.c_str());
+}
+
+IoStatus ReadSourceAt(SourceFile& File, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
+{
+    for (;;) {
+        ssize_t n = pread(File.Handle, Data, Size, static_cast<off_t>(Offset));
+        if (n >= 0) {
+            Got = static_cast<std::size_t>(n);
+            return {};
+        }
+        if (errno != EINTR)
+            return Fail("read", errno);
+    }
+}
+
+IoStatus IsReplacedList(const SourceFile& Source, const FileName&, const NewList& List, bool& Same)
+{
+    struct stat st;
+    if (fstat(Source.Handle, &st) != 0)
+        return Fail("read", errno);
+    Same = List.Replaces && st.st_dev == List.Old.st_dev && st.st_ino == List.Old.st_ino;
+    return {};
 }

@@ -6,11 +6,13 @@
 // Holds the numbers of standard streams that started closed; false when
 // that could not be done (streams.cpp).
 bool HoldClosedStreams();
+// True when standard input started closed (streams.cpp).
+bool StandardInputClosed();
 
 // Writes all of Data to the open file Handle; returns 0 or the errno
 // (streams.cpp).
 int WriteAll(int Handle, const char* Data, std::size_t Size);
 
-// Makes SIGINT, SIGTERM, SIGHUP and SIGPIPE remove a named temporary list
-// before they end the run (files.cpp).
+// Makes every catchable signal that would end the run remove a named
+// temporary list first (files.cpp).
 void CatchInterrupts();

@@ -7,6 +7,18 @@
 #include "platform/platform.h"
 #include "platform/posix/posix.h"
 
+namespace {
+
+// Set once, at start-up: a fact about how the process was started.
+bool InputStartedClosed = false;
+
+} // namespace
+
+bool StandardInputClosed()
+{
+    return InputStartedClosed;
+}
+
 bool HoldClosedStreams()
 {
     // A standard stream started closed must not have its number taken by
@@ -14,8 +26,12 @@ bool HoldClosedStreams()
     // list. /dev/null, opened for reading, holds the number, and writes
     // to the stream still fail as they did.
     for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDONLY) != fd)
-            return false;
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            if (open("/dev/null", O_RDONLY) != fd)
+                return false;
+            if (fd == 0)
+                InputStartedClosed = true;
+        }
     }
     return true;
 }

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include "platform/backup_name.h"
+#include "platform/device_name.h"
 #include "platform/windows/win32.h"
 
 namespace {
@@ -83,6 +85,15 @@ bool IsDirectory(const std::wstring& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// Opens an existing file for reading, in binary; a directory is refused.
+IoStatus OpenForReading(SourceFile& File, const std::wstring& Path)
+{
+    if (IsDirectory(Path))
+        return Fail("open", EISDIR);
+    File.Handle = _wopen(Path.c_str(), _O_RDONLY | _O_BINARY);
+    return File.Handle < 0 ? Fail("open", errno) : IoStatus {};
+}
+
 HANDLE HandleOf(const NewList& List)
 {
     return List.Handle == nullptr ? INVALID_HANDLE_VALUE : static_cast<HANDLE>(List.Handle);
@@ -95,15 +106,9 @@ void CatchConsoleStops()
     SetConsoleCtrlHandler(RemoveTemporaryOnStop, TRUE);
 }
 
-IoStatus OpenSource(SourceFile& File, FileName Name)
+IoStatus OpenSource(SourceFile& File, const FileName& Name)
 {
-    std::wstring path = SystemName(Name);
-    if (IsDirectory(path))
-        return Fail("open", EISDIR);
-    File.Handle = _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
-    if (File.Handle < 0)
-        return Fail("open", errno);
-    return {};
+    return OpenForReading(File, SystemName(Name));
 }
 
 IoStatus OpenStandardInput(SourceFile& File)
@@ -132,9 +137,10 @@ void CloseSource(SourceFile& File)
     File.Handle = -1;
 }
 
-IoStatus LookUpNewList(NewList& List, FileName Name, ListState& State)
+IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
 {
     List.FinalPath = SystemName(Name);
+    State.NotRegular = IsDeviceName(Name.Text);
     DWORD attributes = GetFileAttributesW(List.FinalPath.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         State.Exists = true;
@@ -187,7 +193,26 @@ IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size)
     return {};
 }
 
-IoStatus CommitNewList(NewList& List)
+// Keeps the old list, still in place, under its backup name too: a hard
+// link where the file system has them, a copy where it has not.
+IoStatus MakeBackup(const NewList& List)
+{
+    std::wstring backup(List.FinalPath.size() + 5, L'\0');
+    backup.resize(BackupNameOf(List.FinalPath.data(), List.FinalPath.size(), backup.data(), backup.size()));
+    std::wstring fresh = backup + L".new";
+    DeleteFileW(fresh.c_str());
+    if (!CreateHardLinkW(fresh.c_str(), List.FinalPath.c_str(), nullptr)
+        && !CopyFileW(List.FinalPath.c_str(), fresh.c_str(), TRUE))
+        return FailWindows("back up", GetLastError());
+    if (!MoveFileExW(fresh.c_str(), backup.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DWORD error = GetLastError();
+        DeleteFileW(fresh.c_str());
+        return FailWindows("back up", error);
+    }
+    return {};
+}
+
+IoStatus CommitNewList(NewList& List, bool Backup, IoStatus&)
 {
     if (!FlushFileBuffers(HandleOf(List)))
         return FailWindows("write", GetLastError());
@@ -195,6 +220,11 @@ IoStatus CommitNewList(NewList& List)
     List.Handle = nullptr;
     if (!CloseHandle(handle))
         return FailWindows("write", GetLastError());
+    if (Backup && GetFileAttributesW(List.FinalPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        IoStatus backedUp = MakeBackup(List);
+        if (backedUp.Failed())
+            return backedUp;
+    }
     // One step: the old list stays whole until the new one takes its name.
     // One held open by another program makes this fail, and stays as it was.
     if (!MoveFileExW(List.TempPath.c_str(), List.FinalPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -213,4 +243,35 @@ void DiscardNewList(NewList& List)
         DeleteFileW(List.TempPath.c_str());
     NameToRemove = nullptr;
     List.TempPath.clear();
+}
+
+IoStatus OpenReplacedList(const NewList& List, SourceFile& File)
+{
+    return OpenForReading(File, List.FinalPath);
+}
+
+IoStatus ReadSourceAt(SourceFile& File, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
+{
+    if (_lseeki64(File.Handle, static_cast<__int64>(Offset), SEEK_SET) < 0)
+        return Fail("read", errno);
+    return ReadSource(File, Data, Size, Got);
+}
+
+IoStatus IsReplacedList(const SourceFile& Source, const FileName&, const NewList& List, bool& Same)
+{
+    Same = false;
+    BY_HANDLE_FILE_INFORMATION source {}, list {};
+    // A pipe or a console has no file ID: it is no list on the disk.
+    HANDLE s = reinterpret_cast<HANDLE>(_get_osfhandle(Source.Handle));
+    if (s == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(s, &source))
+        return {};
+    HANDLE l = CreateFileW(List.FinalPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (l == INVALID_HANDLE_VALUE)
+        return {};
+    if (GetFileInformationByHandle(l, &list))
+        Same = source.dwVolumeSerialNumber == list.dwVolumeSerialNumber && source.nFileIndexHigh == list.nFileIndexHigh
+            && source.nFileIndexLow == list.nFileIndexLow;
+    CloseHandle(l);
+    return {};
 }

@@ -112,10 +112,10 @@ void TakeCommandLine(int ArgCount, wchar_t** WideArgs, char**& Args)
     Args = Utf8Args.data();
 }
 
-std::wstring SystemName(FileName Name)
+std::wstring SystemName(const FileName& Name)
 {
     if (Name.Word >= 0 && static_cast<std::size_t>(Name.Word) < Words.size())
-        return LongForm(Words[static_cast<std::size_t>(Name.Word)].Wide);
+        return LongForm(Words[static_cast<std::size_t>(Name.Word)].Wide.substr(Name.Skip));
     return LongForm(Wide(Name.Text));
 }
 

@@ -15,7 +15,7 @@ void TakeCommandLine(int ArgCount, wchar_t** WideArgs, char**& Args);
 // still opens; converted otherwise. A name whose full path is too long for
 // the old MAX_PATH limit is made absolute in the \\?\ form, which has no
 // such limit.
-std::wstring SystemName(FileName Name);
+std::wstring SystemName(const FileName& Name);
 
 // The form of Name, whose full path is Full, that opens it whatever its
 // length: Name itself when it is short or in the \\?\ or \\.\ form

@@ -1,0 +1,629 @@
+#include "app/keep_links.h"
+
+#include <cstring>
+
+#include "app/console.h"
+#include "app/old_list_file.h"
+#include "app/warnings.h"
+#include "arealist/tag_table.h"
+
+#if !defined(QN2AREAS_DOS)
+#include <vector>
+#endif
+
+namespace {
+
+// Each old area: where its line starts, and a fingerprint of its tag. A
+// match is checked against the line itself, so a fingerprint may be short
+// where memory is: on DOS, 2,000 areas fit the program's one segment.
+#if defined(QN2AREAS_DOS)
+using Fingerprint = std::uint16_t;
+using Offset = std::uint32_t;
+constexpr std::size_t MaxOldAreas = 2000;
+constexpr std::size_t OutSize = 512;
+#pragma pack(push, 2)
+struct OldArea {
+    Offset At;
+    std::uint32_t Line;
+    Fingerprint Tag;
+};
+#pragma pack(pop)
+#else
+using Fingerprint = std::uint64_t;
+using Offset = std::uint64_t;
+constexpr std::size_t OutSize = std::size_t { 64 } * 1024;
+struct OldArea {
+    Offset At;
+    OldCount Line;
+    Fingerprint Tag;
+};
+std::vector<OldArea> AreaStore;
+#endif
+// An area whose line a new area took: the top bit of its offset. The bit
+// below it marks an area whose tag's fingerprint another area shares.
+constexpr Offset Used = Offset { 1 } << (sizeof(Offset) * 8 - 1);
+constexpr Offset Shared = Used >> 1;
+constexpr Offset Flags = Used | Shared;
+
+std::size_t AreaCount = 0;
+const char* ListName = "";
+const Options* KeepRun = nullptr;
+SourceFile OldFile;
+bool OldOpen = false;
+char OriginRoom[OldLineCapacity];
+KeptLinks Counts;
+
+// The part of the old list last read, from which each line is taken: in
+// the block the old list is read through, which is free while areas are
+// converted.
+char* Window = nullptr;
+std::size_t WindowSize = 0;
+Offset WindowStart = 0;
+std::size_t WindowLength = 0;
+
+// The text on its way out, and the start of a line that the conversion's
+// last block cut.
+char Out[OutSize];
+std::size_t OutUsed = 0;
+char Pending[MaxAreaLine];
+std::size_t PendingUsed = 0;
+int LinesSeen = 0;
+// The words of an area, merged from each old line of its tag.
+char Words[OldLineCapacity];
+std::size_t WordsUsed = 0;
+
+// The old areas: in a vector, or on DOS in the table above its segment.
+#if defined(QN2AREAS_DOS)
+OldArea AreaAt(std::size_t i)
+{
+    OldArea a;
+    GetFarRecord(i, &a);
+    return a;
+}
+
+void SetArea(std::size_t i, const OldArea& a)
+{
+    PutFarRecord(i, &a);
+}
+#else
+OldArea AreaAt(std::size_t i)
+{
+    return AreaStore[i];
+}
+
+void SetArea(std::size_t i, const OldArea& a)
+{
+    AreaStore[i] = a;
+}
+#endif
+
+Fingerprint FingerprintOf(std::string_view Tag)
+{
+    char upper[OldLineCapacity];
+    std::size_t n = Tag.size() < sizeof upper ? Tag.size() : sizeof upper;
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = Tag[i];
+        upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return static_cast<Fingerprint>(TagFingerprint({ upper, n }));
+}
+
+bool SameTag(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        x = x >= 'a' && x <= 'z' ? static_cast<char>(x - 'a' + 'A') : x;
+        y = y >= 'a' && y <= 'z' ? static_cast<char>(y - 'a' + 'A') : y;
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+#if defined(QN2AREAS_DOS)
+bool ByTag(const OldArea& a, const OldArea& b)
+{
+    return a.Tag != b.Tag ? a.Tag < b.Tag : (a.At & ~Flags) < (b.At & ~Flags);
+}
+
+bool ByPlace(const OldArea& a, const OldArea& b)
+{
+    return (a.At & ~Flags) < (b.At & ~Flags);
+}
+#endif
+
+// Sorts the areas by their tags' fingerprints, or by where they stand.
+// DOS has no library: a shell sort, quick enough for its 2,000 areas.
+#if defined(QN2AREAS_DOS)
+void SortAreas(bool (*Before)(const OldArea&, const OldArea&))
+{
+    for (std::size_t gap = AreaCount / 2; gap > 0; gap = gap == 2 ? 1 : gap * 5 / 11) {
+        for (std::size_t i = gap; i < AreaCount; ++i) {
+            OldArea moving = AreaAt(i);
+            std::size_t j = i;
+            for (; j >= gap && Before(moving, AreaAt(j - gap)); j -= gap)
+                SetArea(j, AreaAt(j - gap));
+            SetArea(j, moving);
+        }
+    }
+}
+#endif
+
+#if defined(QN2AREAS_DOS)
+// The areas sorted by fingerprint, found by halving.
+void IndexAreas()
+{
+    SortAreas(ByTag);
+}
+
+// Calls Visit(i) for each area whose tag has the fingerprint Tag, in the
+// old list's order, until it returns false; false then.
+template <typename Visitor>
+bool ForEachWith(Fingerprint Tag, Visitor Visit)
+{
+    std::size_t low = 0, high = AreaCount;
+    while (low < high) {
+        std::size_t mid = low + (high - low) / 2;
+        if (AreaAt(mid).Tag < Tag)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    for (std::size_t i = low; i < AreaCount && AreaAt(i).Tag == Tag; ++i) {
+        if (!Visit(i))
+            return false;
+    }
+    return true;
+}
+
+// Back to the old list's order, for what follows the conversion.
+void UnindexAreas()
+{
+    SortAreas(ByPlace);
+}
+#else
+// A hash table of the areas, in the old list's order: one or two probes
+// find an area where halving would touch seventeen places in memory.
+std::vector<std::uint32_t> Slots; // an area's number + 1; 0 for none
+// The area after the one last found: a source in the old list's order
+// finds each next area there, without a look into the table.
+std::size_t Next = 0;
+
+void IndexAreas()
+{
+    std::size_t size = 16;
+    while (size < AreaCount * 2)
+        size *= 2;
+    Slots.assign(size, 0);
+    Next = 0;
+    for (std::size_t i = 0; i < AreaCount; ++i) {
+        std::size_t at = static_cast<std::size_t>(AreaStore[i].Tag) & (size - 1);
+        for (; Slots[at] != 0; at = (at + 1) & (size - 1)) {
+            OldArea& other = AreaStore[Slots[at] - 1];
+            if (other.Tag == AreaStore[i].Tag) {
+                other.At |= Shared;
+                AreaStore[i].At |= Shared;
+            }
+        }
+        Slots[at] = static_cast<std::uint32_t>(i + 1);
+    }
+}
+
+// Linear probing keeps the areas of one fingerprint in the order they
+// were added: the old list's.
+template <typename Visitor>
+bool ForEachWith(Fingerprint Tag, Visitor Visit)
+{
+    if (Next < AreaCount && AreaStore[Next].Tag == Tag && (AreaStore[Next].At & Shared) == 0) {
+        std::size_t i = Next++;
+        return Visit(i);
+    }
+    std::size_t mask = Slots.size() - 1;
+    for (std::size_t at = static_cast<std::size_t>(Tag) & mask; Slots[at] != 0; at = (at + 1) & mask) {
+        std::size_t i = Slots[at] - 1;
+        if (AreaStore[i].Tag == Tag) {
+            Next = i + 1;
+            if (!Visit(i))
+                return false;
+        }
+    }
+    return true;
+}
+
+void UnindexAreas()
+{
+}
+#endif
+
+class Indexer final : public OldLineVisitor {
+public:
+    void Line(std::string_view Text, OldCount Number, OldCount Offset_, bool TooLong) override
+    {
+        if (TooLong && TooLongLine == 0)
+            TooLongLine = Number;
+        OldLine l = ParseOldLine(Text, OriginFound);
+        if (l.Kind == OldLineKind::Origin) {
+            OriginFound = true;
+            for (std::size_t i = 0; i < Text.size(); ++i)
+                OriginRoom[i] = Text[i];
+            OriginLength = Text.size();
+        }
+        if (l.Kind == OldLineKind::Comment)
+            ++Comments;
+        if (l.Kind != OldLineKind::Area)
+            return;
+#if defined(QN2AREAS_DOS)
+        if (AreaCount == MaxOldAreas) {
+            TooMany = true;
+            return;
+        }
+#else
+        AreaStore.emplace_back();
+#endif
+        SetArea(AreaCount++, { static_cast<Offset>(Offset_), static_cast<decltype(OldArea::Line)>(Number),
+                                 FingerprintOf(l.Tag) });
+    }
+
+    bool OriginFound = false;
+    std::size_t OriginLength = 0;
+    OldCount TooLongLine = 0;
+    bool TooMany = false;
+    OldCount Comments = 0;
+};
+
+// Whether the old list has comment lines, which are kept.
+bool HasComments = false;
+
+// The old line that starts at At, without its line end; false with the
+// failure kept when it can't be read.
+bool OldLineAt(Offset At, std::string_view& Line, RunFailure& Failure)
+{
+    for (int pass = 0;; ++pass) {
+        if (At >= WindowStart && At - WindowStart < WindowLength) {
+            std::size_t from = static_cast<std::size_t>(At - WindowStart);
+            std::size_t end = from;
+            while (end < WindowLength && Window[end] != '\r' && Window[end] != '\n' && Window[end] != 26)
+                ++end;
+            // A line that runs to the end of the window may go on past it,
+            // unless the window holds the end of the list. No indexed line
+            // is longer than the window.
+            if (end < WindowLength || WindowLength < WindowSize || pass == 1) {
+                Line = { Window + from, end - from };
+                return true;
+            }
+        } else if (pass == 1) {
+            return !Keep(Failure, ListName, IoFailure("read", "the list changed while it was read"));
+        }
+        std::size_t got = 0;
+        if (Keep(Failure, ListName, ReadSourceAt(OldFile, At, Window, WindowSize, got)))
+            return false;
+        WindowStart = At;
+        WindowLength = got;
+    }
+}
+
+// Adds a word to the merged words; from an area's second old line on,
+// only one that is not there already.
+void AddWord(std::string_view Word, bool Merging)
+{
+    std::string_view have(Words, Merging ? WordsUsed : 0);
+    for (std::string_view w = NextWord(have); !w.empty(); w = NextWord(have)) {
+        if (w == Word)
+            return;
+    }
+    if (WordsUsed + Word.size() + 1 > sizeof Words)
+        return;
+    for (char c : Word)
+        Words[WordsUsed++] = c;
+    Words[WordsUsed++] = ' ';
+}
+
+bool Emit(const ListOut& To, std::string_view Text)
+{
+    while (!Text.empty()) {
+        if (OutUsed == sizeof Out) {
+            if (!WriteList(To, Out, OutUsed))
+                return false;
+            OutUsed = 0;
+        }
+        std::size_t n = Text.size() < sizeof Out - OutUsed ? Text.size() : sizeof Out - OutUsed;
+        std::memcpy(Out + OutUsed, Text.data(), n);
+        OutUsed += n;
+        Text.remove_prefix(n);
+    }
+    return true;
+}
+
+// One area line of the conversion, CR LF left off: its old words added.
+bool KeepArea(const ListOut& To, std::string_view Line)
+{
+    char mark = !Line.empty() && (Line[0] == '!' || Line[0] == '$') ? Line[0] : '\0';
+    std::string_view rest = Line.substr(mark != 0 ? 1 : 0);
+    std::size_t space = rest.find(' ');
+    std::string_view path = rest.substr(0, space);
+    std::string_view tag = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+    tag = tag.substr(0, tag.find(' '));
+    if (tag.empty())
+        return Emit(To, Line) && Emit(To, "\r\n");
+
+    WordsUsed = 0;
+    char oldMark = 0;
+    int matches = 0;
+    bool read = ForEachWith(FingerprintOf(tag), [&](std::size_t i) {
+        OldArea area = AreaAt(i);
+        std::string_view text;
+        if (!OldLineAt(area.At & ~Flags, text, *To.Failure))
+            return false;
+        OldLine old = ParseOldLine(text, true);
+        if (!SameTag(old.Tag, tag))
+            return true;
+        area.At |= Used;
+        SetArea(i, area);
+        if (matches++ == 0)
+            oldMark = old.Mark;
+        std::string_view words = old.Words;
+        // The BBS holds the area now: it is no longer passthru.
+        for (std::string_view w = NextWord(words); !w.empty(); w = NextWord(words)) {
+            if (!IsPassthruWord(w))
+                AddWord(w, matches > 1);
+        }
+        return true;
+    });
+    if (!read)
+        return false;
+    if (matches == 0)
+        ++Counts.New;
+    else if (WordsUsed != 0)
+        ++Counts.Kept;
+    if (matches > 1) {
+        char n[24];
+        WriteWarning(*To.Failure, { ListName, ": area ", tag, " is listed ", Decimal(static_cast<ListCount>(matches), n),
+                                      " times; their links and flags are merged" });
+    }
+    char kept[2] = { mark != 0 ? mark : oldMark, 0 };
+    return (kept[0] == 0 || Emit(To, { kept, 1 })) && Emit(To, path) && Emit(To, " ") && Emit(To, tag)
+        && Emit(To, " ") && Emit(To, { Words, WordsUsed }) && Emit(To, "\r\n");
+}
+
+// After the conversion, in the old list's order: the passthru areas the
+// source no longer lists, as they stand, and a warning for each other area
+// it no longer lists.
+bool LeftOver(const ListOut& To)
+{
+    UnindexAreas();
+    std::string_view source = KeepRun->Source.Text;
+    for (std::size_t i = 0; i < AreaCount; ++i) {
+        OldArea area = AreaAt(i);
+        if ((area.At & Used) != 0)
+            continue;
+        std::string_view text;
+        if (!OldLineAt(area.At & ~Flags, text, *To.Failure))
+            return false;
+        OldLine l = ParseOldLine(text, true);
+        if (l.Passthru) {
+            if (!Emit(To, text) || !Emit(To, "\r\n"))
+                return false;
+            continue;
+        }
+        ++Counts.Dropped;
+        char n[24];
+        bool told = l.Tag.empty()
+            ? WriteWarning(*To.Failure, { ListName, ": line ", Decimal(area.Line, n), ": ", l.Path,
+                                            " has no area tag; dropped" })
+            : l.Words.empty()
+            ? WriteWarning(*To.Failure, { ListName, ": line ", Decimal(area.Line, n), ": area ", l.Tag,
+                                            " is no longer in ", source, "; dropped" })
+            : WriteWarning(*To.Failure, { ListName, ": line ", Decimal(area.Line, n), ": area ", l.Tag,
+                                            " is no longer in ", source, "; dropped with ", l.Words });
+        if (!told)
+            return false;
+    }
+    return true;
+}
+
+// The comment lines, as they stand, but for the header this program
+// wrote at the top of the list, which is written anew.
+class Comments final : public OldLineVisitor {
+public:
+    explicit Comments(const ListOut& To)
+        : To(To)
+    {
+    }
+
+    void Line(std::string_view Text, OldCount, OldCount, bool) override
+    {
+        OldLine l = ParseOldLine(Text, OriginFound);
+        OriginFound = OriginFound || l.Kind == OldLineKind::Origin;
+        if (l.Kind == OldLineKind::Area)
+            AtTop = false;
+        if (!Ok || l.Kind != OldLineKind::Comment)
+            return;
+        if (AtTop && HeaderLeft > 0 && (Text == ";" || Text == ";           Quenmarel to AREAS.BBS convertor")) {
+            --HeaderLeft;
+            return;
+        }
+        Ok = Emit(To, Text) && Emit(To, "\r\n");
+    }
+
+    const ListOut& To;
+    bool OriginFound = false;
+    bool AtTop = true;
+    int HeaderLeft = 3;
+    bool Ok = true;
+};
+
+// Counts what converting without --keep-links would drop. Only a line
+// that may hold more than a path and a tag is taken apart: this runs over
+// every list that is replaced.
+class DropCounter final : public OldLineVisitor {
+public:
+    void Line(std::string_view Text, OldCount, OldCount, bool) override
+    {
+        if (!MayHoldMore(Text))
+            return;
+        OldLine l = ParseOldLine(Text, OriginFound);
+        if (l.Kind == OldLineKind::Origin)
+            OriginFound = true;
+        if (l.Kind == OldLineKind::Area && !l.Words.empty())
+            ++Linked;
+    }
+
+    // False for a line of at most two words with no "!" after its start,
+    // such as every area line that this program writes.
+    bool MayHoldMore(std::string_view Text) const
+    {
+        int words = 0;
+        bool inWord = false;
+        for (std::size_t i = 0; i < Text.size(); ++i) {
+            char c = Text[i];
+            if (c == ' ' || c == '\t') {
+                inWord = false;
+                continue;
+            }
+            if (c == ';')
+                return false;
+            if ((c == '!' && i > 0 && !OriginFound) || (!inWord && ++words > 2))
+                return true;
+            inWord = true;
+        }
+        return false;
+    }
+
+    bool OriginFound = false;
+    OldCount Linked = 0;
+};
+
+} // namespace
+
+bool WriteList(const ListOut& To, const char* Data, std::size_t Size)
+{
+    if (To.List == nullptr)
+        return !Keep(*To.Failure, StdoutName, WriteStream(Stream::Output, Data, Size));
+    return !Keep(*To.Failure, To.Run->Output.Text, WriteNewList(*To.List, Data, Size));
+}
+
+bool StartKeepingLinks(const NewList& Old, const Options& Run, std::string_view& Origin, RunFailure& Failure)
+{
+    ListName = Run.Output.Text;
+    KeepRun = &Run;
+    AreaCount = 0;
+#if defined(QN2AREAS_DOS)
+    if (!MakeFarTable(sizeof(OldArea), MaxOldAreas)) {
+        Refuse(Failure, { "there is not enough memory for --keep-links; ", ListName, " was left as it was" });
+        return false;
+    }
+#else
+    AreaStore.clear();
+#endif
+    Counts = {};
+    OutUsed = PendingUsed = 0;
+    LinesSeen = 0;
+    WindowLength = 0;
+    Indexer index;
+    if (!ReadReplacedList(Old, ListName, index, Failure))
+        return false;
+    if (index.TooLongLine != 0) {
+        char most[32], line[24];
+        Refuse(Failure, { ListName, ": line ", Decimal(index.TooLongLine, line), " is longer than ",
+                            Grouped(OldLineCapacity, most), " characters, more than --keep-links keeps; ", ListName,
+                            " was left as it was" });
+        return false;
+    }
+#if defined(QN2AREAS_DOS)
+    if (index.TooMany) {
+        char n[32];
+        Refuse(Failure, { ListName, " lists more than ", Grouped(MaxOldAreas, n),
+                            " areas, more than --keep-links keeps on DOS; ", ListName, " was left as it was" });
+        return false;
+    }
+#endif
+    IndexAreas();
+    HasComments = index.Comments != 0;
+    Origin = { OriginRoom, index.OriginLength };
+    Window = OldListBlock(WindowSize);
+    if (Keep(Failure, ListName, OpenReplacedList(Old, OldFile)))
+        return false;
+    OldOpen = true;
+    return true;
+}
+
+// One line of the conversion's text, CR LF included.
+bool KeepLine(const ListOut& To, std::string_view Line, int HeaderLines)
+{
+    if (LinesSeen++ < HeaderLines)
+        return Emit(To, Line);
+    return KeepArea(To, Line.substr(0, Line.size() - 2));
+}
+
+bool KeepLinksOf(const ListOut& To, const char* Data, std::size_t Size, int HeaderLines)
+{
+    // Every line the conversion writes ends in LF; one cut by the end of
+    // a block is gathered until its end comes.
+    const char* end = Data + Size;
+    for (const char* p = Data; p < end;) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        std::size_t n = static_cast<std::size_t>((lf == nullptr ? end : lf + 1) - p);
+        if (lf == nullptr || PendingUsed != 0) {
+            std::size_t room = sizeof Pending - PendingUsed;
+            std::memcpy(Pending + PendingUsed, p, n < room ? n : room);
+            PendingUsed += n < room ? n : room;
+            if (lf == nullptr)
+                return true;
+            std::string_view line(Pending, PendingUsed);
+            PendingUsed = 0;
+            if (!KeepLine(To, line, HeaderLines))
+                return false;
+        } else if (!KeepLine(To, { p, n }, HeaderLines)) {
+            return false;
+        }
+        p += n;
+    }
+    return true;
+}
+
+bool FinishKeepingLinks(const ListOut& To)
+{
+    bool ok = true;
+    if (OldOpen) {
+        ok = LeftOver(To);
+        if (ok && HasComments) {
+            Comments comments(To);
+            ok = ReadListFile(OldFile, ListName, comments, *To.Failure) && comments.Ok;
+        }
+        CloseSource(OldFile);
+        OldOpen = false;
+    }
+    if (ok && OutUsed != 0)
+        ok = WriteList(To, Out, OutUsed);
+    OutUsed = 0;
+    return ok;
+}
+
+KeptLinks KeptLinksSummary()
+{
+    return Counts;
+}
+
+bool CheckNothingIsDropped(const NewList& Old, const Options& Run, RunFailure& Failure)
+{
+    DropCounter drops;
+    if (!ReadReplacedList(Old, Run.Output.Text, drops, Failure, OldCount { 4 } << 20))
+        return false;
+    const char* list = Run.Output.Text;
+    if (drops.Linked != 0) {
+        char n[32];
+        constexpr std::string_view Would = " to other nodes, which converting would drop; use --keep-links to keep "
+                                           "them, or --force to drop them";
+        Refuse(Failure, { list, " links ", Grouped(drops.Linked, n), drops.Linked == 1 ? " area" : " areas", Would });
+        return false;
+    }
+    if (drops.OriginFound && Run.Origin.empty()) {
+        constexpr std::string_view Would = " begins with an origin line, which converting would drop; use "
+                                           "--keep-links to keep it or --origin to give one, or --force to drop it";
+        Refuse(Failure, { list, Would });
+        return false;
+    }
+    return true;
+}

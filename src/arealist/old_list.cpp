@@ -1,0 +1,149 @@
+#include "arealist/old_list.h"
+
+#include "arealist/line_break.h"
+
+#include <cstring>
+
+namespace {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+void EndLine(OldLineSplitter& s)
+{
+    ++s.Number;
+    s.Visitor->Line({ s.Room, s.Used }, s.Number, s.LineStart, s.TooLong);
+    s.Used = 0;
+    s.TooLong = false;
+    s.Pending = false;
+}
+
+} // namespace
+
+std::string_view NextWord(std::string_view& Words)
+{
+    while (!Words.empty() && IsBlank(Words.front()))
+        Words.remove_prefix(1);
+    std::size_t end = 0;
+    while (end < Words.size() && !IsBlank(Words[end]))
+        ++end;
+    std::string_view word = Words.substr(0, end);
+    Words.remove_prefix(end);
+    return word;
+}
+
+bool IsPassthruWord(std::string_view Word)
+{
+    return Word == "#" || Word == "-0";
+}
+
+OldLine ParseOldLine(std::string_view Line, bool OriginFound)
+{
+    OldLine l;
+    const char* p = Line.data();
+    const char* end = p + Line.size();
+    while (p < end && IsBlank(*p))
+        ++p;
+    if (p == end)
+        return l;
+    if (*p == ';') {
+        l.Kind = OldLineKind::Comment;
+        return l;
+    }
+    // A comment later on the line is no part of the area.
+    if (const void* semicolon = std::memchr(p, ';', static_cast<std::size_t>(end - p)))
+        end = static_cast<const char*>(semicolon);
+    while (end > p && IsBlank(end[-1]))
+        --end;
+    if (!OriginFound && end - p > 1 && std::memchr(p + 1, '!', static_cast<std::size_t>(end - p - 1)) != nullptr) {
+        l.Kind = OldLineKind::Origin;
+        return l;
+    }
+    l.Kind = OldLineKind::Area;
+    // The marks before the path, in any order.
+    for (; p < end && (*p == '#' || *p == '$' || *p == '!'); ++p) {
+        if (*p == '#')
+            l.Passthru = true;
+        else
+            l.Mark = *p;
+    }
+    const char* word = p;
+    while (p < end && !IsBlank(*p))
+        ++p;
+    l.Path = { word, static_cast<std::size_t>(p - word) };
+    while (p < end && IsBlank(*p))
+        ++p;
+    word = p;
+    while (p < end && !IsBlank(*p))
+        ++p;
+    l.Tag = { word, static_cast<std::size_t>(p - word) };
+    while (p < end && IsBlank(*p))
+        ++p;
+    l.Words = { p, static_cast<std::size_t>(end - p) };
+    // A lone "#" or a "-0" among the words makes the area passthru; only
+    // words that hold one of their characters are looked at.
+    std::string_view words = l.Words;
+    while (!l.Passthru && !words.empty()) {
+        std::size_t at = words.find_first_of("#-");
+        if (at == std::string_view::npos)
+            break;
+        std::size_t start = at;
+        while (start > 0 && !IsBlank(words[start - 1]))
+            --start;
+        words.remove_prefix(start);
+        std::string_view w = NextWord(words);
+        l.Passthru = IsPassthruWord(w);
+    }
+    return l;
+}
+
+void FeedOldList(OldLineSplitter& s, const char* Data, std::size_t Size)
+{
+    const char* p = Data;
+    const char* end = Data + Size;
+    while (p < end && !s.Ended) {
+        if (s.AfterCr) {
+            s.AfterCr = false;
+            if (*p == '\n') {
+                ++p;
+                ++s.Offset;
+                continue;
+            }
+        }
+        if (!s.Pending) {
+            s.Pending = true;
+            s.LineStart = s.Offset;
+        }
+        // The characters up to the next line end, as many as there is room for.
+        const char* brk = FindLineBreak(p, end);
+        std::size_t n = static_cast<std::size_t>(brk - p);
+        std::size_t room = s.RoomSize - s.Used;
+        std::size_t kept = n < room ? n : room;
+        std::memcpy(s.Room + s.Used, p, kept);
+        s.Used += kept;
+        s.TooLong = s.TooLong || kept < n;
+        s.Offset += n;
+        p = brk;
+        if (p == end)
+            return;
+        char c = *p++;
+        ++s.Offset;
+        if (c == 26) {
+            if (s.Used != 0 || s.TooLong)
+                EndLine(s);
+            s.Pending = false;
+            s.Ended = true;
+        } else {
+            EndLine(s);
+            s.AfterCr = c == '\r';
+        }
+    }
+}
+
+void FinishOldList(OldLineSplitter& s)
+{
+    if (s.Pending && !s.Ended)
+        EndLine(s);
+}

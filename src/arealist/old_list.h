@@ -1,0 +1,67 @@
+// Reading an AREAS.BBS that is about to be replaced, as tossers such as
+// Squish read it: lines end at CR LF, LF or CR, a Ctrl-Z ends the list,
+// ";" starts a comment anywhere on a line, and words are separated by
+// spaces and tabs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+using OldCount = std::uint64_t;
+
+enum class OldLineKind { Blank, Comment, Origin, Area };
+
+// One line of the old list, taken apart. The views point into the line.
+struct OldLine {
+    OldLineKind Kind = OldLineKind::Blank;
+    char Mark = 0;         // the base mark before the path: '$' (Squish), '!' (JAM) or none
+    bool Passthru = false; // a '#' before the path, or a lone "#" or "-0" among its words
+    std::string_view Path; // without its marks
+    std::string_view Tag;  // empty for a line with only a path
+    std::string_view Words; // the links and flags after the tag, up to a ";", trimmed
+};
+
+// Takes one line apart, its line end left off. OriginFound tells whether
+// an earlier line was the origin line: the first line that is not blank or
+// a comment and holds a "!" that is not its first character is the list's
+// origin line, and only that one.
+OldLine ParseOldLine(std::string_view Line, bool OriginFound);
+
+// The next word of Words (spaces and tabs between words), removed from
+// it; empty when there is none.
+std::string_view NextWord(std::string_view& Words);
+
+// A word that tells a tosser the area is passthru: a lone "#", or "-0".
+bool IsPassthruWord(std::string_view Word);
+
+// Tells each line of the old list, with its number (from 1) and the
+// offset of its first byte in the list. A line longer than the room it is
+// gathered in comes cut, with TooLong set.
+class OldLineVisitor {
+public:
+    virtual void Line(std::string_view Text, OldCount Number, OldCount Offset, bool TooLong) = 0;
+
+protected:
+    ~OldLineVisitor() = default;
+};
+
+// Splits the old list, fed in blocks of any size, into lines.
+struct OldLineSplitter {
+    OldLineVisitor* Visitor = nullptr;
+    char* Room = nullptr; // where a line is gathered
+    std::size_t RoomSize = 0;
+
+    std::size_t Used = 0;
+    bool TooLong = false;
+    bool Pending = false; // characters of a line without its end yet
+    bool AfterCr = false;
+    bool Ended = false;   // a Ctrl-Z was read
+    OldCount Number = 0;
+    OldCount Offset = 0;  // of the next byte fed
+    OldCount LineStart = 0;
+};
+
+void FeedOldList(OldLineSplitter& s, const char* Data, std::size_t Size);
+// Tells a last line that had no line end.
+void FinishOldList(OldLineSplitter& s);

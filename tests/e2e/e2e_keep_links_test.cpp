@@ -1,0 +1,197 @@
+// End-to-end: regenerating a list that a tosser reads, without losing
+// what the sysop added to it (--keep-links), the refusal to lose it
+// unseen, and --backup.
+
+#include "e2e_support.h"
+
+namespace {
+
+const std::string Linked =
+    "Harbour Lights BBS ! Joe Sysop\r\n"
+    "$C:\\QN\\SQUISH\\FIDOGEN FIDO.GENERAL 2:5020/1 2:5020/2\r\n"
+    "C:\\QN\\MSG\\SYSOP SYSOP.CHAT 2:5020/1 -h\r\n"
+    "#C:\\PASSTHRU\\FOO FOO.ECHO 2:5020/3 2:5020/4\r\n"
+    ";C:\\QN\\MSG\\OLD OLD.ECHO 2:5020/5\r\n"
+    "C:\\QN\\MSG\\GONE GONE.ECHO 2:5020/9\r\n";
+
+// Keeps two areas, adds one and drops one.
+const std::string Source =
+    "c:\\qn\\squish\\fidogen  FIDO.GENERAL  squish\r\n"
+    "c:\\qn\\msg\\sysop  SYSOP.CHAT  msg\r\n"
+    "c:\\qn\\jam\\new  NEW.ECHO  jam\r\n";
+
+const std::string Regenerated =
+    "Harbour Lights BBS ! Joe Sysop\r\n" + Header
+    + "$C:\\QN\\SQUISH\\FIDOGEN FIDO.GENERAL 2:5020/1 2:5020/2 \r\n"
+      "C:\\QN\\MSG\\SYSOP SYSOP.CHAT 2:5020/1 -h \r\n"
+      "!C:\\QN\\JAM\\NEW NEW.ECHO \r\n"
+      "#C:\\PASSTHRU\\FOO FOO.ECHO 2:5020/3 2:5020/4\r\n"
+      ";C:\\QN\\MSG\\OLD OLD.ECHO 2:5020/5\r\n";
+
+const std::string Dropped =
+    "qn2areas: AREAS.BBS: line 6: area GONE.ECHO is no longer in QN.BBS; dropped with 2:5020/9\r\n";
+
+TEST_F(Run, KeepLinksRegeneratesATosserList)
+{
+    WriteFile(Dir / "QN.BBS", Source);
+    WriteFile(Dir / "AREAS.BBS", Linked);
+    RunResult r = Convert({ "--keep-links", "QN.BBS" });
+    EXPECT_EQ(r.Stdout, Title + "Kept the links of 2 areas; 1 area is new; 1 was dropped.\r\n" + Done);
+    ExpectStderr(r, Dropped);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Regenerated);
+    // A second run finds everything in place: nothing more is dropped.
+    r = Convert({ "QN.BBS", "--keep-links", "-q" });
+    EXPECT_EQ(r.Stdout, "");
+    ExpectStderr(r, "");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Regenerated);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+}
+
+TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
+{
+    struct KeepCase {
+        const char* name;
+        std::string oldList;
+        std::string source;
+        std::vector<std::string> options;
+        std::string list;     // the new list
+        std::string warnings; // on standard error
+    };
+    const KeepCase cases[] = {
+        { "tags match in any case", "C:\\A Fido.Gen 1:2/3\r\n", "c:\\a  FIDO.GEN\r\n", {},
+            Header + "C:\\A FIDO.GEN 1:2/3 \r\n", "" },
+        { "LF line ends, tabs", "C:\\A\tA\t1:2/3\t-h\nC:\\B B 1:2/4\n", "a  A\r\nb  B\r\n", {},
+            Header + "A A 1:2/3 -h \r\nB B 1:2/4 \r\n", "" },
+        { "CR line ends", "C:\\A A 1:2/3\rC:\\B B 1:2/4\r", "b  B\r\na  A\r\n", {},
+            Header + "B B 1:2/4 \r\nA A 1:2/3 \r\n", "" },
+        { "a comment inside an area line is not kept", "C:\\A A 1:2/3 ; was 1:2/9\r\n", "a  A\r\n", {},
+            Header + "A A 1:2/3 \r\n", "" },
+        { "no origin line", "C:\\A A 1:2/3\r\n", "a  A\r\n", {}, Header + "A A 1:2/3 \r\n", "" },
+        { "--origin wins over the old one", "Old BBS ! Old Sysop\r\nC:\\A A 1:2/3\r\n", "a  A\r\n",
+            { "--origin", "New BBS ! Sysop" }, "New BBS ! Sysop\r\n" + Header + "A A 1:2/3 \r\n", "" },
+        { "a tag listed twice: its links merged", "C:\\A A 1:2/3 1:2/4\r\nC:\\A2 A 1:2/4 1:2/5 -h\r\n", "a  A\r\n", {},
+            Header + "A A 1:2/3 1:2/4 1:2/5 -h \r\n",
+            "qn2areas: AREAS.BBS: area A is listed 2 times; their links and flags are merged\r\n" },
+        { "the base mark kept where the source has none", "$C:\\A A 1:2/3\r\n!C:\\B B\r\n", "a  A\r\nb  B  msg\r\n", {},
+            Header + "$A A 1:2/3 \r\n!B B \r\n", "" },
+        { "the source's mark wins", "$C:\\A A 1:2/3\r\n", "a  A  jam\r\n", {}, Header + "!A A 1:2/3 \r\n", "" },
+        { "a passthru area the source lists: its passthru words go",
+            "#C:\\P P 1:2/3 -0\r\nC:\\Q Q 1:2/4 #\r\n", "p  P\r\nq  Q\r\n", {}, Header + "P P 1:2/3 \r\nQ Q 1:2/4 \r\n", "" },
+        { "passthru areas kept in their order, then comments",
+            "; my list\r\n#C:\\P2 P2 1:2/3\r\nC:\\A A\r\n; note\r\nC:\\P1 P1 -0 1:2/4\r\n", "a  A\r\n", {},
+            Header + "A A \r\n#C:\\P2 P2 1:2/3\r\nC:\\P1 P1 -0 1:2/4\r\n; my list\r\n; note\r\n", "" },
+        { "an area dropped without links", "C:\\A A\r\nC:\\B B\r\n", "a  A\r\n", {}, Header + "A A \r\n",
+            "qn2areas: AREAS.BBS: line 2: area B is no longer in QN.BBS; dropped\r\n" },
+        { "our own header is written anew", Header + "C:\\A A 1:2/3\r\n", "a  A\r\n", {},
+            Header + "A A 1:2/3 \r\n", "" },
+    };
+    for (const KeepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Dir / "QN.BBS", c.source);
+        WriteFile(Dir / "AREAS.BBS", c.oldList);
+        std::vector<std::string> args = c.options;
+        args.push_back("--keep-links");
+        args.push_back("QN.BBS");
+        if (RunsUnderDos() && !c.options.empty())
+            continue; // an origin line with spaces
+        RunResult r = Convert(args);
+        ExpectStderr(r, c.warnings);
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), c.list);
+    }
+}
+
+TEST_F(Run, WhatTheSysopAddedIsNeverDroppedUnseen)
+{
+    WriteFile(Dir / "QN.BBS", Source);
+    struct RefusalCase {
+        const char* name;
+        std::string oldList;
+        std::vector<std::string> options;
+        std::string message; // empty: converted
+    };
+    const RefusalCase cases[] = {
+        { "links", "C:\\A A 1:2/3\r\nC:\\B B\r\n", {},
+            "AREAS.BBS links 1 area to other nodes, which converting would drop; use --keep-links to keep them, or "
+            "--force to drop them" },
+        { "an origin line", "My BBS ! Sysop\r\nC:\\A A\r\n", {},
+            "AREAS.BBS begins with an origin line, which converting would drop; use --keep-links to keep it or "
+            "--origin to give one, or --force to drop it" },
+        { "an origin line, and --origin", "My BBS ! Sysop\r\nC:\\A A\r\n", { "--origin=MyBBS!Sysop" }, "" },
+        { "a plain list of this program's", Header + "C:\\A A \r\n", {}, "" },
+        { "--force drops them", "C:\\A A 1:2/3\r\n", { "--force" }, "" },
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Dir / "AREAS.BBS", c.oldList);
+        std::vector<std::string> args = c.options;
+        args.push_back("QN.BBS");
+        RunResult r = Convert(args);
+        if (c.message.empty()) {
+            EXPECT_EQ(r.Status, 0);
+            EXPECT_NE(ReadFile(Dir / "AREAS.BBS"), c.oldList);
+        } else {
+            ExpectFailure(r, c.message);
+            EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), c.oldList);
+            EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+        }
+    }
+}
+
+TEST_F(Run, BackupKeepsTheReplacedList)
+{
+    WriteFile(Dir / "QN.BBS", Source);
+    WriteFile(Dir / "AREAS.BBS", Linked);
+    WriteFile(Dir / "AREAS.BAK", "an older backup\r\n");
+    RunResult r = Convert({ "--keep-links", "--backup", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Regenerated);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BAK"), Linked);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BAK", "AREAS.BBS", "QN.BBS" }));
+    // With -o, beside that list, its extension replaced.
+    fs::create_directory(Dir / "SUB");
+    WriteFile(Dir / "SUB" / "NEW.LST", "C:\\A A\r\n");
+    EXPECT_EQ(Convert({ "--backup", "-o", "SUB/NEW.LST", "QN.BBS" }).Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "SUB" / "NEW.BAK"), "C:\\A A\r\n");
+    EXPECT_EQ(Names(Dir / "SUB"), (std::set<std::string> { "NEW.BAK", "NEW.LST" }));
+    // A first list has nothing to back up.
+    fs::remove(Dir / "SUB" / "NEW.LST");
+    fs::remove(Dir / "SUB" / "NEW.BAK");
+    EXPECT_EQ(Convert({ "--backup", "-o", "SUB/NEW.LST", "QN.BBS" }).Status, 0);
+    EXPECT_EQ(Names(Dir / "SUB"), (std::set<std::string> { "NEW.LST" }));
+}
+
+TEST_F(Run, BackupOfALinkedListIsBesideTheFileItLeadsTo)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "symbolic links";
+    fs::create_directory(Dir / "lists");
+    WriteFile(Dir / "lists" / "areas.txt", "C:\\A A\r\n");
+    fs::create_symlink("lists/areas.txt", Dir / "AREAS.BBS");
+    WriteFile(Dir / "QN.BBS", Source);
+    EXPECT_EQ(Convert({ "--backup", "QN.BBS" }).Status, 0);
+    EXPECT_TRUE(fs::is_symlink(Dir / "AREAS.BBS"));
+    EXPECT_EQ(ReadFile(Dir / "lists" / "areas.BAK"), "C:\\A A\r\n");
+    EXPECT_EQ(Names(Dir / "lists"), (std::set<std::string> { "areas.BAK", "areas.txt" }));
+}
+
+TEST_F(Run, DosKeepsTheLinksOfUpTo2000Areas)
+{
+    if (!RunsUnderDos())
+        GTEST_SKIP() << "the limit of the DOS program's one segment";
+    std::string old;
+    for (int i = 0; i < 2000; ++i)
+        old += "C:\\A" + std::to_string(i) + " A" + std::to_string(i) + " 1:2/" + std::to_string(i) + "\r\n";
+    WriteFile(Dir / "AREAS.BBS", old);
+    WriteFile(Dir / "QN.BBS", "a1999  A1999\r\na7  A7\r\n");
+    EXPECT_EQ(Convert({ "--keep-links", "QN.BBS" }).Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "A1999 A1999 1:2/1999 \r\nA7 A7 1:2/7 \r\n");
+    old += "C:\\A2000 A2000\r\n";
+    WriteFile(Dir / "AREAS.BBS", old);
+    ExpectFailure(Convert({ "--keep-links", "QN.BBS" }),
+        "AREAS.BBS lists more than 2,000 areas, more than --keep-links keeps on DOS; AREAS.BBS was left as it was");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), old);
+}
+
+} // namespace

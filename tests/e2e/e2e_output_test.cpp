@@ -1,0 +1,133 @@
+// End-to-end: the new list written where -o names it, or to standard
+// output, and the quiet runs that scripts and cron jobs make.
+
+#include "e2e_support.h"
+
+namespace {
+
+const std::string Source = "a  A  jam\r\nb  B\r\n";
+const std::string Areas = Header + "!A A \r\nB B \r\n";
+
+TEST_F(Run, WritesTheNewListWhereOutputNamesIt)
+{
+    const std::vector<std::vector<std::string>> spellings = {
+        { "-o", "SUB/OUT.BBS", "QN.BBS" },
+        { "QN.BBS", "--output", "SUB/OUT.BBS" },
+        { "--output=SUB/OUT.BBS", "QN.BBS" },
+        { "-oSUB/OUT.BBS", "QN.BBS" },
+        { "-qoSUB/OUT.BBS", "QN.BBS" },
+    };
+    for (const std::vector<std::string>& args : spellings) {
+        SCOPED_TRACE(args[0]);
+        fs::remove_all(Dir);
+        fs::create_directories(Dir / "SUB");
+        WriteFile(Dir / "QN.BBS", Source);
+        WriteFile(Dir / "AREAS.BBS", OldList);
+        WriteFile(Dir / "SUB" / "OUT.BBS", OldList);
+        RunResult r = Convert(args);
+        EXPECT_EQ(r.Status, 0);
+        ExpectStderr(r, "");
+        EXPECT_EQ(r.Stdout, args[0] == "-qoSUB/OUT.BBS" ? "" : Title + Done);
+        EXPECT_EQ(ReadFile(Dir / "SUB" / "OUT.BBS"), Areas);
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+        EXPECT_EQ(Names(Dir / "SUB"), (std::set<std::string> { "OUT.BBS" }));
+    }
+}
+
+TEST_F(Run, OutputHasEverySafetyOfAreasBbs)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "POSIX modes and symbolic links";
+    fs::create_directories(Dir / "SUB");
+    WriteFile(Dir / "QN.BBS", Source);
+
+    // Its mode kept, and a read-only one refused.
+    WriteFile(Dir / "SUB" / "OUT.BBS", OldList);
+    ASSERT_EQ(chmod((Dir / "SUB" / "OUT.BBS").c_str(), 0640), 0);
+    ExpectSuccess(Convert({ "-o", "SUB/OUT.BBS", "QN.BBS" }));
+    EXPECT_EQ(ModeOf(Dir / "SUB" / "OUT.BBS"), 0640u);
+    ASSERT_EQ(chmod((Dir / "SUB" / "OUT.BBS").c_str(), 0444), 0);
+    ExpectFailure(Convert({ "-o", "SUB/OUT.BBS", "QN.BBS" }), "cannot replace SUB/OUT.BBS: Permission denied");
+    ASSERT_EQ(chmod((Dir / "SUB" / "OUT.BBS").c_str(), 0644), 0);
+
+    // Through a link, the file it leads to is replaced and the link stays.
+    fs::create_symlink("OUT.BBS", Dir / "SUB" / "LINK.BBS");
+    WriteFile(Dir / "SUB" / "OUT.BBS", OldList);
+    ExpectSuccess(Convert({ "-o", "SUB/LINK.BBS", "QN.BBS" }));
+    EXPECT_TRUE(fs::is_symlink(Dir / "SUB" / "LINK.BBS"));
+    EXPECT_EQ(ReadFile(Dir / "SUB" / "OUT.BBS"), Areas);
+    EXPECT_EQ(Names(Dir / "SUB"), (std::set<std::string> { "LINK.BBS", "OUT.BBS" }));
+
+    // A directory that does not exist.
+    ExpectFailure(Convert({ "-o", "NONE/OUT.BBS", "QN.BBS" }), "cannot create NONE/OUT.BBS: No such file or directory");
+}
+
+TEST_F(Run, PreviewsTheNewListOnStandardOutput)
+{
+    WriteFile(Dir / "QN.BBS", Source);
+    WriteFile(Dir / "AREAS.BBS", OldList);
+    RunResult r = Convert({ "-o", "-", "QN.BBS" });
+    EXPECT_EQ(r.Stdout, Areas);
+    ExpectStderr(r, "");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+
+    // A refusal found once output began ends it there, with status 1.
+    std::string large;
+    for (int i = 0; i < 30000; ++i)
+        large += "c:\\msg\\a  AREA" + std::to_string(i) + "\r\n";
+    WriteFile(Dir / "QN.BBS", large + std::string("c\0  C\r\n", 7));
+    r = Convert({ "QN.BBS", "-o-" });
+    EXPECT_EQ(r.Stdout.substr(0, Header.size()), Header);
+    ExpectStderr(r, "qn2areas: QN.BBS holds NUL bytes, so it is not a text list; the list on standard output "
+                    "ends there (--force converts it anyway)\r\n");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+}
+
+TEST_F(Run, AFailingStandardOutputFailsAPreviewButNotAQuietRun)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "/dev/full and closed descriptors are Linux's";
+    WriteFile(Dir / "QN.BBS", Source);
+    WriteFile(Dir / "AREAS.BBS", OldList);
+    RunOptions full;
+    full.StdoutPath = "/dev/full";
+    RunResult r = Convert({ "-o", "-", "QN.BBS" }, full);
+    ExpectStderr(r, "qn2areas: cannot write standard output: No space left on device\r\n");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+
+    // Quiet, nothing goes to standard output, so its state doesn't matter.
+    for (bool closed : { false, true }) {
+        SCOPED_TRACE(closed ? "closed" : "full");
+        WriteFile(Dir / "AREAS.BBS", OldList);
+        RunOptions options;
+        options.StdoutPath = closed ? "" : "/dev/full";
+        options.CloseStdout = closed;
+        r = Convert({ "-q", "QN.BBS" }, options);
+        ExpectStderr(r, "");
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Areas);
+        // Without -q, the title can't be written, and nothing is touched.
+        WriteFile(Dir / "AREAS.BBS", OldList);
+        r = Convert({ "QN.BBS" }, options);
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+    }
+}
+
+TEST_F(Run, AClosedStandardInputIsNoEmptyList)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "closed descriptors are Linux's";
+    WriteFile(Dir / "AREAS.BBS", Header);
+    RunOptions options;
+    options.CloseStdin = true;
+    ExpectFailure(Convert({ "-" }, options), "cannot read standard input: Bad file descriptor");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS" }));
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+// Reading the list being replaced, as tossers read it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "arealist/old_list.h"
+
+namespace {
+
+struct LineCase {
+    const char* name;
+    std::string line;
+    bool originFound;
+    OldLineKind kind;
+    char mark;
+    bool passthru;
+    std::string path, tag, words;
+};
+
+TEST(OldList, TakesALineApartAsTossersDo)
+{
+    using K = OldLineKind;
+    const LineCase cases[] = {
+        { "blank", " \t ", false, K::Blank, 0, false, "", "", "" },
+        { "comment", "; C:\\OLD OLD.ECHO 1:2/3", false, K::Comment, 0, false, "", "", "" },
+        { "comment after blanks", "  ;x", false, K::Comment, 0, false, "", "", "" },
+        { "origin line", "Harbour Lights BBS ! Joe Sysop", false, K::Origin, 0, false, "", "", "" },
+        { "only the first origin line", "My ! BBS", true, K::Area, 0, false, "My", "!", "BBS" },
+        { "a JAM area is no origin line", "!C:\\QN\\JAM\\A A 1:2/3", false, K::Area, '!', false, "C:\\QN\\JAM\\A", "A",
+            "1:2/3" },
+        { "a \"!\" after a \";\" is a comment's", "C:\\A A ; x ! y", false, K::Area, 0, false, "C:\\A", "A", "" },
+        { "Squish base with links", "$C:\\SQ\\GEN FIDO.GENERAL 2:5020/1 2:5020/2", false, K::Area, '$', false,
+            "C:\\SQ\\GEN", "FIDO.GENERAL", "2:5020/1 2:5020/2" },
+        { "flags and tabs", "C:\\MSG\\SYSOP\tSYSOP.CHAT\t2:5020/1  -h\t", true, K::Area, 0, false, "C:\\MSG\\SYSOP",
+            "SYSOP.CHAT", "2:5020/1  -h" },
+        { "passthru mark", "#C:\\PASS\\FOO FOO.ECHO 2:5020/3", true, K::Area, 0, true, "C:\\PASS\\FOO", "FOO.ECHO",
+            "2:5020/3" },
+        { "marks in either order", "$#C:\\X X", true, K::Area, '$', true, "C:\\X", "X", "" },
+        { "a lone # word is passthru", "C:\\X X 1:2/3 #", true, K::Area, 0, true, "C:\\X", "X", "1:2/3 #" },
+        { "so is -0", "C:\\X X -0 1:2/3", true, K::Area, 0, true, "C:\\X", "X", "-0 1:2/3" },
+        { "a comment ends the words", "C:\\X X 1:2/3 ;2:3/4", true, K::Area, 0, false, "C:\\X", "X", "1:2/3" },
+        { "a path alone", "C:\\ONLY", true, K::Area, 0, false, "C:\\ONLY", "", "" },
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        OldLine l = ParseOldLine(c.line, c.originFound);
+        EXPECT_EQ(l.Kind, c.kind);
+        if (l.Kind != OldLineKind::Area)
+            continue;
+        EXPECT_EQ(l.Mark, c.mark);
+        EXPECT_EQ(l.Passthru, c.passthru);
+        EXPECT_EQ(l.Path, c.path);
+        EXPECT_EQ(l.Tag, c.tag);
+        EXPECT_EQ(l.Words, c.words);
+    }
+}
+
+struct Collected final : OldLineVisitor {
+    void Line(std::string_view Text, OldCount Number, OldCount Offset, bool TooLong) override
+    {
+        Lines.push_back(std::string(Text) + "@" + std::to_string(Number) + ":" + std::to_string(Offset)
+            + (TooLong ? "+" : ""));
+    }
+    std::vector<std::string> Lines;
+};
+
+// The lines of List, fed in blocks of Block bytes, gathered in 8 bytes.
+std::vector<std::string> SplitInBlocks(const std::string& List, std::size_t Block)
+{
+    Collected got;
+    char room[8];
+    OldLineSplitter s;
+    s.Visitor = &got;
+    s.Room = room;
+    s.RoomSize = sizeof room;
+    for (std::size_t at = 0; at < List.size(); at += Block)
+        FeedOldList(s, List.data() + at, std::min(Block, List.size() - at));
+    FinishOldList(s);
+    return got.Lines;
+}
+
+TEST(OldList, SplitsLinesAtCrLfLfAndCrInBlocksOfAnySize)
+{
+    const std::string list = "a\r\nb\nc\rd\r\n\r\n" + std::string(10, 'e') + "\x1a" "never";
+    const std::vector<std::string> want = { "a@1:0", "b@2:3", "c@3:5", "d@4:7", "@5:10", "eeeeeeee@6:12+" };
+    for (std::size_t block : { 1, 2, 3, 5, 100 })
+        EXPECT_EQ(SplitInBlocks(list, block), want) << block;
+    // The last line needs no line end.
+    EXPECT_EQ(SplitInBlocks("x\r\ny", 2), (std::vector<std::string> { "x@1:0", "y@2:3" }));
+}
+
+} // namespace
