@@ -30,14 +30,14 @@ diskwork=$(mktemp -d "$disk/qn2areas-bench.XXXXXX")
 trap 'rm -rf "$work" "$diskwork"' EXIT INT TERM
 
 # One run: prints "seconds peak-KiB". Each works in the directory given.
-qn2areas_in() { (cd "$1" && rm -f AREAS.BBS && "$tools/runstat" - /dev/null "$bin/qn2areas" QN.BBS); }
+qn2areas_in() { (cd "$1" && rm -f AREAS.BBS && "$tools/runstat" - /dev/null "$bin/qn2areas" QN.BBS 2>/dev/null); }
 dd_in() { (cd "$1" && rm -f copy && "$tools/runstat" - /dev/null dd if=QN.BBS of=copy bs=256K status=none); }
 dd_sync_in() { (cd "$1" && rm -f copy && "$tools/runstat" - /dev/null dd if=QN.BBS of=copy bs=256K conv=fsync status=none); }
 tr_in() { (cd "$1" && rm -f copy && "$tools/runstat" QN.BBS copy tr a-z A-Z); }
 # Over the list it wrote before, which it then reads (up to 4 MiB) first.
-qn2areas_over_in() { (cd "$1" && "$tools/runstat" - /dev/null "$bin/qn2areas" QN.BBS); }
+qn2areas_over_in() { (cd "$1" && "$tools/runstat" - /dev/null "$bin/qn2areas" QN.BBS 2>/dev/null); }
 # Keeping the links of the list there: the run leaves the same list again.
-qn2areas_keep_in() { (cd "$1" && "$tools/runstat" - /dev/null "$bin/qn2areas" --keep-links QN.BBS); }
+qn2areas_keep_in() { (cd "$1" && "$tools/runstat" - /dev/null "$bin/qn2areas" --keep-links QN.BBS 2>/dev/null); }
 
 # pair NAME GOAL A B DIR: runs A and B in turn in DIR, after one warm-up
 # each, and prints their medians and the median of the ratios A/B.
@@ -88,7 +88,7 @@ fi
 mkdir -p "$work/over" "$work/first" "$work/keep" "$work/plain"
 cp "$work/QN.BBS" "$work/over/QN.BBS"
 cp "$work/QN.BBS" "$work/first/QN.BBS"
-(cd "$work/over" && "$bin/qn2areas" -q QN.BBS)
+(cd "$work/over" && "$bin/qn2areas" -q QN.BBS 2>/dev/null)
 over_run() { qn2areas_over_in "$work/over"; }
 first_run() { qn2areas_in "$work/first"; }
 pair "over its own output, qn2areas / a first list" 1.05 over_run first_run "$work"
@@ -97,7 +97,7 @@ pair "over its own output, qn2areas / a first list" 1.05 over_run first_run "$wo
 # of the same source.
 "$tools/make_area_list" 100000 > "$work/keep/QN.BBS"
 cp "$work/keep/QN.BBS" "$work/plain/QN.BBS"
-(cd "$work/keep" && "$bin/qn2areas" -q QN.BBS \
+(cd "$work/keep" && "$bin/qn2areas" -q QN.BBS 2>/dev/null \
     && awk 'NR > 3 { sub(/ \r$/, " 1:2/3 1:2/4 1:2/5 \r") } { print }' AREAS.BBS > linked && mv linked AREAS.BBS)
 keep_run() { qn2areas_keep_in "$work/keep"; }
 plain_run() { qn2areas_in "$work/plain"; }

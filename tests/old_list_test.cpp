@@ -50,7 +50,7 @@ TEST(OldList, TakesALineApartAsTossersDo)
         if (l.Kind != OldLineKind::Area)
             continue;
         EXPECT_EQ(l.Mark, c.mark);
-        EXPECT_EQ(l.Passthru, c.passthru);
+        EXPECT_EQ(IsPassthru(l), c.passthru);
         EXPECT_EQ(l.Path, c.path);
         EXPECT_EQ(l.Tag, c.tag);
         EXPECT_EQ(l.Words, c.words);

@@ -100,4 +100,24 @@ TEST(RunFailures, ALargeListIsCommittedWhenEveryWriteSucceeds)
     EXPECT_EQ(Memory.List.substr(Memory.List.size() - 2), "\r\n");
 }
 
+// A message longer than the buffer it is gathered in leaves in several
+// writes, each of whole UTF-8 characters, so that a console that shows
+// each write on its own never splits one.
+TEST(RunMessages, LongMessagesAreWrittenInWholeCharacters)
+{
+    Memory = {};
+    std::string name = "--";
+    for (int i = 0; i < 300; ++i)
+        name += "\xD0\x96"; // a Cyrillic letter, two bytes
+    EXPECT_EQ(RunWith({ name }), 2);
+    ASSERT_GT(Memory.StderrWrites.size(), 1u);
+    for (const std::string& chunk : Memory.StderrWrites) {
+        ASSERT_FALSE(chunk.empty());
+        EXPECT_NE(static_cast<unsigned char>(chunk.front()) & 0xC0, 0x80) << "a write starts inside a character";
+        EXPECT_LT(static_cast<unsigned char>(chunk.back()), 0xC0) << "a write ends with a character's first byte";
+    }
+    EXPECT_EQ(Memory.Stderr.substr(0, 27), "qn2areas: unknown option --");
+    EXPECT_NE(Memory.Stderr.find(name.substr(2) + "\r\n"), std::string::npos);
+}
+
 } // namespace

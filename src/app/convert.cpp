@@ -20,17 +20,15 @@ char SourceBlock[BlockSize];
 char TargetBlock[BlockSize];
 
 // The tags seen, to find one listed again: the first 65,536 (500 on DOS,
-// in its one segment) in a table of fixed size.
+// in its one segment), with room that does not grow with the list.
 #if defined(QN2AREAS_DOS)
-constexpr std::size_t TagSlots = 512, TagCapacity = 500;
+constexpr std::size_t TagCapacity = 500, TagSlots = 512;
 #else
-constexpr std::size_t TagSlots = std::size_t { 1 } << 17, TagCapacity = std::size_t { 1 } << 16;
+constexpr std::size_t TagCapacity = std::size_t { 1 } << 16, TagSlots = std::size_t { 1 } << 17;
 #endif
-std::uint64_t TagKeys[TagSlots];
-std::uint32_t TagLines[TagSlots];
-// Whether a run before this one in the same process filled some of it:
-// a fresh process finds it empty, and touches its pages only as it fills.
-bool TagsUsedBefore = false;
+std::uint64_t TagKeys[TagCapacity];
+TagLine TagLines[TagCapacity];
+TagSlot TagSlotRoom[TagSlots];
 
 // What a refusal says became of the list: nothing, or, for a list on
 // standard output, that what was written ends there.
@@ -222,12 +220,7 @@ ListCount ConvertAreaList(const Options& Run, RunFailure& Failure)
     c.OutSize = BlockSize;
     c.Origin = origin;
     c.KeepCase = Run.KeepCase;
-    TagTable tags { TagKeys, TagLines, TagSlots, TagCapacity };
-    if (TagsUsedBefore) {
-        for (std::uint64_t& key : TagKeys)
-            key = 0;
-    }
-    TagsUsedBefore = true;
+    TagTable tags { TagKeys, TagLines, TagSlotRoom, TagCapacity, TagSlots };
     c.Tags = &tags;
     bool read = ConvertSource(source, c, Run, Failure);
     CloseSource(source);

@@ -5,6 +5,7 @@
 #include "app/console.h"
 #include "app/old_list_file.h"
 #include "app/warnings.h"
+#include "arealist/line_break.h"
 #include "arealist/tag_table.h"
 
 #if !defined(QN2AREAS_DOS)
@@ -250,8 +251,10 @@ public:
                 OriginRoom[i] = Text[i];
             OriginLength = Text.size();
         }
-        if (l.Kind == OldLineKind::Comment)
+        if (l.Kind == OldLineKind::Comment && !IsOurHeader(Text))
             ++Comments;
+        if (l.Kind == OldLineKind::Area)
+            AtTop = false;
         if (l.Kind != OldLineKind::Area)
             return;
 #if defined(QN2AREAS_DOS)
@@ -271,6 +274,18 @@ public:
     OldCount TooLongLine = 0;
     bool TooMany = false;
     OldCount Comments = 0;
+    bool AtTop = true;
+    int HeaderLeft = 3;
+
+    // One of the three lines of the header this program writes at the top,
+    // which is written anew rather than kept.
+    bool IsOurHeader(std::string_view Text)
+    {
+        if (!AtTop || HeaderLeft == 0 || (Text != ";" && Text != ";           Quenmarel to AREAS.BBS convertor"))
+            return false;
+        --HeaderLeft;
+        return true;
+    }
 };
 
 // Whether the old list has comment lines, which are kept.
@@ -283,9 +298,7 @@ bool OldLineAt(Offset At, std::string_view& Line, RunFailure& Failure)
     for (int pass = 0;; ++pass) {
         if (At >= WindowStart && At - WindowStart < WindowLength) {
             std::size_t from = static_cast<std::size_t>(At - WindowStart);
-            std::size_t end = from;
-            while (end < WindowLength && Window[end] != '\r' && Window[end] != '\n' && Window[end] != 26)
-                ++end;
+            std::size_t end = static_cast<std::size_t>(FindLineBreak(Window + from, Window + WindowLength) - Window);
             // A line that runs to the end of the window may go on past it,
             // unless the window holds the end of the list. No indexed line
             // is longer than the window.
@@ -382,9 +395,23 @@ bool KeepArea(const ListOut& To, std::string_view Line)
         WriteWarning(*To.Failure, { ListName, ": area ", tag, " is listed ", Decimal(static_cast<ListCount>(matches), n),
                                       " times; their links and flags are merged" });
     }
-    char kept[2] = { mark != 0 ? mark : oldMark, 0 };
-    return (kept[0] == 0 || Emit(To, { kept, 1 })) && Emit(To, path) && Emit(To, " ") && Emit(To, tag)
-        && Emit(To, " ") && Emit(To, { Words, WordsUsed }) && Emit(To, "\r\n");
+    // The line whole, then out at once: the mark, path and tag cut from a
+    // source line, and the words, which fit Words.
+    char line[MaxAreaLine + sizeof Words];
+    std::size_t n = 0;
+    if (char kept = mark != 0 ? mark : oldMark)
+        line[n++] = kept;
+    std::memcpy(line + n, path.data(), path.size());
+    n += path.size();
+    line[n++] = ' ';
+    std::memcpy(line + n, tag.data(), tag.size());
+    n += tag.size();
+    line[n++] = ' ';
+    std::memcpy(line + n, Words, WordsUsed);
+    n += WordsUsed;
+    line[n++] = '\r';
+    line[n++] = '\n';
+    return Emit(To, { line, n });
 }
 
 // After the conversion, in the old list's order: the passthru areas the
@@ -402,7 +429,7 @@ bool LeftOver(const ListOut& To)
         if (!OldLineAt(area.At & ~Flags, text, *To.Failure))
             return false;
         OldLine l = ParseOldLine(text, true);
-        if (l.Passthru) {
+        if (IsPassthru(l)) {
             if (!Emit(To, text) || !Emit(To, "\r\n"))
                 return false;
             continue;

@@ -39,6 +39,28 @@ bool IsPassthruWord(std::string_view Word)
     return Word == "#" || Word == "-0";
 }
 
+bool IsPassthru(const OldLine& Line)
+{
+    if (Line.Passthru)
+        return true;
+    // Only words that hold a "#" or a "-" are looked at.
+    std::string_view words = Line.Words;
+    while (!words.empty()) {
+        std::size_t at = 0;
+        while (at < words.size() && words[at] != '#' && words[at] != '-')
+            ++at;
+        if (at == words.size())
+            return false;
+        std::size_t start = at;
+        while (start > 0 && !IsBlank(words[start - 1]))
+            --start;
+        words.remove_prefix(start);
+        if (IsPassthruWord(NextWord(words)))
+            return true;
+    }
+    return false;
+}
+
 OldLine ParseOldLine(std::string_view Line, bool OriginFound)
 {
     OldLine l;
@@ -82,20 +104,6 @@ OldLine ParseOldLine(std::string_view Line, bool OriginFound)
     while (p < end && IsBlank(*p))
         ++p;
     l.Words = { p, static_cast<std::size_t>(end - p) };
-    // A lone "#" or a "-0" among the words makes the area passthru; only
-    // words that hold one of their characters are looked at.
-    std::string_view words = l.Words;
-    while (!l.Passthru && !words.empty()) {
-        std::size_t at = words.find_first_of("#-");
-        if (at == std::string_view::npos)
-            break;
-        std::size_t start = at;
-        while (start > 0 && !IsBlank(words[start - 1]))
-            --start;
-        words.remove_prefix(start);
-        std::string_view w = NextWord(words);
-        l.Passthru = IsPassthruWord(w);
-    }
     return l;
 }
 

@@ -16,7 +16,7 @@ enum class OldLineKind { Blank, Comment, Origin, Area };
 struct OldLine {
     OldLineKind Kind = OldLineKind::Blank;
     char Mark = 0;         // the base mark before the path: '$' (Squish), '!' (JAM) or none
-    bool Passthru = false; // a '#' before the path, or a lone "#" or "-0" among its words
+    bool Passthru = false; // a '#' before the path (IsPassthru also reads the words)
     std::string_view Path; // without its marks
     std::string_view Tag;  // empty for a line with only a path
     std::string_view Words; // the links and flags after the tag, up to a ";", trimmed
@@ -34,6 +34,10 @@ std::string_view NextWord(std::string_view& Words);
 
 // A word that tells a tosser the area is passthru: a lone "#", or "-0".
 bool IsPassthruWord(std::string_view Word);
+
+// Whether an area is passthru: a '#' before its path, or a lone "#" or a
+// "-0" among its words.
+bool IsPassthru(const OldLine& Line);
 
 // Tells each line of the old list, with its number (from 1) and the
 // offset of its first byte in the list. A line longer than the room it is

@@ -1,25 +1,40 @@
-// A table of area tags seen, of fixed size: each tag is kept as a 64-bit
+// A table of area tags seen, of bounded size: each tag is kept as a 64-bit
 // fingerprint with the number of the line it was first listed on, so that
-// memory does not grow with the list.
+// memory does not grow with the list. The tags are kept in the order they
+// come, and found through a hash table of their numbers that starts small
+// and doubles as they come, so that a short list touches little memory.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+// DOS keeps everything in one 64 KiB segment: small numbers there.
+#if defined(QN2AREAS_DOS)
+using TagSlot = std::uint16_t;
+using TagLine = std::uint16_t;
+#else
+using TagSlot = std::uint32_t;
+using TagLine = std::uint32_t;
+#endif
+
 // A 64-bit fingerprint of a tag, never 0. Letter case is the caller's.
 std::uint64_t TagFingerprint(std::string_view Tag);
 
 struct TagTable {
-    // Slots: a power of two, more than Capacity; the caller owns both.
-    std::uint64_t* Keys = nullptr;    // 0 for a free slot
-    std::uint32_t* Lines = nullptr;   // the first line of each kept tag
-    std::size_t Slots = 0;
-    std::size_t Capacity = 0;         // tags it keeps at most
+    // The caller owns all three: Capacity keys and lines, MaxSlots slots
+    // (a power of two, more than Capacity).
+    std::uint64_t* Keys = nullptr; // the fingerprints, in the order they came
+    TagLine* Lines = nullptr;      // the line each was first listed on
+    TagSlot* Slots = nullptr;      // a tag's number + 1, or 0 for a free slot
+    std::size_t Capacity = 0;
+    std::size_t MaxSlots = 0;
+
     std::size_t Used = 0;
+    std::size_t SlotsUsed = 0; // the slots in use now: a power of two, at most MaxSlots
 };
 
 // The line on which Key was first kept, or 0 after keeping it on Line now.
-// When the table is full, or Line is past what a slot holds, a new tag is
-// not kept and Full is set.
+// When the table is full, or Line is past what it holds, a new tag is not
+// kept and Full is set.
 std::uint32_t SeeTag(TagTable& t, std::uint64_t Key, std::uint64_t Line, bool& Full);

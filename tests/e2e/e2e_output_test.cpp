@@ -131,3 +131,28 @@ TEST_F(Run, AClosedStandardInputIsNoEmptyList)
 }
 
 } // namespace
+
+namespace {
+
+// DOS and Windows give every directory its devices' names.
+TEST_F(Run, ADeviceNameIsNoList)
+{
+    if (!RunsUnderLauncher())
+        GTEST_SKIP() << "device names are DOS's and Windows'";
+    WriteFile(Dir / "QN.BBS", "a  A\r\n");
+    for (const char* device : { "NUL", "CON", "AUX.BBS" }) {
+        SCOPED_TRACE(device);
+        ExpectFailure(Convert({ "-o", device, "QN.BBS" }),
+            std::string("cannot replace ") + device + ": it is not a regular file");
+    }
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "QN.BBS" }));
+    if (RunsUnderDos()) {
+        // DOSBox's NUL device reads as zeros without end: the first is refused.
+        WriteFile(Dir / "AREAS.BBS", OldList);
+        RunResult r = Convert({ "NUL" });
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+    }
+}
+
+} // namespace

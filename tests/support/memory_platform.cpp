@@ -87,9 +87,10 @@ const char* ListTextOf(char** Args, int Word)
 IoStatus WriteStream(Stream s, const char* Data, std::size_t Size)
 {
     if (s == Stream::Error) {
-        if (++Memory.StderrWrites == Memory.FailStderrWrite)
+        if (++Memory.StderrCount == Memory.FailStderrWrite)
             return IoFailure("write", "Broken pipe");
         Memory.Stderr.append(Data, Size);
+        Memory.StderrWrites.emplace_back(Data, Size);
     } else {
         Memory.Stdout.append(Data, Size);
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct MemoryPlatform {
     std::string Source;       // what the source (and standard input) holds
@@ -12,9 +13,10 @@ struct MemoryPlatform {
     std::string List;         // AREAS.BBS after the run
     std::string NewList;      // what was written to the new list so far
     std::string Stdout, Stderr;
+    std::vector<std::string> StderrWrites; // each write to standard error, as it came
     int ListWrites = 0;       // writes to the new list so far
     int FailListWrite = 0;    // the n-th write to the new list fails (1 for the first), 0 for none
-    int StderrWrites = 0;
+    int StderrCount = 0;
     int FailStderrWrite = 0;  // likewise for standard error
     bool FailCommit = false;
     bool FailRead = false;    // the second read of the source fails

@@ -35,7 +35,8 @@ int DosClose(std::uint16_t Handle);
 // The DOS error code in words.
 const char* DosErrorText(int Code);
 
-// Installs the Ctrl-C and Ctrl-Break handler (start.S calls it INT 23h).
+// Installs the Ctrl-C and Ctrl-Break handler (start.S calls it INT 23h),
+// and the critical-error handler that answers "fail" (INT 24h).
 void CatchBreak();
 
 // Called by the INT 23h handler: returns true to go on, after removing

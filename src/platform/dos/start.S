@@ -37,3 +37,13 @@ DosBreakEntry:
     popw %ds
     popal
     iret
+
+// INT 24h, which DOS calls on a critical error (a write-protected disk, a
+// drive that is not ready, a disk error), instead of its own "Abort,
+// Retry, Fail?", whose Abort would end the run without its clean-up.
+// AL = 3 answers "fail" (DOS 3.1 and later): the call that met the error
+// returns it, and the run reports it and removes its temporary file.
+    .globl DosCriticalEntry
+DosCriticalEntry:
+    movb $3, %al
+    iret

@@ -10,6 +10,7 @@ extern "C" {
 extern void (*__init_array_start[])();
 extern void (*__init_array_end[])();
 void DosBreakEntry();
+void DosCriticalEntry();
 int DosMain();
 }
 
@@ -36,6 +37,12 @@ void CatchBreak()
     r.ax = 0x2523; // set the INT 23h vector to DS:DX
     r.dx = Offset(reinterpret_cast<const void*>(&DosBreakEntry));
     Int21(r);
+    // DOS puts back both vectors of the program segment prefix when the
+    // program ends.
+    DosCall critical;
+    critical.ax = 0x2524; // the INT 24h vector
+    critical.dx = Offset(reinterpret_cast<const void*>(&DosCriticalEntry));
+    Int21(critical);
 }
 
 extern "C" bool DosBreakGoesOn()

@@ -59,7 +59,7 @@ int WriteBehind(ListWriter& w, const char* Data, std::size_t Size)
     if (w.Error != 0)
         return w.Error;
     if (w.CopySize < Size) {
-        w.Copy = std::make_unique<char[]>(Size);
+        w.Copy.reset(new char[Size]); // not cleared: every byte is written before it is read
         w.CopySize = Size;
     }
     std::memcpy(w.Copy.get(), Data, Size);

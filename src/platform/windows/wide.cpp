@@ -3,6 +3,7 @@
 
 #include "platform/windows/system_files.h"
 #include "platform/platform.h"
+#include "platform/windows/long_path.h"
 #include "platform/windows/win32.h"
 
 namespace {
@@ -20,10 +21,6 @@ struct CommandWord {
 std::vector<CommandWord> Words;
 std::vector<char*> Utf8Args;
 
-// Longer paths than this fail in the plain form on Windows before 10's
-// long-path setting: a directory may have at most MAX_PATH - 12 characters.
-constexpr std::size_t LongPath = MAX_PATH - 12;
-
 // Text in the OEM code page, or false when it lacks a character of Wide.
 bool OemText(const std::wstring& Wide, std::string& Oem)
 {
@@ -33,9 +30,10 @@ bool OemText(const std::wstring& Wide, std::string& Oem)
     // has every character, and refuses the flag and the lost-character
     // report that the other code pages take.
     UINT page = GetOEMCP();
-    DWORD flags = page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    OemConversion how = OemConversionFor(page);
+    DWORD flags = how.Flags;
     BOOL lost = FALSE;
-    BOOL* lostReport = page == CP_UTF8 ? nullptr : &lost;
+    BOOL* lostReport = how.ReportLost ? &lost : nullptr;
     int n = WideCharToMultiByte(page, flags, Wide.data(), static_cast<int>(Wide.size()), nullptr, 0, nullptr,
         lostReport);
     if (n <= 0 || lost)
@@ -46,18 +44,6 @@ bool OemText(const std::wstring& Wide, std::string& Oem)
 }
 
 } // namespace
-
-std::wstring LongPathForm(const std::wstring& Name, const std::wstring& Full)
-{
-    // Names in the device and the long form already are used as they are.
-    if (Name.rfind(L"\\\\?\\", 0) == 0 || Name.rfind(L"\\\\.\\", 0) == 0)
-        return Name;
-    if (Full.size() < LongPath)
-        return Name;
-    if (Full.rfind(L"\\\\", 0) == 0)
-        return L"\\\\?\\UNC\\" + Full.substr(2); // \\server\share\...
-    return L"\\\\?\\" + Full;
-}
 
 namespace {
 

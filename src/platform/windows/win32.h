@@ -17,11 +17,6 @@ void TakeCommandLine(int ArgCount, wchar_t** WideArgs, char**& Args);
 // such limit.
 std::wstring SystemName(const FileName& Name);
 
-// The form of Name, whose full path is Full, that opens it whatever its
-// length: Name itself when it is short or in the \\?\ or \\.\ form
-// already; otherwise Full in the \\?\ form, \\?\UNC\ for a share.
-std::wstring LongPathForm(const std::wstring& Name, const std::wstring& Full);
-
 // UTF-8 from UTF-16, and back.
 std::string Utf8(const wchar_t* Wide, int Length = -1);
 std::wstring Wide(const char* Utf8Text, int Length = -1);
