@@ -120,4 +120,19 @@ TEST(RunMessages, LongMessagesAreWrittenInWholeCharacters)
     EXPECT_NE(Memory.Stderr.find(name.substr(2) + "\r\n"), std::string::npos);
 }
 
+// On a terminal that shows UTF-8, bytes of a name that are no text are
+// shown as "?"; elsewhere (a file, a pipe) they pass as they are.
+TEST(RunMessages, BytesThatAreNoTextShowAsQuestionMarksOnATerminal)
+{
+    const std::string name = "--caf\xC3\xA9-\xFF\xC3-\xE2\x82\xAC";
+    for (bool terminal : { true, false }) {
+        Memory = {};
+        Memory.StderrIsTerminal = terminal;
+        EXPECT_EQ(RunWith({ name }), 2);
+        std::string shown = terminal ? "--caf\xC3\xA9-?" "?-\xE2\x82\xAC" : name;
+        EXPECT_EQ(Memory.Stderr.substr(0, 25 + shown.size() + 2), "qn2areas: unknown option " + shown + "\r\n")
+            << terminal;
+    }
+}
+
 } // namespace

@@ -37,16 +37,45 @@ struct MessageOut {
         Flush(cut);
     }
 
+    // The length of the UTF-8 character that starts s, or 0 when s starts
+    // with bytes that are no UTF-8.
+    static std::size_t Utf8Length(std::string_view s)
+    {
+        auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+        std::size_t n = b(0) < 0x80 ? 1 : b(0) >= 0xC2 && b(0) < 0xE0 ? 2 : b(0) >= 0xE0 && b(0) < 0xF0 ? 3
+            : b(0) >= 0xF0 && b(0) < 0xF5                                                     ? 4
+                                                                                              : 0;
+        if (n == 0 || n > s.size())
+            return 0;
+        for (std::size_t i = 1; i < n; ++i) {
+            if ((b(i) & 0xC0) != 0x80)
+                return 0;
+        }
+        return n;
+    }
+
     // Adds s with every control character written out, as "\\e", "\\r",
     // "\\n", "\\t" or "\\x07": a name or a line of a list may hold any byte,
     // and a terminal must never take one for a command of its own, nor a
-    // line end for the start of a message that qn2areas did not give.
-    void AddShown(std::string_view s)
+    // line end for the start of a message that qn2areas did not give. On a
+    // terminal that shows UTF-8, a byte that is no text becomes "?".
+    void AddShown(std::string_view s, bool Terminal)
     {
         static const char Hex[] = "0123456789abcdef";
         std::size_t plain = 0;
         for (std::size_t i = 0; i < s.size(); ++i) {
             auto c = static_cast<unsigned char>(s[i]);
+            if (c >= 0x80 && Terminal) {
+                std::size_t n = Utf8Length(s.substr(i));
+                if (n != 0) {
+                    i += n - 1;
+                    continue;
+                }
+                Add(s.substr(plain, i - plain));
+                Add("?");
+                plain = i + 1;
+                continue;
+            }
             if (c >= 32 && c != 127)
                 continue;
             Add(s.substr(plain, i - plain));
@@ -95,8 +124,9 @@ IoStatus WriteMessage(std::initializer_list<std::string_view> Pieces, std::initi
 {
     MessageOut out;
     out.Add("qn2areas: ");
+    bool terminal = ShowsUtf8(Stream::Error);
     for (std::string_view piece : Pieces)
-        out.AddShown(piece);
+        out.AddShown(piece, terminal);
     out.Add("\r\n");
     for (std::string_view piece : More)
         out.Add(piece);

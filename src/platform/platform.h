@@ -117,6 +117,9 @@ enum class Stream { Output, Error };
 
 // Writes all of Data to the stream.
 IoStatus WriteStream(Stream s, const char* Data, std::size_t Size);
+// Whether the stream is a terminal that shows UTF-8 text (not on DOS,
+// whose console shows every byte as a letter of its code page).
+bool ShowsUtf8(Stream s);
 // The last step of standard output: anything the system still holds for
 // it is pushed out.
 IoStatus CloseOutputStream();

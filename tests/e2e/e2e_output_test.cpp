@@ -118,6 +118,27 @@ TEST_F(Run, AFailingStandardOutputFailsAPreviewButNotAQuietRun)
     }
 }
 
+TEST_F(Run, APreviewIntoAClosedPipeEndsAsFiltersDo)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "POSIX pipes and signals";
+    WriteFile(Dir / "QN.BBS", Source);
+    WriteFile(Dir / "AREAS.BBS", OldList);
+    RunOptions options;
+    options.StdoutToClosedPipe = true;
+    RunResult r = Convert({ "-o", "-", "QN.BBS" }, options);
+    // SIGPIPE, as other filters end; or, where the caller ignores it, the
+    // failed write, reported.
+    if (r.Signal != 0) {
+        EXPECT_EQ(r.Signal, SIGPIPE);
+    } else {
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(r.Stderr, "qn2areas: cannot write standard output: Broken pipe\r\n");
+    }
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+}
+
 TEST_F(Run, AClosedStandardInputIsNoEmptyList)
 {
     if (RunsUnderLauncher())
@@ -153,6 +174,32 @@ TEST_F(Run, ADeviceNameIsNoList)
         EXPECT_EQ(r.Status, 1);
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Windows: a name in the device form (\\.\) is used as it is, however long:
+// only \\server\share\... becomes \\?\UNC\server\share\....
+TEST_F(Run, ALongDeviceFormNameIsUsedAsItIs)
+{
+    if (!RunsUnderLauncher() || RunsUnderDos())
+        GTEST_SKIP() << "Windows names, under Wine";
+    fs::path deep = Dir;
+    while (deep.string().size() < 270)
+        deep /= std::string(50, 'd');
+    fs::create_directories(deep);
+    WriteFile(deep / "QN.BBS", "a  A\r\n");
+    // Wine shows the Linux root as drive Z:.
+    std::string name = "\\\\.\\Z:" + (deep / "QN.BBS").string();
+    for (char& c : name) {
+        if (c == '/')
+            c = '\\';
+    }
+    ASSERT_GT(name.size(), 270u);
+    ExpectSuccess(Convert({ name }));
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "A A \r\n");
 }
 
 } // namespace

@@ -108,6 +108,13 @@ RunResult RunProgram(const std::vector<std::string>& Args, const RunOptions& Opt
             close(0);
         if (Options.CloseStdout)
             close(1);
+        if (Options.StdoutToClosedPipe) {
+            int closed[2];
+            if (pipe(closed) != 0 || dup2(closed[1], 1) < 0)
+                ChildFail("closed pipe");
+            close(closed[0]);
+            close(closed[1]);
+        }
         umask(static_cast<mode_t>(Options.Umask));
         // No core files in the test's directory from the signals that make them.
         struct rlimit none = { 0, 0 };

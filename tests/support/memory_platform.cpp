@@ -119,3 +119,8 @@ IoStatus ReadSourceAt(SourceFile&, std::uint64_t, char*, std::size_t, std::size_
     Got = 0;
     return {};
 }
+
+bool ShowsUtf8(Stream)
+{
+    return Memory.StderrIsTerminal;
+}

@@ -19,6 +19,7 @@ struct MemoryPlatform {
     int StderrCount = 0;
     int FailStderrWrite = 0;  // likewise for standard error
     bool FailCommit = false;
+    bool StderrIsTerminal = false;
     bool FailRead = false;    // the second read of the source fails
     bool Committed = false;
     bool Discarded = false;

@@ -49,3 +49,8 @@ const char* ListTextOf(char** Args, int Word)
 {
     return Args[Word];
 }
+
+bool ShowsUtf8(Stream)
+{
+    return false;
+}

@@ -71,3 +71,8 @@ const char* ListTextOf(char** Args, int Word)
 {
     return Args[Word];
 }
+
+bool ShowsUtf8(Stream s)
+{
+    return isatty(s == Stream::Output ? 1 : 2) == 1;
+}

@@ -61,3 +61,12 @@ IoStatus CloseOutputStream()
         return IoFailure("write", std::strerror(errno));
     return {};
 }
+
+bool ShowsUtf8(Stream s)
+{
+    // A console gets the text as UTF-16, which has a sign for bytes that
+    // are no UTF-8.
+    HANDLE h = GetStdHandle(s == Stream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
+}
