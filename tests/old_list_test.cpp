@@ -87,6 +87,25 @@ TEST(OldList, SplitsLinesAtCrLfLfAndCrInBlocksOfAnySize)
     const std::vector<std::string> want = { "a@1:0", "b@2:3", "c@3:5", "d@4:7", "@5:10", "eeeeeeee@6:12+" };
     for (std::size_t block : { 1, 2, 3, 5, 100 })
         EXPECT_EQ(SplitInBlocks(list, block), want) << block;
+    // Room for every line: each is told where it stands, alike.
+    Collected wide;
+    char room[64];
+    OldLineSplitter s;
+    s.Visitor = &wide;
+    s.Room = room;
+    s.RoomSize = sizeof room;
+    const std::string ended = "a\r\n\r\nb\x1a";
+    FeedOldList(s, ended.data(), ended.size());
+    FinishOldList(s);
+    EXPECT_EQ(wide.Lines, (std::vector<std::string> { "a@1:0", "@2:3", "b@3:5" }));
+    Collected none;
+    s = {};
+    s.Visitor = &none;
+    s.Room = room;
+    s.RoomSize = sizeof room;
+    FeedOldList(s, "x\r\n\x1a", 4);
+    FinishOldList(s);
+    EXPECT_EQ(none.Lines, (std::vector<std::string> { "x@1:0" }));
     // The last line needs no line end.
     EXPECT_EQ(SplitInBlocks("x\r\ny", 2), (std::vector<std::string> { "x@1:0", "y@2:3" }));
 }

@@ -497,25 +497,21 @@ public:
             ++Linked;
     }
 
-    // False for a line of at most two words with no "!" after its start,
-    // such as every area line that this program writes.
+    // False for a line of at most two words with no "!" after its start
+    // and no ";", such as every area line that this program writes. One
+    // pass without branches, which the compiler does many bytes a step.
     bool MayHoldMore(std::string_view Text) const
     {
-        int words = 0;
-        bool inWord = false;
-        for (std::size_t i = 0; i < Text.size(); ++i) {
-            char c = Text[i];
-            if (c == ' ' || c == '\t') {
-                inWord = false;
-                continue;
-            }
-            if (c == ';')
-                return false;
-            if ((c == '!' && i > 0 && !OriginFound) || (!inWord && ++words > 2))
-                return true;
-            inWord = true;
+        if (Text.empty())
+            return false;
+        auto blank = [](unsigned char c) { return static_cast<unsigned>(c == ' ') | static_cast<unsigned>(c == '\t'); };
+        const auto* t = reinterpret_cast<const unsigned char*>(Text.data());
+        unsigned starts = blank(t[0]) ^ 1u, marks = static_cast<unsigned>(t[0] == ';');
+        for (std::size_t i = 1; i < Text.size(); ++i) {
+            starts += (blank(t[i]) ^ 1u) & blank(t[i - 1]);
+            marks += static_cast<unsigned>(t[i] == ';') | (static_cast<unsigned>(t[i] == '!') & (OriginFound ? 0u : 1u));
         }
-        return false;
+        return starts > 2 || marks != 0;
     }
 
     bool OriginFound = false;

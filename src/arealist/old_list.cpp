@@ -127,6 +127,24 @@ void FeedOldList(OldLineSplitter& s, const char* Data, std::size_t Size)
         // The characters up to the next line end, as many as there is room for.
         const char* brk = FindLineBreak(p, end);
         std::size_t n = static_cast<std::size_t>(brk - p);
+        // A whole line inside the block is told where it stands.
+        if (s.Used == 0 && !s.TooLong && brk != end && n <= s.RoomSize) {
+            char c = *brk;
+            // Nothing before a Ctrl-Z is no line.
+            if (c != 26 || n != 0) {
+                ++s.Number;
+                s.Visitor->Line({ p, n }, s.Number, s.LineStart, false);
+            }
+            s.Pending = false;
+            s.Offset += n + 1;
+            p = brk + 1;
+            if (c == 26) {
+                s.Ended = true;
+                return;
+            }
+            s.AfterCr = c == '\r';
+            continue;
+        }
         std::size_t room = s.RoomSize - s.Used;
         std::size_t kept = n < room ? n : room;
         std::memcpy(s.Room + s.Used, p, kept);
