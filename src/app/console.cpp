@@ -37,6 +37,7 @@ struct MessageOut {
         Flush(cut);
     }
 
+#if !defined(QN2AREAS_DOS)
     // The length of the UTF-8 character that starts s, or 0 when s starts
     // with bytes that are no UTF-8.
     static std::size_t Utf8Length(std::string_view s)
@@ -53,18 +54,21 @@ struct MessageOut {
         }
         return n;
     }
+#endif
 
     // Adds s with every control character written out, as "\\e", "\\r",
     // "\\n", "\\t" or "\\x07": a name or a line of a list may hold any byte,
     // and a terminal must never take one for a command of its own, nor a
     // line end for the start of a message that qn2areas did not give. On a
     // terminal that shows UTF-8, a byte that is no text becomes "?".
-    void AddShown(std::string_view s, bool Terminal)
+    void AddShown(std::string_view s, [[maybe_unused]] bool Terminal)
     {
         static const char Hex[] = "0123456789abcdef";
         std::size_t plain = 0;
         for (std::size_t i = 0; i < s.size(); ++i) {
             auto c = static_cast<unsigned char>(s[i]);
+#if !defined(QN2AREAS_DOS)
+            // (DOS shows every byte as a letter of its code page.)
             if (c >= 0x80 && Terminal) {
                 std::size_t n = Utf8Length(s.substr(i));
                 if (n != 0) {
@@ -76,6 +80,7 @@ struct MessageOut {
                 plain = i + 1;
                 continue;
             }
+#endif
             if (c >= 32 && c != 127)
                 continue;
             Add(s.substr(plain, i - plain));

@@ -21,7 +21,7 @@ namespace {
 using Fingerprint = std::uint16_t;
 using Offset = std::uint32_t;
 constexpr std::size_t MaxOldAreas = 2000;
-constexpr std::size_t OutSize = 512;
+constexpr std::size_t OutSize = 256;
 #pragma pack(push, 2)
 struct OldArea {
     Offset At;
