@@ -183,8 +183,19 @@ step "release archives: made twice in two fresh copies, byte for byte, and each 
 # Two clones of the committed HEAD, in different places, made at different times.
 releases=$(mktemp -d)
 top=$(pwd)
-git clone -q . "$releases/one/qn2areas"
-git clone -q . "$releases/two/copy/qn2areas"
+origin=.
+if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    # A tree that is no git checkout (an unpacked archive): its files, as
+    # one commit of a repository of their own.
+    origin=$releases/origin
+    mkdir -p "$origin"
+    tar --exclude=./build --exclude=./dist -cf - . | tar -xf - -C "$origin"
+    (cd "$origin" && git init -q && git add -A \
+        && GIT_AUTHOR_DATE=2026-01-01T00:00:00Z GIT_COMMITTER_DATE=2026-01-01T00:00:00Z \
+            git -c user.name=qn2areas -c user.email=qn2areas@localhost commit -q -m "the tree tested")
+fi
+git clone -q "$origin" "$releases/one/qn2areas"
+git clone -q "$origin" "$releases/two/copy/qn2areas"
 (cd "$releases/one/qn2areas" && ./scripts/release.sh > ../made.txt)
 sleep 1
 (cd "$releases/two/copy/qn2areas" && ./scripts/release.sh > /dev/null)
