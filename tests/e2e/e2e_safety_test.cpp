@@ -268,6 +268,38 @@ TEST_F(Run, InterruptAtAnyMomentLeavesOneWholeList)
     EXPECT_GT(stopped, 0) << "no run was caught while it ran";
 }
 
+// With --backup too, the list has its name at every moment: the backup is
+// a second name of the old list, made before the new one takes the first.
+TEST_F(Run, ABackupRunStoppedAtAnyMomentLeavesAWholeList)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "POSIX signals";
+    const std::size_t areas = 400000;
+    WriteFile(Dir / "QN.BBS", Areas(areas, AreaSource));
+    const std::string newList = Header + Areas(areas, AreaLine);
+    for (int delayMs : { 0, 2, 5, 10, 20, 40 }) {
+        SCOPED_TRACE(testing::Message() << delayMs << " ms");
+        WriteFile(Dir / "AREAS.BBS", OldList);
+        fs::remove(Dir / "AREAS.BAK");
+        RunOptions options;
+        options.WhileRunning = [&](int pid) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            kill(pid, SIGKILL);
+        };
+        Convert({ "--backup", "QN.BBS" }, options);
+        std::string now = ReadFile(Dir / "AREAS.BBS");
+        EXPECT_TRUE(now == OldList || now == newList) << now.size() << " bytes";
+        if (fs::exists(Dir / "AREAS.BAK")) {
+            EXPECT_EQ(ReadFile(Dir / "AREAS.BAK"), OldList);
+        }
+        std::set<std::string> names = Names(Dir);
+        names.erase("AREAS.BAK");
+        names.erase("AREAS.BAK.new"); // a backup's second name, made the moment the run was killed
+        for (const std::string& name : names)
+            EXPECT_TRUE(name == "AREAS.BBS" || name == "QN.BBS" || name.rfind(".AREAS.BBS.", 0) == 0) << name;
+    }
+}
+
 TEST_F(Run, AFileSizeLimitLeavesTheOldListAndNothingElse)
 {
     if (RunsUnderLauncher())

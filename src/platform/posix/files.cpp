@@ -429,7 +429,11 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& NotSynced)
     if (fsync(f.Handle) != 0)
         return Fail("write", errno);
     if (Backup && f.Replaces) {
-        if (int error = MakeBackup(f))
+        // Held off meanwhile, so that a stopped run leaves no half-made backup.
+        sigset_t held = HoldInterrupts();
+        int error = MakeBackup(f);
+        ReleaseInterrupts(held);
+        if (error != 0)
             return Fail("back up", error);
     }
 
