@@ -563,6 +563,7 @@ bool StartKeepingLinks(const NewList& Old, const Options& Run, std::string_view&
     }
 #endif
     IndexAreas();
+    Counts.OldListRead = true;
     HasComments = index.Comments != 0;
     Origin = { OriginRoom, index.OriginLength };
     Window = OldListBlock(WindowSize);

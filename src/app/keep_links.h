@@ -40,6 +40,7 @@ bool FinishKeepingLinks(const ListOut& To);
 // "Kept the links of 12 areas; 3 areas are new; 1 was dropped." for
 // standard output.
 struct KeptLinks {
+    bool OldListRead = false; // false: there was no old list, nothing to tell
     OldCount Kept = 0, New = 0, Dropped = 0;
 };
 KeptLinks KeptLinksSummary();

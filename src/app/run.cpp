@@ -109,6 +109,8 @@ int EndRun(RunFailure& Failure, bool UsedStdout = true)
 bool ShowKeptLinks(RunFailure& Failure)
 {
     KeptLinks k = KeptLinksSummary();
+    if (!k.OldListRead)
+        return true; // no old list: nothing was kept, nothing to tell
     char kept[32], fresh[32], dropped[32];
     return Show(Failure, { "Kept the links of ", Grouped(k.Kept, kept), k.Kept == 1 ? " area; " : " areas; ",
                              Grouped(k.New, fresh), k.New == 1 ? " area is new; " : " areas are new; ",

@@ -48,6 +48,15 @@ TEST_F(Run, KeepLinksRegeneratesATosserList)
     EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
 }
 
+TEST_F(Run, KeepLinksWithoutAnOldListIsAPlainConversion)
+{
+    WriteFile(Dir / "QN.BBS", Source);
+    RunResult r = Convert({ "--keep-links", "QN.BBS" });
+    ExpectSuccess(r);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"),
+        Header + "$C:\\QN\\SQUISH\\FIDOGEN FIDO.GENERAL \r\nC:\\QN\\MSG\\SYSOP SYSOP.CHAT \r\n!C:\\QN\\JAM\\NEW NEW.ECHO \r\n");
+}
+
 TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
 {
     struct KeepCase {
