@@ -100,6 +100,12 @@ void SetArea(std::size_t i, const OldArea& a)
 
 Fingerprint FingerprintOf(std::string_view Tag)
 {
+    // The tags the conversion writes are upper case already.
+    bool lower = false;
+    for (char c : Tag)
+        lower = lower || (c >= 'a' && c <= 'z');
+    if (!lower)
+        return static_cast<Fingerprint>(TagFingerprint(Tag));
     char upper[OldLineCapacity];
     std::size_t n = Tag.size() < sizeof upper ? Tag.size() : sizeof upper;
     for (std::size_t i = 0; i < n; ++i) {
@@ -333,6 +339,21 @@ void AddWord(std::string_view Word, bool Merging)
     Words[WordsUsed++] = ' ';
 }
 
+// Words that can be kept as they stand: one space between each, and none
+// that could be a passthru word. Most lists' words are so.
+bool PlainWords(std::string_view Words)
+{
+    if (Words.empty() || Words.size() + 1 > sizeof ::Words)
+        return false;
+    unsigned odd = 0;
+    for (std::size_t i = 0; i < Words.size(); ++i) {
+        char c = Words[i];
+        odd |= static_cast<unsigned>(c == '#') | static_cast<unsigned>(c == '-') | static_cast<unsigned>(c == '\t')
+            | static_cast<unsigned>(c == ' ' && i > 0 && Words[i - 1] == ' ');
+    }
+    return odd == 0;
+}
+
 bool Emit(const ListOut& To, std::string_view Text)
 {
     while (!Text.empty()) {
@@ -376,8 +397,14 @@ bool KeepArea(const ListOut& To, std::string_view Line)
         SetArea(i, area);
         if (matches++ == 0)
             oldMark = old.Mark;
-        std::string_view words = old.Words;
         // The BBS holds the area now: it is no longer passthru.
+        if (matches == 1 && PlainWords(old.Words)) {
+            std::memcpy(Words, old.Words.data(), old.Words.size());
+            WordsUsed = old.Words.size();
+            Words[WordsUsed++] = ' ';
+            return true;
+        }
+        std::string_view words = old.Words;
         for (std::string_view w = NextWord(words); !w.empty(); w = NextWord(words)) {
             if (!IsPassthruWord(w))
                 AddWord(w, matches > 1);
