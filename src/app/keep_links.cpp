@@ -341,15 +341,15 @@ void AddWord(std::string_view Word, bool Merging)
 
 // Words that can be kept as they stand: one space between each, and none
 // that could be a passthru word. Most lists' words are so.
-bool PlainWords(std::string_view Words)
+bool PlainWords(std::string_view Text)
 {
-    if (Words.empty() || Words.size() + 1 > sizeof ::Words)
+    if (Text.empty() || Text.size() + 1 > sizeof Words)
         return false;
     unsigned odd = 0;
-    for (std::size_t i = 0; i < Words.size(); ++i) {
-        char c = Words[i];
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        char c = Text[i];
         odd |= static_cast<unsigned>(c == '#') | static_cast<unsigned>(c == '-') | static_cast<unsigned>(c == '\t')
-            | static_cast<unsigned>(c == ' ' && i > 0 && Words[i - 1] == ' ');
+            | static_cast<unsigned>(c == ' ' && i > 0 && Text[i - 1] == ' ');
     }
     return odd == 0;
 }
