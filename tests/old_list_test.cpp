@@ -66,15 +66,15 @@ struct Collected final : OldLineVisitor {
     std::vector<std::string> Lines;
 };
 
-// The lines of List, fed in blocks of Block bytes, gathered in 8 bytes.
-std::vector<std::string> SplitInBlocks(const std::string& List, std::size_t Block)
+// The lines of List, fed in blocks of Block bytes, gathered in Room bytes.
+std::vector<std::string> SplitInBlocks(const std::string& List, std::size_t Block, std::size_t Room = 8)
 {
     Collected got;
-    char room[8];
+    std::vector<char> room(Room);
     OldLineSplitter s;
     s.Visitor = &got;
-    s.Room = room;
-    s.RoomSize = sizeof room;
+    s.Room = room.data();
+    s.RoomSize = room.size();
     for (std::size_t at = 0; at < List.size(); at += Block)
         FeedOldList(s, List.data() + at, std::min(Block, List.size() - at));
     FinishOldList(s);
@@ -88,24 +88,8 @@ TEST(OldList, SplitsLinesAtCrLfLfAndCrInBlocksOfAnySize)
     for (std::size_t block : { 1, 2, 3, 5, 100 })
         EXPECT_EQ(SplitInBlocks(list, block), want) << block;
     // Room for every line: each is told where it stands, alike.
-    Collected wide;
-    char room[64];
-    OldLineSplitter s;
-    s.Visitor = &wide;
-    s.Room = room;
-    s.RoomSize = sizeof room;
-    const std::string ended = "a\r\n\r\nb\x1a";
-    FeedOldList(s, ended.data(), ended.size());
-    FinishOldList(s);
-    EXPECT_EQ(wide.Lines, (std::vector<std::string> { "a@1:0", "@2:3", "b@3:5" }));
-    Collected none;
-    s = {};
-    s.Visitor = &none;
-    s.Room = room;
-    s.RoomSize = sizeof room;
-    FeedOldList(s, "x\r\n\x1a", 4);
-    FinishOldList(s);
-    EXPECT_EQ(none.Lines, (std::vector<std::string> { "x@1:0" }));
+    EXPECT_EQ(SplitInBlocks("a\r\n\r\nb\x1a", 100, 64), (std::vector<std::string> { "a@1:0", "@2:3", "b@3:5" }));
+    EXPECT_EQ(SplitInBlocks("x\r\n\x1a", 100, 64), (std::vector<std::string> { "x@1:0" }));
     // The last line needs no line end.
     EXPECT_EQ(SplitInBlocks("x\r\ny", 2), (std::vector<std::string> { "x@1:0", "y@2:3" }));
 }

@@ -158,8 +158,12 @@ bool CheckAreasLeft(const Options& Run, const NewList& List, const ListState& Ol
     return false;
 }
 
-// Everything that must hold before a byte of the new list is written.
-bool CheckBeforeConverting(const Options& Run, SourceFile& Source, const NewList& List, RunFailure& Failure)
+// Everything that must hold, and be read, before a byte of the new list
+// is written, and then the new list's file itself. Origin becomes the old
+// list's origin line when links are kept and no other is given. False,
+// with the failure or refusal kept, when the run ends here.
+bool Prepare(const Options& Run, SourceFile& Source, NewList& List, const ListState& Old, bool Keeping,
+    std::string_view& Origin, RunFailure& Failure)
 {
     bool same = false;
     if (Keep(Failure, Run.Source.Text, IsReplacedList(Source, Run.Source, List, same)))
@@ -170,7 +174,17 @@ bool CheckBeforeConverting(const Options& Run, SourceFile& Source, const NewList
                             " itself, the list it would replace; ", Run.Output.Text, " was left as it was" });
         return false;
     }
-    return true;
+    // What the sysop added to the old list: kept, or not lost unseen.
+    if (Keeping) {
+        std::string_view oldOrigin;
+        if (!StartKeepingLinks(List, Run, oldOrigin, Failure))
+            return false;
+        if (Origin.empty())
+            Origin = oldOrigin;
+    } else if (Old.Exists && !Run.Force && !CheckNothingIsDropped(List, Run, Failure)) {
+        return false;
+    }
+    return Run.ToStandardOutput || CreateTargetList(List, Run.Output, Failure);
 }
 
 } // namespace
@@ -187,27 +201,9 @@ ListCount ConvertAreaList(const Options& Run, RunFailure& Failure)
     SourceFile source;
     if (!OpenSourceList(source, Run.Source, Run.FromStandardInput, Failure))
         return 0;
-    if (!CheckBeforeConverting(Run, source, list, Failure)) {
-        CloseSource(source);
-        return 0;
-    }
-
-    // What the sysop added to the old list: kept, or not lost unseen.
-    std::string_view origin = Run.Origin;
     bool keeping = Run.KeepLinks && old.Exists;
-    if (keeping) {
-        std::string_view oldOrigin;
-        if (!StartKeepingLinks(list, Run, oldOrigin, Failure)) {
-            CloseSource(source);
-            return 0;
-        }
-        if (origin.empty())
-            origin = oldOrigin;
-    } else if (old.Exists && !Run.Force && !Run.KeepLinks && !CheckNothingIsDropped(list, Run, Failure)) {
-        CloseSource(source);
-        return 0;
-    }
-    if (!Run.ToStandardOutput && !CreateTargetList(list, Run.Output, Failure)) {
+    std::string_view origin = Run.Origin;
+    if (!Prepare(Run, source, list, old, keeping, origin, Failure)) {
         CloseSource(source);
         return 0;
     }

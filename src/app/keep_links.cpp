@@ -7,6 +7,7 @@
 #include "app/warnings.h"
 #include "arealist/line_break.h"
 #include "arealist/tag_table.h"
+#include "text/text_helpers.h"
 
 #if !defined(QN2AREAS_DOS)
 #include <vector>
@@ -108,10 +109,8 @@ Fingerprint FingerprintOf(std::string_view Tag)
         return static_cast<Fingerprint>(TagFingerprint(Tag));
     char upper[OldLineCapacity];
     std::size_t n = Tag.size() < sizeof upper ? Tag.size() : sizeof upper;
-    for (std::size_t i = 0; i < n; ++i) {
-        char c = Tag[i];
-        upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        upper[i] = UpperChar(Tag[i]);
     return static_cast<Fingerprint>(TagFingerprint({ upper, n }));
 }
 
@@ -120,10 +119,7 @@ bool SameTag(std::string_view a, std::string_view b)
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        x = x >= 'a' && x <= 'z' ? static_cast<char>(x - 'a' + 'A') : x;
-        y = y >= 'a' && y <= 'z' ? static_cast<char>(y - 'a' + 'A') : y;
-        if (x != y)
+        if (UpperChar(a[i]) != UpperChar(b[i]))
             return false;
     }
     return true;
@@ -139,11 +135,9 @@ bool ByPlace(const OldArea& a, const OldArea& b)
 {
     return (a.At & ~Flags) < (b.At & ~Flags);
 }
-#endif
 
 // Sorts the areas by their tags' fingerprints, or by where they stand.
 // DOS has no library: a shell sort, quick enough for its 2,000 areas.
-#if defined(QN2AREAS_DOS)
 void SortAreas(bool (*Before)(const OldArea&, const OldArea&))
 {
     for (std::size_t gap = AreaCount / 2; gap > 0; gap = gap == 2 ? 1 : gap * 5 / 11) {
@@ -156,9 +150,7 @@ void SortAreas(bool (*Before)(const OldArea&, const OldArea&))
         }
     }
 }
-#endif
 
-#if defined(QN2AREAS_DOS)
 // The areas sorted by fingerprint, found by halving.
 void IndexAreas()
 {
@@ -250,17 +242,13 @@ public:
     {
         if (TooLong && TooLongLine == 0)
             TooLongLine = Number;
-        OldLine l = ParseOldLine(Text, OriginFound);
+        OldLine l = Lines.Read(Text);
         if (l.Kind == OldLineKind::Origin) {
-            OriginFound = true;
-            for (std::size_t i = 0; i < Text.size(); ++i)
-                OriginRoom[i] = Text[i];
+            std::memcpy(OriginRoom, Text.data(), Text.size());
             OriginLength = Text.size();
         }
-        if (l.Kind == OldLineKind::Comment && !IsOurHeader(Text))
+        if (l.Kind == OldLineKind::Comment && !Lines.IsOurHeader(l, Text))
             ++Comments;
-        if (l.Kind == OldLineKind::Area)
-            AtTop = false;
         if (l.Kind != OldLineKind::Area)
             return;
 #if defined(QN2AREAS_DOS)
@@ -275,23 +263,11 @@ public:
                                  FingerprintOf(l.Tag) });
     }
 
-    bool OriginFound = false;
+    OldListReader Lines;
     std::size_t OriginLength = 0;
     OldCount TooLongLine = 0;
     bool TooMany = false;
-    OldCount Comments = 0;
-    bool AtTop = true;
-    int HeaderLeft = 3;
-
-    // One of the three lines of the header this program writes at the top,
-    // which is written anew rather than kept.
-    bool IsOurHeader(std::string_view Text)
-    {
-        if (!AtTop || HeaderLeft == 0 || (Text != ";" && Text != ";           Quenmarel to AREAS.BBS convertor"))
-            return false;
-        --HeaderLeft;
-        return true;
-    }
+    OldCount Comments = 0; // but for the header, which is written anew
 };
 
 // Whether the old list has comment lines, which are kept.
@@ -488,23 +464,13 @@ public:
 
     void Line(std::string_view Text, OldCount, OldCount, bool) override
     {
-        OldLine l = ParseOldLine(Text, OriginFound);
-        OriginFound = OriginFound || l.Kind == OldLineKind::Origin;
-        if (l.Kind == OldLineKind::Area)
-            AtTop = false;
-        if (!Ok || l.Kind != OldLineKind::Comment)
-            return;
-        if (AtTop && HeaderLeft > 0 && (Text == ";" || Text == ";           Quenmarel to AREAS.BBS convertor")) {
-            --HeaderLeft;
-            return;
-        }
-        Ok = Emit(To, Text) && Emit(To, "\r\n");
+        OldLine l = Lines.Read(Text);
+        if (Ok && l.Kind == OldLineKind::Comment && !Lines.IsOurHeader(l, Text))
+            Ok = Emit(To, Text) && Emit(To, "\r\n");
     }
 
     const ListOut& To;
-    bool OriginFound = false;
-    bool AtTop = true;
-    int HeaderLeft = 3;
+    OldListReader Lines;
     bool Ok = true;
 };
 
@@ -517,9 +483,7 @@ public:
     {
         if (!MayHoldMore(Text))
             return;
-        OldLine l = ParseOldLine(Text, OriginFound);
-        if (l.Kind == OldLineKind::Origin)
-            OriginFound = true;
+        OldLine l = Lines.Read(Text);
         if (l.Kind == OldLineKind::Area && !l.Words.empty())
             ++Linked;
     }
@@ -536,12 +500,12 @@ public:
         unsigned starts = blank(t[0]) ^ 1u, marks = static_cast<unsigned>(t[0] == ';');
         for (std::size_t i = 1; i < Text.size(); ++i) {
             starts += (blank(t[i]) ^ 1u) & blank(t[i - 1]);
-            marks += static_cast<unsigned>(t[i] == ';') | (static_cast<unsigned>(t[i] == '!') & (OriginFound ? 0u : 1u));
+            marks += static_cast<unsigned>(t[i] == ';') | (static_cast<unsigned>(t[i] == '!') & (Lines.OriginFound ? 0u : 1u));
         }
         return starts > 2 || marks != 0;
     }
 
-    bool OriginFound = false;
+    OldListReader Lines;
     OldCount Linked = 0;
 };
 
@@ -571,8 +535,13 @@ bool StartKeepingLinks(const NewList& Old, const Options& Run, std::string_view&
     OutUsed = PendingUsed = 0;
     LinesSeen = 0;
     WindowLength = 0;
+    // The old list stays open for the run: read once to index it, then for
+    // each kept area's line.
+    if (Keep(Failure, ListName, OpenReplacedList(Old, OldFile)))
+        return false;
+    OldOpen = true;
     Indexer index;
-    if (!ReadReplacedList(Old, ListName, index, Failure))
+    if (!ReadListFile(OldFile, ListName, index, Failure))
         return false;
     if (index.TooLongLine != 0) {
         char most[32], line[24];
@@ -594,9 +563,6 @@ bool StartKeepingLinks(const NewList& Old, const Options& Run, std::string_view&
     HasComments = index.Comments != 0;
     Origin = { OriginRoom, index.OriginLength };
     Window = OldListBlock(WindowSize);
-    if (Keep(Failure, ListName, OpenReplacedList(Old, OldFile)))
-        return false;
-    OldOpen = true;
     return true;
 }
 
@@ -670,7 +636,7 @@ bool CheckNothingIsDropped(const NewList& Old, const Options& Run, RunFailure& F
         Refuse(Failure, { list, " links ", Grouped(drops.Linked, n), drops.Linked == 1 ? " area" : " areas", Would });
         return false;
     }
-    if (drops.OriginFound && Run.Origin.empty()) {
+    if (drops.Lines.OriginFound && Run.Origin.empty()) {
         constexpr std::string_view Would = " begins with an origin line, which converting would drop; use "
                                            "--keep-links to keep it or --origin to give one, or --force to drop it";
         Refuse(Failure, { list, Would });

@@ -14,13 +14,11 @@ class AreaCounter final : public OldLineVisitor {
 public:
     void Line(std::string_view Text, OldCount, OldCount, bool) override
     {
-        OldLine l = ParseOldLine(Text, OriginFound);
-        OriginFound = OriginFound || l.Kind == OldLineKind::Origin;
-        if (l.Kind == OldLineKind::Area)
+        if (Lines.Read(Text).Kind == OldLineKind::Area)
             ++Areas;
     }
 
-    bool OriginFound = false;
+    OldListReader Lines;
     OldCount Areas = 0;
 };
 

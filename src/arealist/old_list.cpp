@@ -1,5 +1,6 @@
 #include "arealist/old_list.h"
 
+#include "arealist/area_list.h"
 #include "arealist/line_break.h"
 
 #include <cstring>
@@ -105,6 +106,33 @@ OldLine ParseOldLine(std::string_view Line, bool OriginFound)
         ++p;
     l.Words = { p, static_cast<std::size_t>(end - p) };
     return l;
+}
+
+OldLine OldListReader::Read(std::string_view Line)
+{
+    OldLine l = ParseOldLine(Line, OriginFound);
+    OriginFound = OriginFound || l.Kind == OldLineKind::Origin;
+    AtTop = AtTop && l.Kind != OldLineKind::Area;
+    return l;
+}
+
+bool OldListReader::IsOurHeader(const OldLine& Line, std::string_view Text)
+{
+    if (Line.Kind != OldLineKind::Comment || !AtTop || HeaderLeft == 0)
+        return false;
+    // Each line of the header as this program writes it, CR LF left off.
+    const char* end = AreasHeader.data() + AreasHeader.size();
+    for (const char* line = AreasHeader.data(); line < end;) {
+        const char* cr = line;
+        while (*cr != '\r')
+            ++cr;
+        if (Text == std::string_view(line, static_cast<std::size_t>(cr - line))) {
+            --HeaderLeft;
+            return true;
+        }
+        line = cr + 2;
+    }
+    return false;
 }
 
 void FeedOldList(OldLineSplitter& s, const char* Data, std::size_t Size)

@@ -28,6 +28,22 @@ struct OldLine {
 // origin line, and only that one.
 OldLine ParseOldLine(std::string_view Line, bool OriginFound);
 
+// Reads the lines of one old list in their order, and knows what only the
+// order tells: which line is the origin line, and which comment lines are
+// the header this program writes at the top of every list.
+class OldListReader {
+public:
+    OldLine Read(std::string_view Line);
+    // True for a line of that header, at the top: Line as Read took it.
+    bool IsOurHeader(const OldLine& Line, std::string_view Text);
+
+    bool OriginFound = false;
+
+private:
+    bool AtTop = true;
+    int HeaderLeft = 3;
+};
+
 // The next word of Words (spaces and tabs between words), removed from
 // it; empty when there is none.
 std::string_view NextWord(std::string_view& Words);

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "text/text_helpers.h"
+
 bool IsDeviceName(const char* Name)
 {
     std::string_view name = Name;
@@ -15,10 +17,8 @@ bool IsDeviceName(const char* Name)
     char upper[5] = {};
     if (name.size() < 3 || name.size() > 4)
         return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        char c = name[i];
-        upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    }
+    for (std::size_t i = 0; i < name.size(); ++i)
+        upper[i] = UpperChar(name[i]);
     std::string_view u(upper, name.size());
     if (u == "CON" || u == "NUL" || u == "PRN" || u == "AUX")
         return true;

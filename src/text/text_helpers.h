@@ -26,15 +26,19 @@ void ChangeEachChar(Text<Capacity>& S, Change change)
 }
 
 // Upper-cases a to z and nothing else: no locale, no code page, so bytes
-// above 127 pass through exactly as they came.
+// above 127 pass through exactly as they came. Without a branch, so that
+// a loop of it goes many characters a step.
+inline char UpperChar(char ch)
+{
+    unsigned char c = static_cast<unsigned char>(ch);
+    unsigned char lower = static_cast<unsigned char>(c - 'a') < 26 ? 1 : 0;
+    return static_cast<char>(c - lower * ('a' - 'A'));
+}
+
 template <std::size_t Capacity>
 void UpperInPlace(Text<Capacity>& S)
 {
-    ChangeEachChar(S, [](char ch) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        unsigned char lower = static_cast<unsigned char>(c - 'a') < 26;
-        return static_cast<char>(c - lower * ('a' - 'A'));
-    });
+    ChangeEachChar(S, [](char c) { return UpperChar(c); });
 }
 
 // Replaces every From by To.

@@ -11,11 +11,13 @@ namespace {
 // The command line, made once at start-up and never changed after, so
 // that every pointer into it stays good for the run: each word as the
 // system gave it, as UTF-8 for the run, and as list text (OEM) where the
-// OEM code page has its characters.
+// OEM code page has its characters, made the first time it is asked for
+// and then kept as it is.
 struct CommandWord {
     std::wstring Wide;
     std::string Utf8;
     std::string ListText;
+    bool ListTextMade = false;
     bool HasListText = false;
 };
 std::vector<CommandWord> Words;
@@ -90,7 +92,6 @@ void TakeCommandLine(int ArgCount, wchar_t** WideArgs, char**& Args)
         CommandWord& w = Words[static_cast<std::size_t>(i)];
         w.Wide = WideArgs[i];
         w.Utf8 = Utf8(WideArgs[i]);
-        w.HasListText = OemText(w.Wide, w.ListText);
     }
     for (CommandWord& w : Words)
         Utf8Args.push_back(w.Utf8.data());
@@ -107,8 +108,12 @@ std::wstring SystemName(const FileName& Name)
 
 const char* ListTextOf(char**, int Word)
 {
-    const CommandWord& w = Words[static_cast<std::size_t>(Word)];
+    CommandWord& w = Words[static_cast<std::size_t>(Word)];
     if (w.Wide.empty())
         return w.Utf8.c_str();
+    if (!w.ListTextMade) {
+        w.HasListText = OemText(w.Wide, w.ListText);
+        w.ListTextMade = true;
+    }
     return w.HasListText ? w.ListText.c_str() : nullptr;
 }
