@@ -2,8 +2,11 @@
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "arealist/area_line.h"
+#include "arealist/line_scan.h"
 
 namespace {
 
@@ -12,8 +15,7 @@ namespace {
 std::string Convert(const std::string& line)
 {
     char out[MaxAreaLine];
-    SourceLine Line = SourceLine::From(line);
-    std::size_t n = ConvertSourceLine(Line, out);
+    std::size_t n = ConvertSourceLine(line.data(), line.size(), out, false);
     if (n == 0)
         return "(skipped)";
     std::string s(out, n);
@@ -100,10 +102,7 @@ TEST(ConvertSourceLine, KeepCaseKeepsOnlyThePathsLetters)
     };
     for (const Case& c : cases) {
         char out[MaxAreaLine];
-        NormalLine n;
-        n.Line = SourceLine::From(c.source);
-        NormaliseLine(n);
-        std::size_t size = WriteAreaLine(n, FindAreaFields(n), out, c.source.data());
+        std::size_t size = ConvertSourceLine(c.source.data(), c.source.size(), out, true);
         ASSERT_GE(size, 2u) << c.name;
         EXPECT_EQ(std::string(out, size - 2), c.area) << c.name;
     }
@@ -123,30 +122,46 @@ TEST(ConvertSourceLine, LongestLinesFitTheOutput)
 
 namespace {
 
-// The AVX2 and SSE2 scans must take every line in alike: same length,
-// same characters, same masks for the characters that count.
-TEST(AreaLine, WideScanMatchesTheNarrowOne)
+// Each vector width must classify every chunk as the plain definition of
+// each class does: bit i for byte i.
+TEST(AreaLine, EveryWidthClassifiesAChunkAlike)
 {
+    std::vector<std::pair<const char*, ChunkBits (*)(const char*)>> widths;
+#if defined(QN2AREAS_SSE2)
+    widths.push_back({ "SSE2", ClassifySse2 });
+#endif
+#if defined(QN2AREAS_AVX2)
+    if (ProcessorHasAvx2())
+        widths.push_back({ "AVX2", ClassifyAvx2 });
+#endif
+    if (widths.empty())
+        GTEST_SKIP() << "built without vector instructions";
     std::mt19937 random(7);
-    const char alphabet[] = "aZjJmMsS %@\t\r\n\x1a\x8e" "0.\\:";
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
-    std::uniform_int_distribution<int> length(0, 140);
+    const char alphabet[] = "aZjJmMsS %@\t\r\n\x1a\x8e\xca\xea\xd3\xf3" "0.\\:";
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 1); // the NUL too
     for (int round = 0; round < 20000; ++round) {
-        char source[160];
-        int n = length(random);
-        for (int i = 0; i < 160; ++i)
-            source[i] = i < n ? alphabet[pick(random)] : 'x';
-        NormalLine wide, narrow;
-        std::size_t got = ScanLine(source, wide);
-        ASSERT_EQ(got, ScanLineSse2(source, narrow));
-        ASSERT_EQ(wide.Line.View(), narrow.Line.View());
-        auto bits = [&](const LineMask& m, std::size_t i) {
-            return i < 64 ? (m.Lo >> i) & 1 : (m.Hi >> (i - 64)) & 1;
-        };
-        for (std::size_t i = 0; i < got; ++i) {
-            ASSERT_EQ(bits(wide.Space, i), bits(narrow.Space, i)) << i;
-            ASSERT_EQ(bits(wide.Ignored, i), bits(narrow.Ignored, i)) << i;
-            ASSERT_EQ(bits(wide.Marks, i), bits(narrow.Marks, i)) << i;
+        char chunk[64];
+        for (char& c : chunk)
+            c = alphabet[pick(random)];
+        ChunkBits want;
+        for (std::size_t i = 0; i < 64; ++i) {
+            std::uint64_t bit = std::uint64_t { 1 } << i;
+            char c = chunk[i];
+            want.Cr |= c == '\r' ? bit : 0;
+            want.Lf |= c == '\n' ? bit : 0;
+            want.Blanks |= c == ' ' || c == '\t' ? bit : 0;
+            want.Ignored |= c == '%' || c == '@' ? bit : 0;
+            want.Marks |= c == 'j' || c == 'J' || c == 's' || c == 'S' ? bit : 0;
+            want.Rare |= c == '\0' || c == '\x1a' ? bit : 0;
+        }
+        for (const auto& [name, classify] : widths) {
+            ChunkBits got = classify(chunk);
+            ASSERT_EQ(got.Cr, want.Cr) << name;
+            ASSERT_EQ(got.Lf, want.Lf) << name;
+            ASSERT_EQ(got.Blanks, want.Blanks) << name;
+            ASSERT_EQ(got.Ignored, want.Ignored) << name;
+            ASSERT_EQ(got.Marks, want.Marks) << name;
+            ASSERT_EQ(got.Rare, want.Rare) << name;
         }
     }
 }

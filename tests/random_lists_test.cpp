@@ -40,12 +40,15 @@ TEST(RandomLists, MatchTheModelInEveryBlockSize)
         std::string source = RandomList(random);
         std::vector<unsigned long> wantLong;
         std::string want = ReferenceAreaList(source, &wantLong);
-        for (std::size_t block : { std::size_t { 1 } << 16, std::size_t { 1 }, std::size_t { 3 },
-                 std::size_t { 7 }, std::size_t { 130 } }) {
-            std::vector<unsigned long> gotLong;
-            ASSERT_EQ(ConvertAreaListText(source, block, &gotLong), want)
-                << "block " << block << ", source " << testing::PrintToString(source);
-            ASSERT_EQ(gotLong, wantLong) << "block " << block;
+        for (LineScan scan : AllLineScans()) {
+            for (std::size_t block : { std::size_t { 1 } << 16, std::size_t { 1 }, std::size_t { 3 },
+                     std::size_t { 7 }, std::size_t { 64 }, std::size_t { 130 }, std::size_t { 200 } }) {
+                std::vector<unsigned long> gotLong;
+                ASSERT_EQ(ConvertAreaListText(source, block, &gotLong, nullptr, {}, scan), want)
+                    << "block " << block << ", scan " << (scan == nullptr ? "plain" : "vector")
+                    << ", source " << testing::PrintToString(source);
+                ASSERT_EQ(gotLong, wantLong) << "block " << block;
+            }
         }
     }
 }

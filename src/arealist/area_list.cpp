@@ -2,21 +2,13 @@
 
 #include <cstring>
 
+#include "arealist/area_list_steps.h"
 #include "arealist/line_break.h"
-#include "arealist/short_copy.h"
 
 namespace {
 
 constexpr char Bom[] = "\xEF\xBB\xBF";
 constexpr std::size_t BomSize = 3;
-
-bool Drain(AreaListConversion& c)
-{
-    if (c.OutUsed != 0 && !c.SinkFailed && !c.Sink->WriteText(c.Out, c.OutUsed))
-        c.SinkFailed = true;
-    c.OutUsed = 0;
-    return !c.SinkFailed;
-}
 
 // Notes a step of the sink that refused: the conversion ends.
 bool Told(AreaListConversion& c, bool Ok)
@@ -38,82 +30,6 @@ void SeeCutText(AreaListConversion& c, const char* p, std::size_t n)
     }
 }
 
-// Characters past the first LineCapacity are counted but not kept.
-void AppendToLine(AreaListConversion& c, const char* p, std::size_t n)
-{
-    std::size_t kept = 0;
-    if (c.LineLength < LineCapacity) {
-        std::size_t room = LineCapacity - c.LineLength;
-        kept = n < room ? n : room;
-        CopyShort(c.Line.Line.Chars + c.LineLength, p, kept);
-    }
-    SeeCutText(c, p + kept, n - kept);
-    c.LineLength += n;
-}
-
-// The warnings a written area may give; false once the sink refused one.
-bool CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written)
-{
-    const NormalLine& n = c.Line;
-    std::size_t mark = f.Prefix != ' ' ? 1 : 0;
-    if (f.TagEnd == f.TagStart) {
-        if (!Told(c, c.Sink->AreaWithoutTag(c.LineNumber, { Written + mark, f.PathEnd - f.PathStart })))
-            return false;
-    } else if (c.Tags != nullptr && !c.TagsFull) {
-        std::string_view tag(n.Line.Chars + f.TagStart, f.TagEnd - f.TagStart);
-        bool full = false;
-        std::uint32_t first = SeeTag(*c.Tags, TagFingerprint(tag), c.LineNumber, full);
-        if (full) {
-            c.TagsFull = true;
-            if (!Told(c, c.Sink->TagsNotChecked(c.LineNumber)))
-                return false;
-        } else if (first != 0 && !Told(c, c.Sink->RepeatedTag(c.LineNumber, first, tag))) {
-            return false;
-        }
-    }
-    if (!c.KeepCase && !c.ToldUpperCased && n.Line.Chars[f.PathStart] == '/') {
-        std::string_view path(c.Raw + f.PathStart, f.PathEnd - f.PathStart);
-        for (char ch : path) {
-            if (ch >= 'a' && ch <= 'z') {
-                c.ToldUpperCased = true;
-                return Told(c, c.Sink->PathUpperCased(c.LineNumber, path));
-            }
-        }
-    }
-    return true;
-}
-
-void FinishLine(AreaListConversion& c)
-{
-    ++c.LineNumber;
-    bool tooLong = c.LineLength > LineCapacity;
-    c.Line.Line.Length = static_cast<std::uint8_t>(tooLong ? LineCapacity : c.LineLength);
-    if (!c.Scanned) {
-        std::memcpy(c.RawCopy, c.Line.Line.Chars, c.Line.Line.Length);
-        c.Raw = c.RawCopy;
-        NormaliseLine(c.Line);
-    }
-    c.LineLength = 0;
-    c.Scanned = false;
-    bool lost = c.CutLost;
-    c.CutLost = c.CutIgnored = false;
-
-    if (c.OutSize - c.OutUsed < MaxAreaLine && !Drain(c))
-        return;
-    AreaFields f;
-    char* written = c.Out + c.OutUsed;
-    std::size_t size = FindAndWriteAreaLine(c.Line, f, written, c.KeepCase ? c.Raw : nullptr);
-    // Only a cut that loses what would have been converted is worth a
-    // word: not blanks, nor text that a "%" or "@" ignores anyway.
-    if (tooLong && lost && f.End == LineCapacity && !Told(c, c.Sink->LongLine(c.LineNumber)))
-        return;
-    if (size == 0)
-        return;
-    c.OutUsed += size;
-    ++c.AreaCount;
-    CheckArea(c, f, written);
-}
-
 void FeedLines(AreaListConversion& c, const char* Data, std::size_t Size)
 {
     const char* p = Data;
@@ -126,60 +42,115 @@ void FeedLines(AreaListConversion& c, const char* Data, std::size_t Size)
                 continue;
             }
         }
-        const char* brk;
-        if (c.LineLength == 0 && static_cast<std::size_t>(end - p) >= LineCapacity) {
-            // The usual case, a line that starts well inside the block: one
-            // pass takes it in and finds its end.
-            std::size_t n = ScanLine(p, c.Line);
-            c.Raw = p;
-            if (n < LineCapacity) {
-                brk = p + n;
-            } else {
-                brk = FindLineBreak(p + LineCapacity, end);
-                SeeCutText(c, p + LineCapacity, static_cast<std::size_t>(brk - p) - LineCapacity);
-            }
-            c.LineLength = static_cast<std::size_t>(brk - p);
-            c.Scanned = true;
-        } else {
-            brk = FindLineBreak(p, end);
-            AppendToLine(c, p, static_cast<std::size_t>(brk - p));
+        if (c.LineLength == 0 && c.Scan != nullptr) {
+            // The usual case: the rest of the block, line after line, at
+            // the speed of the fast scan.
+            p = c.Scan(c, p, end);
+            continue;
         }
+        // A line begun in the block before, or any line without the fast
+        // scan: one piece, up to the line's end or the block's.
+        const char* brk = FindLineBreak(p, end);
+        if (!c.SawNul && std::memchr(p, 0, static_cast<std::size_t>(brk - p)) != nullptr && !TellNul(c))
+            return;
+        GatherLine(c, p, static_cast<std::size_t>(brk - p));
         if (brk == end)
             return;
         p = brk + 1;
         if (*brk == EndOfList) {
             // Text before the Ctrl-Z on its line is still a line.
             if (c.LineLength != 0)
-                FinishLine(c);
+                FinishGatheredLine(c);
             c.SawEnd = true;
             return;
         }
-        FinishLine(c);
+        FinishGatheredLine(c);
         c.AfterCr = *brk == '\r';
     }
 }
 
-// Feeds a block, looking for the first NUL until one is found: the line
-// it stands in is the one after the lines finished before it.
-void FeedText(AreaListConversion& c, const char* Data, std::size_t Size)
+} // namespace
+
+LineScan BestLineScan()
 {
-    if (!c.SawNul) {
-        if (const void* nul = std::memchr(Data, 0, Size)) {
-            std::size_t before = static_cast<std::size_t>(static_cast<const char*>(nul) - Data);
-            FeedLines(c, Data, before);
-            if (AreaListDone(c))
-                return;
-            c.SawNul = true;
-            if (!Told(c, c.Sink->NulByte(c.LineNumber + 1)))
-                return;
-            Data += before;
-            Size -= before;
-        }
-    }
-    FeedLines(c, Data, Size);
+#if defined(QN2AREAS_AVX2)
+    if (ProcessorHasAvx2())
+        return ScanLinesAvx2;
+#endif
+#if defined(QN2AREAS_SSE2)
+    return ScanLinesSse2;
+#else
+    return nullptr;
+#endif
 }
 
-} // namespace
+void GatherLine(AreaListConversion& c, const char* p, std::size_t n)
+{
+    std::size_t kept = 0;
+    if (c.LineLength < LineCapacity) {
+        std::size_t room = LineCapacity - c.LineLength;
+        kept = n < room ? n : room;
+        CopyShort(c.Gathered + c.LineLength, p, kept);
+    }
+    SeeCutText(c, p + kept, n - kept);
+    c.LineLength += n;
+}
+
+void FinishGatheredLine(AreaListConversion& c)
+{
+    bool tooLong = c.LineLength > LineCapacity;
+    std::size_t length = tooLong ? LineCapacity : c.LineLength;
+    bool lost = tooLong && c.CutLost;
+    c.LineLength = 0;
+    c.CutLost = c.CutIgnored = false;
+    TakeLine(c, c.Gathered, MaskLine(c.Gathered, length), length, lost);
+}
+
+bool TellNul(AreaListConversion& c)
+{
+    c.SawNul = true;
+    return Told(c, c.Sink->NulByte(c.LineNumber + 1));
+}
+
+bool DrainOut(AreaListConversion& c)
+{
+    if (c.OutUsed != 0 && !c.SinkFailed && !c.Sink->WriteText(c.Out, c.OutUsed))
+        c.SinkFailed = true;
+    c.OutUsed = 0;
+    return !c.SinkFailed;
+}
+
+void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, const char* Line)
+{
+    const char* path = Written + (f.Prefix != ' ' ? 1 : 0);
+    std::size_t pathSize = f.PathEnd - f.PathStart;
+    if (f.TagEnd == f.TagStart) {
+        if (!Told(c, c.Sink->AreaWithoutTag(c.LineNumber, { path, pathSize })))
+            return;
+    } else if (c.Tags != nullptr && !c.TagsFull) {
+        // The tag as written, upper-cased.
+        std::string_view tag(path + pathSize + 1, f.TagEnd - f.TagStart);
+        bool full = false;
+        std::uint32_t first = SeeTag(*c.Tags, TagFingerprint(tag), c.LineNumber, full);
+        if (full) {
+            c.TagsFull = true;
+            if (!Told(c, c.Sink->TagsNotChecked(c.LineNumber)))
+                return;
+        } else if (first != 0 && !Told(c, c.Sink->RepeatedTag(c.LineNumber, first, tag))) {
+            return;
+        }
+    }
+    if (!c.KeepCase && !c.ToldUpperCased && Line[f.PathStart] == '/') {
+        std::string_view source(Line + f.PathStart, pathSize);
+        for (char ch : source) {
+            if (ch >= 'a' && ch <= 'z') {
+                c.ToldUpperCased = true;
+                Told(c, c.Sink->PathUpperCased(c.LineNumber, source));
+                return;
+            }
+        }
+    }
+}
 
 void StartAreaList(AreaListConversion& c)
 {
@@ -200,7 +171,7 @@ void FeedAreaList(AreaListConversion& c, const char* Data, std::size_t Size)
     while (!c.PastStart && Size > 0) {
         if (Data[0] != Bom[c.BomSeen]) {
             c.PastStart = true;
-            FeedText(c, Bom, c.BomSeen); // the start of one that was not one
+            FeedLines(c, Bom, c.BomSeen); // the start of one that was not one
             break;
         }
         ++c.BomSeen;
@@ -208,7 +179,7 @@ void FeedAreaList(AreaListConversion& c, const char* Data, std::size_t Size)
         --Size;
         c.PastStart = c.BomSeen == BomSize;
     }
-    FeedText(c, Data, Size);
+    FeedLines(c, Data, Size);
 }
 
 bool AreaListDone(const AreaListConversion& c)
@@ -220,10 +191,10 @@ AreaListResult FinishAreaList(AreaListConversion& c)
 {
     if (!c.PastStart) {
         c.PastStart = true;
-        FeedText(c, Bom, c.BomSeen);
+        FeedLines(c, Bom, c.BomSeen);
     }
     if (!AreaListDone(c) && c.LineLength != 0)
-        FinishLine(c);
-    Drain(c);
+        FinishGatheredLine(c);
+    DrainOut(c);
     return { c.AreaCount, c.SinkFailed };
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "arealist/area_line.h"
+#include "arealist/line_scan.h"
 #include "arealist/tag_table.h"
 
 // The three comment lines that open every AREAS.BBS.
@@ -79,17 +80,12 @@ struct AreaListConversion {
     std::size_t BomSeen = 0;
     bool PastStart = false;
 
-    // The line being read: its first LineCapacity characters, and how many
-    // characters it has so far, stored or not. Scanned tells that the line
-    // was taken in by the fast scan and is normalised already.
-    NormalLine Line;
+    // The fast scan of whole blocks; null for the plain way only.
+    LineScan Scan = BestLineScan();
+    // A line gathered piece by piece, as the source gave it: its first
+    // LineCapacity characters, and how many it has so far, kept or not.
+    char Gathered[LineCapacity] = {};
     std::size_t LineLength = 0;
-    bool Scanned = false;
-    // The line as the source gave it, for --keep-case and the warning of an
-    // upper-cased path: in the source's block for a line taken in by the
-    // fast scan, copied here for one gathered piece by piece.
-    const char* Raw = nullptr;
-    char RawCopy[LineCapacity] = {};
     // Past the first LineCapacity characters: whether something that would
     // have been converted was cut off, and whether a "%" or "@" there has
     // started ignored text, after which nothing counts.

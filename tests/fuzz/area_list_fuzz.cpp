@@ -53,6 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(ConvertAreaListText(source, block, &blockLongLines) == out, "small blocks give the same list");
         Check(blockLongLines == longLines, "small blocks give the same warnings");
     }
+    for (LineScan scan : AllLineScans()) {
+        std::vector<unsigned long> scanLongLines;
+        Check(ConvertAreaListText(source, 1 << 16, &scanLongLines, nullptr, {}, scan) == out,
+            "every scan gives the same list");
+        Check(scanLongLines == longLines, "every scan gives the same warnings");
+    }
     std::vector<unsigned long> modelLongLines;
     Check(ReferenceAreaList(source, &modelLongLines) == out, "the model gives the same list");
     Check(modelLongLines == longLines, "the model gives the same warnings");

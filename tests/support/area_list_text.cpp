@@ -49,7 +49,7 @@ private:
 } // namespace
 
 std::string ConvertAreaListText(std::string_view Source, std::size_t BlockSize,
-    std::vector<unsigned long>* LongLines, unsigned long* FirstNulLine, std::string_view Origin)
+    std::vector<unsigned long>* LongLines, unsigned long* FirstNulLine, std::string_view Origin, LineScan Scan)
 {
     TextSink sink(LongLines, FirstNulLine);
     if (FirstNulLine != nullptr)
@@ -61,6 +61,7 @@ std::string ConvertAreaListText(std::string_view Source, std::size_t BlockSize,
     c.Out = out.data();
     c.OutSize = out.size();
     c.Origin = Origin;
+    c.Scan = Scan;
     StartAreaList(c);
     for (std::size_t at = 0; at < Source.size() && !AreaListDone(c); at += BlockSize) {
         std::string_view block = Source.substr(at, BlockSize);
@@ -68,4 +69,17 @@ std::string ConvertAreaListText(std::string_view Source, std::size_t BlockSize,
     }
     FinishAreaList(c);
     return sink.Result;
+}
+
+std::vector<LineScan> AllLineScans()
+{
+    std::vector<LineScan> scans { nullptr };
+#if defined(QN2AREAS_SSE2)
+    scans.push_back(ScanLinesSse2);
+#endif
+#if defined(QN2AREAS_AVX2)
+    if (ProcessorHasAvx2())
+        scans.push_back(ScanLinesAvx2);
+#endif
+    return scans;
 }

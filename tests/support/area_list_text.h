@@ -2,7 +2,8 @@
 // BlockSize bytes; for tests and fuzzing, where the block size must not
 // change the result. The numbers of lines that were too long are added to
 // LongLines when it is given; the number of the first line with a NUL
-// byte is stored in FirstNulLine (0 for none) when that is given.
+// byte is stored in FirstNulLine (0 for none) when that is given. Scan
+// is the fast scan to use; null for the plain way only.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "arealist/line_scan.h"
+
 std::string ConvertAreaListText(std::string_view Source, std::size_t BlockSize,
     std::vector<unsigned long>* LongLines = nullptr, unsigned long* FirstNulLine = nullptr,
-    std::string_view Origin = {});
+    std::string_view Origin = {}, LineScan Scan = BestLineScan());
+
+// The scans this processor has: the plain way first, then each width.
+std::vector<LineScan> AllLineScans();
