@@ -3,7 +3,9 @@
 # in memory against `dd bs=256K`, on disk against `dd bs=256K conv=fsync`
 # (qn2areas syncs its new list too), and against `tr a-z A-Z`; the two of
 # each pair run in turn, and the median of the pairs' ratios is reported.
-# Then the peak memory of qn2areas at 1,000,000 and 10,000,000 areas.
+# Then lists of the size sysops have, and the peak memory of qn2areas at
+# 1,000,000 and 10,000,000 areas. bench/convert_speed times the conversion
+# alone, for each scan the processor has.
 # Usage: bench/run.sh [AREAS] [--quick]
 #   AREAS    areas in the list (default 1000000, about 55 MB)
 #   --quick  skip the peak memory runs on 1,000,000 and 10,000,000 areas
@@ -91,7 +93,11 @@ cp "$work/QN.BBS" "$work/first/QN.BBS"
 (cd "$work/over" && "$bin/qn2areas" -q QN.BBS 2>/dev/null)
 over_run() { qn2areas_over_in "$work/over"; }
 first_run() { qn2areas_in "$work/first"; }
-pair "over its own output, qn2areas / a first list" 1.05 over_run first_run "$work"
+pair "over its own output, qn2areas / a first list" "" over_run first_run "$work"
+# The cost of that first look alone: the same run with --force, which
+# does not read the old list, also replaces a list of the same size.
+over_force_run() { (cd "$work/over" && "$tools/runstat" - /dev/null "$bin/qn2areas" --force QN.BBS 2>/dev/null); }
+pair "over its own output, qn2areas / with --force" 1.05 over_run over_force_run "$work"
 
 # --keep-links: 100,000 areas with three links each, against a plain run
 # of the same source.
@@ -109,7 +115,12 @@ if [ "$(grep -c '1:2/3 1:2/4 1:2/5 ' "$work/keep/AREAS.BBS")" -ne 100000 ]; then
     exit 1
 fi
 
-# A list of the size sysops have.
+# Lists of the size sysops have: in memory against cp, on disk against a
+# synced copy.
+mkdir -p "$work/small"
+"$tools/make_area_list" 5254 > "$work/small/QN.BBS"
+cp_in() { (cd "$1" && rm -f copy && "$tools/runstat" - /dev/null cp QN.BBS copy); }
+pair "5,254 areas in memory, qn2areas / cp" 1.0 qn2areas_in cp_in "$work/small"
 "$tools/make_area_list" 5000 > "$diskwork/QN.BBS"
 pair "5,000 areas on disk, qn2areas / dd conv=fsync" 1.0 qn2areas_in dd_sync_in "$diskwork"
 

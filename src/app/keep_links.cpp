@@ -1,5 +1,6 @@
 #include "app/keep_links.h"
 
+
 #include <cstring>
 
 #include "app/console.h"
@@ -489,18 +490,40 @@ public:
     }
 
     // False for a line of at most two words with no "!" after its start
-    // and no ";", such as every area line that this program writes. One
-    // pass without branches, which the compiler does many bytes a step.
+    // and no ";", such as every area line that this program writes: a
+    // look at sixteen characters a step where SSE2 is there, without a
+    // branch per character.
     bool MayHoldMore(std::string_view Text) const
     {
         if (Text.empty())
             return false;
         auto blank = [](unsigned char c) { return static_cast<unsigned>(c == ' ') | static_cast<unsigned>(c == '\t'); };
         const auto* t = reinterpret_cast<const unsigned char*>(Text.data());
-        unsigned starts = blank(t[0]) ^ 1u, marks = static_cast<unsigned>(t[0] == ';');
-        for (std::size_t i = 1; i < Text.size(); ++i) {
-            starts += (blank(t[i]) ^ 1u) & blank(t[i - 1]);
-            marks += static_cast<unsigned>(t[i] == ';') | (static_cast<unsigned>(t[i] == '!') & (Lines.OriginFound ? 0u : 1u));
+        unsigned origin = Lines.OriginFound ? 0u : 1u;
+        unsigned starts = 0, marks = 0, blankBefore = 1;
+        std::size_t i = 0;
+#if defined(QN2AREAS_SSE2)
+        for (; i + 16 <= Text.size(); i += 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+            auto bits = [v](char c) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))); };
+            unsigned blanks = bits(' ') | bits('\t');
+            // Up to three word starts counted, with no call for a count of bits.
+            unsigned first = ~blanks & 0xFFFFu & ((blanks << 1) | blankBefore);
+            unsigned second = first & (first - 1);
+            starts += static_cast<unsigned>(first != 0) + static_cast<unsigned>(second != 0)
+                + static_cast<unsigned>((second & (second - 1)) != 0);
+            blankBefore = blanks >> 15;
+            // A "!" that starts the line is a JAM mark, no origin.
+            marks |= bits(';') | (bits('!') & (i == 0 ? 0xFFFEu : 0xFFFFu) & (0u - origin));
+            if (starts > 2 || marks != 0)
+                return true;
+        }
+#endif
+        for (; i < Text.size(); ++i) {
+            unsigned b = blank(t[i]);
+            starts += (b ^ 1u) & blankBefore;
+            blankBefore = b;
+            marks |= static_cast<unsigned>(t[i] == ';') | (static_cast<unsigned>(t[i] == '!') & (i != 0 ? origin : 0u));
         }
         return starts > 2 || marks != 0;
     }
