@@ -17,7 +17,12 @@ constexpr std::size_t BlockSize = QN2AREAS_BLOCK_SIZE;
 constexpr std::size_t BlockSize = std::size_t { 256 } * 1024;
 #endif
 char SourceBlock[BlockSize];
+// The new list's text: two blocks that take turns where the system writes
+// one while the next is filled; DOS writes each at once, in little room.
 char TargetBlock[BlockSize];
+#if !defined(QN2AREAS_DOS)
+char SpareTargetBlock[BlockSize];
+#endif
 
 // The tags seen, to find one listed again: the first 65,536 (500 on DOS,
 // in its one segment), with room that does not grow with the list.
@@ -125,17 +130,18 @@ bool ConvertSource(SourceFile& Source, AreaListConversion& c, const Options& Run
     StartAreaList(c);
     for (bool first = true; !AreaListDone(c); first = false) {
         std::size_t got = 0;
-        if (Keep(Failure, Run.Source.Text, ReadSource(Source, SourceBlock, BlockSize, got)))
+        const char* block = nullptr;
+        if (Keep(Failure, Run.Source.Text, ReadSource(Source, SourceBlock, BlockSize, block, got)))
             return false;
         if (got == 0)
             break;
-        if (first && !Run.Force && IsUtf16(SourceBlock, got)) {
+        if (first && !Run.Force && IsUtf16(block, got)) {
             constexpr std::string_view Utf16 = " is UTF-16 text, as Notepad's \"Unicode\" saves it; "
                                                "save it as plain text (ANSI) and convert that; ";
             Refuse(Failure, { Run.Source.Text, Utf16, ListName(Run), LeftAsItWas(Run), " (--force converts it anyway)" });
             return false;
         }
-        FeedAreaList(c, SourceBlock, got);
+        FeedAreaList(c, block, got);
     }
     return true;
 }
@@ -214,6 +220,9 @@ ListCount ConvertAreaList(const Options& Run, RunFailure& Failure)
     c.Sink = &sink;
     c.Out = TargetBlock;
     c.OutSize = BlockSize;
+#if !defined(QN2AREAS_DOS)
+    c.SpareOut = SpareTargetBlock;
+#endif
     c.Origin = origin;
     c.KeepCase = Run.KeepCase;
     TagTable tags { TagKeys, TagLines, TagSlotRoom, TagCapacity, TagSlots };

@@ -2,6 +2,7 @@
 
 
 #include <cstring>
+#include <iterator>
 
 #include "app/console.h"
 #include "app/old_list_file.h"
@@ -66,8 +67,24 @@ std::size_t WindowLength = 0;
 
 // The text on its way out, and the start of a line that the conversion's
 // last block cut.
-char Out[OutSize];
+// Two blocks that take turns where the system writes one while the next
+// is filled (WriteNewList); DOS writes each at once, in little room.
+#if defined(QN2AREAS_DOS)
+char OutRoom[1][OutSize];
+#else
+char OutRoom[2][OutSize];
+#endif
+char* Out = OutRoom[0];
 std::size_t OutUsed = 0;
+
+// Writes what is gathered in Out, and starts the next block.
+bool WriteOut(const ListOut& To)
+{
+    bool ok = WriteList(To, Out, OutUsed);
+    Out = Out == OutRoom[0] ? OutRoom[std::size(OutRoom) - 1] : OutRoom[0];
+    OutUsed = 0;
+    return ok;
+}
 char Pending[MaxAreaLine];
 std::size_t PendingUsed = 0;
 int LinesSeen = 0;
@@ -334,12 +351,9 @@ bool PlainWords(std::string_view Text)
 bool Emit(const ListOut& To, std::string_view Text)
 {
     while (!Text.empty()) {
-        if (OutUsed == sizeof Out) {
-            if (!WriteList(To, Out, OutUsed))
-                return false;
-            OutUsed = 0;
-        }
-        std::size_t n = Text.size() < sizeof Out - OutUsed ? Text.size() : sizeof Out - OutUsed;
+        if (OutUsed == OutSize && !WriteOut(To))
+            return false;
+        std::size_t n = Text.size() < OutSize - OutUsed ? Text.size() : OutSize - OutUsed;
         std::memcpy(Out + OutUsed, Text.data(), n);
         OutUsed += n;
         Text.remove_prefix(n);
@@ -636,7 +650,7 @@ bool FinishKeepingLinks(const ListOut& To)
         OldOpen = false;
     }
     if (ok && OutUsed != 0)
-        ok = WriteList(To, Out, OutUsed);
+        ok = WriteOut(To);
     OutUsed = 0;
     return ok;
 }

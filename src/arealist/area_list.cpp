@@ -1,6 +1,7 @@
 #include "arealist/area_list.h"
 
 #include <cstring>
+#include <utility>
 
 #include "arealist/area_list_steps.h"
 #include "arealist/line_break.h"
@@ -117,6 +118,8 @@ bool DrainOut(AreaListConversion& c)
     if (c.OutUsed != 0 && !c.SinkFailed && !c.Sink->WriteText(c.Out, c.OutUsed))
         c.SinkFailed = true;
     c.OutUsed = 0;
+    if (c.SpareOut != nullptr)
+        std::swap(c.Out, c.SpareOut);
     return !c.SinkFailed;
 }
 

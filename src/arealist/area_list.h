@@ -60,6 +60,10 @@ struct AreaListConversion {
     AreaListSink* Sink = nullptr;
     char* Out = nullptr;
     std::size_t OutSize = 0;
+    // A second buffer of OutSize bytes, or null: given, the two take turns,
+    // so that the sink may go on reading the text it was given until its
+    // next WriteText returns, while the conversion fills the other.
+    char* SpareOut = nullptr;
 
     // An origin line to write before the header, without its line end;
     // empty for none.

@@ -52,8 +52,12 @@ struct FileName {
 // The source list. A directory is refused, in the words "Is a directory".
 IoStatus OpenSource(SourceFile& File, const FileName& Name);
 IoStatus OpenStandardInput(SourceFile& File);
-// Reads up to Size bytes into Data; Got is 0 at the end.
-IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t& Got);
+// Reads the next block of the source, up to Size bytes; Got is 0 at the
+// end. At is where the block stands: in Data, or in a block of the
+// system's own (POSIX reads a regular file a block ahead, on a thread of
+// its own), where it stays until the next call or until the source is
+// closed.
+IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, const char*& At, std::size_t& Got);
 // Nothing was written to the source, so a failed close loses nothing.
 void CloseSource(SourceFile& File);
 
@@ -79,6 +83,10 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State);
 // otherwise under fresh name number Attempt; Taken is set when a file of
 // that name exists already, and another attempt may succeed.
 IoStatus CreateNewList(NewList& List, unsigned Attempt, bool& Taken);
+// Appends Size bytes from Data. The system may go on reading Data after
+// the call returns (POSIX writes it on a thread of its own, while the
+// caller fills another buffer) until the next WriteNewList, CommitNewList
+// or DiscardNewList call returns; till then Data must stay as it is.
 IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size);
 // Makes the new list durable and puts it in place of the old one, with the
 // old one's permissions and owner where the system has them. With Backup,

@@ -130,8 +130,9 @@ IoStatus OpenStandardInput(SourceFile& File)
     return OpenWith(File, r);
 }
 
-IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t& Got)
+IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, const char*& At, std::size_t& Got)
 {
+    At = Data;
     DosCall r;
     r.ax = 0x3F00;
     r.bx = File.Handle;
@@ -279,7 +280,8 @@ IoStatus ReadSourceAt(SourceFile& File, std::uint64_t Offset, char* Data, std::s
     Int21(r);
     if (r.Failed)
         return Fail("read", r.ax);
-    return ReadSource(File, Data, Size, Got);
+    const char* at = nullptr;
+    return ReadSource(File, Data, Size, at, Got);
 }
 
 IoStatus IsReplacedList(const SourceFile&, const FileName& Name, const NewList& List, bool& Same)

@@ -235,6 +235,7 @@ IoStatus OpenForReading(SourceFile& File, const char* Path)
         return Fail("open", error);
     }
     posix_fadvise(File.Handle, 0, 0, POSIX_FADV_SEQUENTIAL);
+    File.Regular = S_ISREG(st.st_mode);
     return {};
 }
 
@@ -272,8 +273,16 @@ IoStatus OpenStandardInput(SourceFile& File)
     return {};
 }
 
-IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t& Got)
+IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, const char*& At, std::size_t& Got)
 {
+    // A pipe or a terminal may keep a read waiting for ever, which a
+    // thread reading ahead would then keep the run waiting for at its end.
+    if (File.Regular) {
+        if (int error = ReadAhead(File.Handle, File.Reader, Data, Size, At, Got))
+            return Fail("read", error);
+        return {};
+    }
+    At = Data;
     for (;;) {
         ssize_t n = read(File.Handle, Data, Size);
         if (n >= 0) {
@@ -287,6 +296,7 @@ IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t&
 
 void CloseSource(SourceFile& File)
 {
+    StopReadAhead(File.Reader);
     if (File.Handle >= 0)
         close(File.Handle);
     File.Handle = -1;

@@ -6,12 +6,15 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "platform/posix/read_ahead.h"
 #include "platform/posix/write_behind.h"
 
 namespace posix {
 
 struct SourceFile {
     int Handle = -1;
+    bool Regular = false;  // a regular file, which never keeps a read waiting: read ahead
+    SourceReader Reader;
 };
 
 struct NewList {

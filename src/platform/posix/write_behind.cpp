@@ -1,6 +1,5 @@
 #include "platform/posix/write_behind.h"
 
-#include <cstring>
 #include <fcntl.h>
 #include <functional>
 
@@ -58,12 +57,7 @@ int WriteBehind(ListWriter& w, const char* Data, std::size_t Size)
     w.Changed.wait(hold, [&] { return w.Data == nullptr; });
     if (w.Error != 0)
         return w.Error;
-    if (w.CopySize < Size) {
-        w.Copy.reset(new char[Size]); // not cleared: every byte is written before it is read
-        w.CopySize = Size;
-    }
-    std::memcpy(w.Copy.get(), Data, Size);
-    w.Data = w.Copy.get();
+    w.Data = Data;
     w.Size = Size;
     w.Changed.notify_all();
     return 0;

@@ -6,7 +6,6 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -20,17 +19,14 @@ struct ListWriter {
     std::thread Thread;
     const char* Data = nullptr; // the block handed over, until it is written
     std::size_t Size = 0;
-    // The writer's own copy of the block handed over, so that the caller
-    // may fill its buffer again at once.
-    std::unique_ptr<char[]> Copy;
-    std::size_t CopySize = 0;
     bool Stop = false;
     int Error = 0; // of the last block handed over
 };
 
-// Writes the first block at once; copies every later one and hands the
-// copy to the writer thread, started then, once the block before it is
-// written. Returns 0, or the errno of this block or of the one before it.
+// Writes the first block at once; hands every later one to the writer
+// thread, started then, once the block before it is written: the caller
+// leaves Data as it is until its next call. Returns 0, or the errno of
+// this block or of the one before it.
 int WriteBehind(ListWriter& w, const char* Data, std::size_t Size);
 
 // Waits until all that was handed over is written, and ends the thread.
