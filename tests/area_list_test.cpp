@@ -123,3 +123,31 @@ TEST(AreaList, OriginLineComesBeforeTheHeader)
 }
 
 } // namespace
+
+namespace {
+
+// Tags match without regard to the case of a to z, and only of those, in
+// the last characters of a tag as in each whole eight.
+TEST(TagFingerprint, FoldsTheCaseOfAToZOnly)
+{
+    struct Pair {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Pair pairs[] = {
+        { "FIDO.GENERAL", "fido.general", true },
+        { "Fido.General", "FIDO.GENERAL", true },
+        { "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz", true },
+        { "A", "a", true },
+        { "TAG@", "TAG`", false },      // the characters just beside the letters
+        { "TAG[", "TAG{", false },
+        { "T\xc4G", "T\xe4G", false }, // 8-bit letters stay as they are
+        { "FIDO.GENERAL", "FIDO.GENERAM", false },
+        { "FIDO", "FIDO ", false },
+    };
+    for (const Pair& p : pairs)
+        EXPECT_EQ(TagFingerprint(p.a) == TagFingerprint(p.b), p.same) << p.a << " / " << p.b;
+}
+
+} // namespace

@@ -119,17 +119,7 @@ void SetArea(std::size_t i, const OldArea& a)
 
 Fingerprint FingerprintOf(std::string_view Tag)
 {
-    // The tags the conversion writes are upper case already.
-    bool lower = false;
-    for (char c : Tag)
-        lower = lower || (c >= 'a' && c <= 'z');
-    if (!lower)
-        return static_cast<Fingerprint>(TagFingerprint(Tag));
-    char upper[OldLineCapacity];
-    std::size_t n = Tag.size() < sizeof upper ? Tag.size() : sizeof upper;
-    for (std::size_t i = 0; i < n; ++i)
-        upper[i] = UpperChar(Tag[i]);
-    return static_cast<Fingerprint>(TagFingerprint({ upper, n }));
+    return static_cast<Fingerprint>(TagFingerprint(Tag));
 }
 
 bool SameTag(std::string_view a, std::string_view b)
@@ -517,21 +507,36 @@ public:
         unsigned starts = 0, marks = 0, blankBefore = 1;
         std::size_t i = 0;
 #if defined(QN2AREAS_SSE2)
-        for (; i + 16 <= Text.size(); i += 16) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-            auto bits = [v](char c) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))); };
-            unsigned blanks = bits(' ') | bits('\t');
-            // Up to three word starts counted, with no call for a count of bits.
-            unsigned first = ~blanks & 0xFFFFu & ((blanks << 1) | blankBefore);
+        // Sixteen characters a step; the last step ends with the line, over
+        // characters the one before it saw, which it leaves out.
+        const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t');
+        const __m128i semicolon = _mm_set1_epi8(';'), bang = _mm_set1_epi8('!');
+        // A "!" counts only while no origin line was found.
+        const __m128i bangs = _mm_set1_epi8(static_cast<char>(0u - origin));
+        for (std::size_t size = Text.size(); size >= 16 && i < size; i += 16) {
+            std::size_t at = i + 16 <= size ? i : size - 16;
+            unsigned fresh = 0xFFFFu << (i - at) & 0xFFFFu;
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at));
+            auto blanks = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, tab))));
+            auto marked = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(v, semicolon), _mm_and_si128(_mm_cmpeq_epi8(v, bang), bangs))));
+            // Up to three word starts counted, with no call for a count of
+            // bits; the character before each is in the step but for the
+            // first step's first.
+            unsigned first = ~blanks & fresh & ((blanks << 1) | (at == i ? blankBefore : 0u));
             unsigned second = first & (first - 1);
             starts += static_cast<unsigned>(first != 0) + static_cast<unsigned>(second != 0)
                 + static_cast<unsigned>((second & (second - 1)) != 0);
             blankBefore = blanks >> 15;
-            // A "!" that starts the line is a JAM mark, no origin.
-            marks |= bits(';') | (bits('!') & (i == 0 ? 0xFFFEu : 0xFFFFu) & (0u - origin));
+            // A "!" that starts the line is a JAM mark, no origin; a ";"
+            // there makes the line a comment, which this look may take too.
+            marks |= marked & fresh & (i == 0 ? 0xFFFEu | static_cast<unsigned>(t[0] == ';') : 0xFFFFu);
             if (starts > 2 || marks != 0)
                 return true;
         }
+        if (Text.size() >= 16)
+            return false;
 #endif
         for (; i < Text.size(); ++i) {
             unsigned b = blank(t[i]);

@@ -18,7 +18,8 @@ using TagSlot = std::uint32_t;
 using TagLine = std::uint32_t;
 #endif
 
-// A 64-bit fingerprint of a tag, never 0. Letter case is the caller's.
+// A 64-bit fingerprint of a tag, never 0. Tags that differ only in the
+// case of a to z have the same one, as tags match so.
 std::uint64_t TagFingerprint(std::string_view Tag);
 
 struct TagTable {

@@ -120,16 +120,23 @@ TEST_F(Run, WhatTheSysopAddedIsNeverDroppedUnseen)
         std::vector<std::string> options;
         std::string message; // empty: converted
     };
+    const std::string Links = "AREAS.BBS links 1 area to other nodes, which converting would drop; use --keep-links "
+                              "to keep them, or --force to drop them";
+    const std::string Origin = "AREAS.BBS begins with an origin line, which converting would drop; use --keep-links "
+                               "to keep it or --origin to give one, or --force to drop it";
     const RefusalCase cases[] = {
-        { "links", "C:\\A A 1:2/3\r\nC:\\B B\r\n", {},
-            "AREAS.BBS links 1 area to other nodes, which converting would drop; use --keep-links to keep them, or "
-            "--force to drop them" },
-        { "an origin line", "My BBS ! Sysop\r\nC:\\A A\r\n", {},
-            "AREAS.BBS begins with an origin line, which converting would drop; use --keep-links to keep it or "
-            "--origin to give one, or --force to drop it" },
+        { "links", "C:\\A A 1:2/3\r\nC:\\B B\r\n", {}, Links },
+        { "an origin line", "My BBS ! Sysop\r\nC:\\A A\r\n", {}, Origin },
         { "an origin line, and --origin", "My BBS ! Sysop\r\nC:\\A A\r\n", { "--origin=MyBBS!Sysop" }, "" },
         { "a plain list of this program's", Header + "C:\\A A \r\n", {}, "" },
         { "--force drops them", "C:\\A A 1:2/3\r\n", { "--force" }, "" },
+        // Long lines are looked at sixteen characters a step: a link in the
+        // first step, in a later one, and in the last, which overlaps.
+        { "a link in the first sixteen", "C:\\AB FIDO 1:2/3\r\n", {}, Links },
+        { "a link past them", "C:\\QN\\MSG\\FIDOGEN FIDO.GENERAL 1:2/3\r\n", {}, Links },
+        { "a link in the last, overlapping step", "C:\\AAAAAAAAAAAAAAA B c\r\n", {}, Links },
+        { "two long words are no link", Header + "  C:\\QN\\MSG\\FIDOGEN   FIDO.GENERAL   \r\n", {}, "" },
+        { "a long origin line", Header + "C:\\QN\\MSG\\GENERAL!SYSOP FIDO.GENERAL\r\n", {}, Origin },
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);

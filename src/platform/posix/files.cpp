@@ -235,7 +235,7 @@ IoStatus OpenForReading(SourceFile& File, const char* Path)
         return Fail("open", error);
     }
     posix_fadvise(File.Handle, 0, 0, POSIX_FADV_SEQUENTIAL);
-    File.Regular = S_ISREG(st.st_mode);
+    File.ReadsAhead = S_ISREG(st.st_mode) && st.st_size > (off_t { 1 } << 20);
     return {};
 }
 
@@ -277,7 +277,7 @@ IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, const char*&
 {
     // A pipe or a terminal may keep a read waiting for ever, which a
     // thread reading ahead would then keep the run waiting for at its end.
-    if (File.Regular) {
+    if (File.ReadsAhead) {
         if (int error = ReadAhead(File.Handle, File.Reader, Data, Size, At, Got))
             return Fail("read", error);
         return {};

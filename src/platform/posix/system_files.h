@@ -13,7 +13,9 @@ namespace posix {
 
 struct SourceFile {
     int Handle = -1;
-    bool Regular = false;  // a regular file, which never keeps a read waiting: read ahead
+    // A regular file of several blocks, which never keeps a read waiting:
+    // it is read ahead. A list of a block or two starts no thread.
+    bool ReadsAhead = false;
     SourceReader Reader;
 };
 
