@@ -93,7 +93,10 @@ TEST(RunFailures, ALargeListIsCommittedWhenEveryWriteSucceeds)
     EXPECT_EQ(RunWith({ "QN.BBS" }), 0);
     EXPECT_TRUE(Memory.Committed);
     EXPECT_FALSE(Memory.Discarded);
-    EXPECT_EQ(Memory.ListWrites, 3);
+    // In large blocks, not a line at a time: one, or on more than one
+    // core a part, of at least 64 KiB of the source a write.
+    EXPECT_GE(Memory.ListWrites, 3);
+    EXPECT_LE(Memory.ListWrites, 1 + static_cast<int>(Memory.Source.size() / (std::size_t { 64 } * 1024)));
     EXPECT_EQ(Memory.Stdout, Title + "Done!\r\n");
     EXPECT_EQ(Memory.Stderr, "");
     EXPECT_EQ(Memory.List.substr(0, 3), ";\r\n");

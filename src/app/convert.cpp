@@ -4,6 +4,9 @@
 #include "app/keep_links.h"
 #include "app/list_files.h"
 #include "app/old_list_file.h"
+#if defined(QN2AREAS_PARALLEL)
+#include "app/parallel_convert.h"
+#endif
 #include "app/warnings.h"
 
 namespace {
@@ -128,10 +131,21 @@ bool IsUtf16(const char* Data, std::size_t Size)
 bool ConvertSource(SourceFile& Source, AreaListConversion& c, const Options& Run, RunFailure& Failure)
 {
     StartAreaList(c);
+#if defined(QN2AREAS_PARALLEL)
+    std::uint64_t read = 0;
+#endif
+    std::size_t size = BlockSize;
+#if defined(QN2AREAS_PARALLEL)
+    // A list read in parts on more than one core starts with one part's
+    // worth, so that the blocks for one thread take little memory.
+    bool parts = SourceIsLarge(Source) && ConvertsInParallel();
+    if (parts)
+        size = PartSize;
+#endif
     for (bool first = true; !AreaListDone(c); first = false) {
         std::size_t got = 0;
         const char* block = nullptr;
-        if (Keep(Failure, Run.Source.Text, ReadSource(Source, SourceBlock, BlockSize, block, got)))
+        if (Keep(Failure, Run.Source.Text, ReadSource(Source, SourceBlock, size, block, got)))
             return false;
         if (got == 0)
             break;
@@ -142,6 +156,12 @@ bool ConvertSource(SourceFile& Source, AreaListConversion& c, const Options& Run
             return false;
         }
         FeedAreaList(c, block, got);
+#if defined(QN2AREAS_PARALLEL)
+        read += got;
+        // A large list goes on on more than one core.
+        if (first && parts && !AreaListDone(c))
+            return ConvertRestInParallel(Source, c, read, Run, Failure);
+#endif
     }
     return true;
 }

@@ -123,6 +123,20 @@ bool DrainOut(AreaListConversion& c)
     return !c.SinkFailed;
 }
 
+void SeeAreaTag(AreaListConversion& c, std::string_view Tag)
+{
+    if (c.Tags == nullptr || c.TagsFull)
+        return;
+    bool full = false;
+    std::uint32_t first = SeeTag(*c.Tags, TagFingerprint(Tag), c.LineNumber, full);
+    if (full) {
+        c.TagsFull = true;
+        Told(c, c.Sink->TagsNotChecked(c.LineNumber));
+    } else if (first != 0) {
+        Told(c, c.Sink->RepeatedTag(c.LineNumber, first, Tag));
+    }
+}
+
 void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, const char* Line)
 {
     const char* path = Written + (f.Prefix != ' ' ? 1 : 0);
@@ -130,18 +144,11 @@ void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, 
     if (f.TagEnd == f.TagStart) {
         if (!Told(c, c.Sink->AreaWithoutTag(c.LineNumber, { path, pathSize })))
             return;
-    } else if (c.Tags != nullptr && !c.TagsFull) {
+    } else if (c.Tags != nullptr || c.TellTags) {
         // The tag as written, upper-cased.
         std::string_view tag(path + pathSize + 1, f.TagEnd - f.TagStart);
-        bool full = false;
-        std::uint32_t first = SeeTag(*c.Tags, TagFingerprint(tag), c.LineNumber, full);
-        if (full) {
-            c.TagsFull = true;
-            if (!Told(c, c.Sink->TagsNotChecked(c.LineNumber)))
-                return;
-        } else if (first != 0 && !Told(c, c.Sink->RepeatedTag(c.LineNumber, first, tag))) {
+        if (c.TellTags ? !Told(c, c.Sink->TagToCheck(c.LineNumber, tag)) : (SeeAreaTag(c, tag), c.SinkFailed))
             return;
-        }
     }
     if (!c.KeepCase && !c.ToldUpperCased && Line[f.PathStart] == '/') {
         std::string_view source(Line + f.PathStart, pathSize);

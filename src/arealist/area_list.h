@@ -43,6 +43,10 @@ public:
     // The first path that starts with "/" and had lower-case letters,
     // upper-cased (without KeepCase); Path as the source gave it.
     virtual bool PathUpperCased(ListCount LineNumber, std::string_view Path) = 0;
+    // With TellTags, each area's tag as written, to be looked up later:
+    // for a part of the source converted on its own, whose tags are then
+    // checked in the source's order.
+    virtual bool TagToCheck(ListCount, std::string_view) { return true; }
 
 protected:
     ~AreaListSink() = default;
@@ -72,6 +76,8 @@ struct AreaListConversion {
     bool KeepCase = false;
     // Where tags are looked up to find one listed again; null for no check.
     TagTable* Tags = nullptr;
+    // Each area's tag goes to the sink's TagToCheck instead.
+    bool TellTags = false;
 
     std::size_t OutUsed = 0;
     bool SinkFailed = false;

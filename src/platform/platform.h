@@ -58,6 +58,9 @@ IoStatus OpenStandardInput(SourceFile& File);
 // its own), where it stays until the next call or until the source is
 // closed.
 IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, const char*& At, std::size_t& Got);
+// Whether the source is a regular file of several blocks, which can be
+// read at any offset (ReadSourceAt) and is worth reading in parts.
+bool SourceIsLarge(const SourceFile& File);
 // Nothing was written to the source, so a failed close loses nothing.
 void CloseSource(SourceFile& File);
 

@@ -203,3 +203,63 @@ TEST_F(Run, ALongDeviceFormNameIsUsedAsItIs)
 }
 
 } // namespace
+
+namespace {
+
+// A large list goes on in parts on more than one core where there are
+// threads; standard input is read by one thread. Both must give the same
+// list and the same warnings, in the same order, with the same line
+// numbers: lines cut at every place a part may end, CR LF, LF and CR line
+// ends, repeated tags, long lines, lines without a
+// tag, an upper-cased path, a NUL, and a Ctrl-Z near the end.
+TEST_F(Run, AListInPartsIsTheListOfOneThread)
+{
+    if (RunsUnderDos())
+        GTEST_SKIP() << "a list of megabytes takes DOSBox minutes";
+    std::string source;
+    const char* ends[] = { "\r\n", "\n", "\r" };
+    for (std::size_t i = 0; source.size() < std::size_t { 3 } << 20; ++i) {
+        std::string n = std::to_string(i % 30000); // tags again after 30,000 areas
+        switch (i % 97) {
+        case 5:
+            source += "c:\\long\\" + std::string(150 + i % 40, 'x') + " T" + n;
+            break;
+        case 17:
+            source += "c:\\notag\\" + n;
+            break;
+        case 40:
+            source += "% a comment " + n;
+            break;
+        case 61:
+            source.append("/var/fido/squish/a").append(n).append("  A").append(n).append("  squish");
+            break;
+        default:
+            source.append("c:\\bbs\\jam\\a").append(n).append("\tAREA.").append(n).append(i % 3 == 0 ? "  jam 100 @Area" : "  msg");
+        }
+        source += ends[i % 7 == 0 ? 2 : i % 5 == 0 ? 1 : 0];
+    }
+    source[source.size() / 2] = '\0';
+    source += std::string("c:\\last  LAST\r\n\x1a") + "c:\\after  AFTER\r\n";
+    WriteFile(Dir / "QN.BBS", source);
+
+    RunResult parts = Convert({ "--force", "-o", "PARTS.BBS", "QN.BBS" });
+    RunOptions piped;
+    piped.StdinPath = (Dir / "QN.BBS").string();
+    RunResult one = Convert({ "--force", "-o", "ONE.BBS", "-" }, piped);
+    EXPECT_EQ(parts.Status, 0);
+    EXPECT_EQ(one.Status, 0);
+    std::string list = ReadFile(Dir / "PARTS.BBS");
+    EXPECT_EQ(list, ReadFile(Dir / "ONE.BBS"));
+    EXPECT_EQ(list.find("AFTER"), std::string::npos);
+    EXPECT_NE(list.find("LAST"), std::string::npos);
+    // The warnings name the source as it was given.
+    std::string warnings = one.Stderr;
+    const std::string stdinName = "qn2areas: standard input: ";
+    for (std::size_t at = 0; (at = warnings.find(stdinName, at)) != std::string::npos; ++at)
+        warnings.replace(at, stdinName.size(), "qn2areas: QN.BBS: ");
+    EXPECT_EQ(parts.Stderr, warnings);
+    EXPECT_NE(parts.Stderr.find("listed again"), std::string::npos);
+    EXPECT_NE(parts.Stderr.find("NUL"), std::string::npos);
+}
+
+} // namespace

@@ -38,6 +38,11 @@ IoStatus ReadSource(SourceFile&, char* Data, std::size_t Size, const char*& At, 
     return {};
 }
 
+bool SourceIsLarge(const SourceFile&)
+{
+    return false;
+}
+
 void CloseSource(SourceFile& File)
 {
     File.Handle = -1;

@@ -294,6 +294,11 @@ IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, const char*&
     }
 }
 
+bool SourceIsLarge(const SourceFile& File)
+{
+    return File.ReadsAhead;
+}
+
 void CloseSource(SourceFile& File)
 {
     StopReadAhead(File.Reader);

@@ -51,8 +51,9 @@ int ReadAhead(int Handle, SourceReader& r, char* Data, std::size_t Size, const c
     if (!r.Thread.joinable()) {
         if (int error = ReadOnce(Handle, Data, Size, Got))
             return error;
-        // A list of one block starts no thread.
-        if (Got == Size) {
+        // A list of one block, or a caller that reads no second one,
+        // starts no thread.
+        if (Got == Size && r.FirstDone) {
             r.Spare.reset(new char[Size]); // not cleared: every byte is read before it is used
             r.Given = Data;
             r.Size = Size;
@@ -60,6 +61,7 @@ int ReadAhead(int Handle, SourceReader& r, char* Data, std::size_t Size, const c
             r.Thread = std::thread(ReadAskedBlocks, Handle, std::ref(r));
         }
         r.Ended = Got == 0;
+        r.FirstDone = true;
         return 0;
     }
     std::unique_lock<std::mutex> hold(r.Lock);

@@ -21,11 +21,13 @@ struct SourceReader {
     std::size_t Got = 0;     // and what it got
     int Error = 0;
     bool Ended = false;      // the end was given to the caller
+    bool FirstDone = false;  // a first block was read
     bool Stop = false;
 };
 
-// Reads the next block of at most Size bytes from Handle: at first into
-// Data; once a whole block came, every later one is read ahead. At is set
+// Reads the next block of at most Size bytes from Handle: the first two
+// into Data; once a second whole block came, every later one is read
+// ahead. At is set
 // to where the block stands, valid until the next call. Returns 0 or the
 // errno of the read.
 int ReadAhead(int Handle, SourceReader& r, char* Data, std::size_t Size, const char*& At, std::size_t& Got);

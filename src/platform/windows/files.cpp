@@ -131,6 +131,11 @@ IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, const char*&
     return {};
 }
 
+bool SourceIsLarge(const SourceFile&)
+{
+    return false;
+}
+
 void CloseSource(SourceFile& File)
 {
     if (File.Handle >= 0)
