@@ -123,7 +123,9 @@ bool DrainOut(AreaListConversion& c)
     return !c.SinkFailed;
 }
 
-void SeeAreaTag(AreaListConversion& c, std::string_view Tag)
+namespace {
+
+inline void LookUpTag(AreaListConversion& c, std::string_view Tag)
 {
     if (c.Tags == nullptr || c.TagsFull)
         return;
@@ -137,6 +139,13 @@ void SeeAreaTag(AreaListConversion& c, std::string_view Tag)
     }
 }
 
+} // namespace
+
+void SeeAreaTag(AreaListConversion& c, std::string_view Tag)
+{
+    LookUpTag(c, Tag);
+}
+
 void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, const char* Line)
 {
     const char* path = Written + (f.Prefix != ' ' ? 1 : 0);
@@ -147,7 +156,7 @@ void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, 
     } else if (c.Tags != nullptr || c.TellTags) {
         // The tag as written, upper-cased.
         std::string_view tag(path + pathSize + 1, f.TagEnd - f.TagStart);
-        if (c.TellTags ? !Told(c, c.Sink->TagToCheck(c.LineNumber, tag)) : (SeeAreaTag(c, tag), c.SinkFailed))
+        if (c.TellTags ? !Told(c, c.Sink->TagToCheck(c.LineNumber, tag)) : (LookUpTag(c, tag), c.SinkFailed))
             return;
     }
     if (!c.KeepCase && !c.ToldUpperCased && Line[f.PathStart] == '/') {

@@ -1,5 +1,6 @@
 #include "arealist/tag_table.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -53,8 +54,19 @@ std::uint64_t TagFingerprint(std::string_view Tag)
         h ^= h >> 29;
     }
     std::uint64_t last = 0;
-    for (std::size_t i = 0; at + i < Tag.size(); ++i)
-        last |= std::uint64_t { static_cast<unsigned char>(Tag[at + i]) } << (8 * i);
+    std::size_t rest = Tag.size() - at;
+    if (rest != 0 && Tag.size() >= 8) {
+        // The last eight characters, of which the ones not taken yet are
+        // kept: one load instead of a loop.
+        std::memcpy(&last, Tag.data() + Tag.size() - 8, 8);
+        if constexpr (std::endian::native == std::endian::little)
+            last >>= 8 * (8 - rest);
+        else
+            last &= ~std::uint64_t { 0 } >> (8 * (8 - rest));
+    } else {
+        for (std::size_t i = 0; i < rest; ++i)
+            last |= std::uint64_t { static_cast<unsigned char>(Tag[at + i]) } << (8 * i);
+    }
     h = (h ^ Upper8(last)) * 0x9e3779b97f4a7c15u;
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdu;
