@@ -7,6 +7,7 @@
 
 #include "arealist/area_line.h"
 #include "arealist/line_scan.h"
+#include "support/area_list_text.h"
 
 namespace {
 

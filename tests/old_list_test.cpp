@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -95,3 +97,81 @@ TEST(OldList, SplitsLinesAtCrLfLfAndCrInBlocksOfAnySize)
 }
 
 } // namespace
+
+#if defined(QN2AREAS_SSE2)
+namespace {
+
+// What reading every line finds that a conversion would drop: an area
+// with words after its tag, or an origin line.
+class DropFinder final : public OldLineVisitor {
+public:
+    void Line(std::string_view Text, OldCount, OldCount, bool) override
+    {
+        OldLine l = Lines.Read(Text);
+        Found = Found || (l.Kind == OldLineKind::Area && !l.Words.empty()) || l.Kind == OldLineKind::Origin;
+    }
+    OldListReader Lines;
+    bool Found = false;
+};
+
+bool ReadingFindsADrop(const std::string& list)
+{
+    DropFinder finder;
+    char room[4096];
+    OldLineSplitter s;
+    s.Visitor = &finder;
+    s.Room = room;
+    s.RoomSize = sizeof room;
+    FeedOldList(s, list.data(), list.size());
+    FinishOldList(s);
+    return finder.Found;
+}
+
+bool GlanceMayHoldMore(const std::string& list, std::size_t block)
+{
+    OldListGlance g;
+    for (std::size_t at = 0; at < list.size() && !g.MayHoldMore && !g.Ended; at += block)
+        GlanceAtOldList(g, list.data() + at, std::min(block, list.size() - at));
+    return g.MayHoldMore;
+}
+
+// The glance may send a clean list on to be read line by line, but never
+// passes one from which converting would drop something; and it passes a
+// list in this program's own shape, which a regeneration meets.
+TEST(OldListGlance, PassesNoListFromWhichSomethingIsDropped)
+{
+    std::mt19937 random(31);
+    const std::string pieces[] = { "C:\\A", "TAG", "1:2/3", "!", ";", " ", " ", "\t", "\r\n", "\n", "\r", "\x1a",
+        std::string(1, '\0'), std::string(70, 'L'), "$", "#", "x" };
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> count(0, 60);
+    int dropping = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string list;
+        for (int n = count(random); n > 0; --n)
+            list += pieces[pick(random)];
+        bool drops = ReadingFindsADrop(list);
+        dropping += drops ? 1 : 0;
+        for (std::size_t block : { std::size_t { 1 }, std::size_t { 3 }, std::size_t { 64 }, std::size_t { 65 },
+                 std::size_t { 1 } << 16 }) {
+            if (drops) {
+                ASSERT_TRUE(GlanceMayHoldMore(list, block)) << testing::PrintToString(list) << " block " << block;
+            }
+        }
+    }
+    EXPECT_GT(dropping, 1000);
+
+    std::string own = ";\r\n;           Quenmarel to AREAS.BBS convertor\r\n;\r\n";
+    for (int i = 0; i < 3000; ++i) {
+        std::string n = std::to_string(i);
+        own.append(i % 3 == 0 ? "!" : i % 3 == 1 ? "$" : "").append("C:\\BBS\\AREA").append(n).append(" TAG.");
+        own.append(n).append(" \r\n");
+    }
+    for (std::size_t block : { std::size_t { 7 }, std::size_t { 64 }, std::size_t { 1 } << 16 })
+        EXPECT_FALSE(GlanceMayHoldMore(own, block)) << block;
+    EXPECT_TRUE(GlanceMayHoldMore(own + "C:\\NEW NEW 1:2/3\r\n", 64));
+    EXPECT_TRUE(GlanceMayHoldMore("My BBS ! Sysop\r\n" + own, 64));
+}
+
+} // namespace
+#endif

@@ -667,8 +667,18 @@ KeptLinks KeptLinksSummary()
 
 bool CheckNothingIsDropped(const NewList& Old, const Options& Run, RunFailure& Failure)
 {
+    constexpr OldCount Looked = OldCount { 4 } << 20;
+#if defined(QN2AREAS_SSE2)
+    // A list such as this program writes is passed at a glance; only one
+    // that may hold links or an origin line is read line by line.
+    bool mayHoldMore = true;
+    if (!GlanceAtReplacedList(Old, Run.Output.Text, mayHoldMore, Failure, Looked))
+        return false;
+    if (!mayHoldMore)
+        return true;
+#endif
     DropCounter drops;
-    if (!ReadReplacedList(Old, Run.Output.Text, drops, Failure, OldCount { 4 } << 20))
+    if (!ReadReplacedList(Old, Run.Output.Text, drops, Failure, Looked))
         return false;
     const char* list = Run.Output.Text;
     if (drops.Linked != 0) {

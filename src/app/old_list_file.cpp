@@ -55,6 +55,32 @@ bool ReadReplacedList(const NewList& List, const char* Name, OldLineVisitor& Vis
     return read;
 }
 
+#if defined(QN2AREAS_SSE2)
+bool GlanceAtReplacedList(const NewList& List, const char* Name, bool& MayHoldMore, RunFailure& Failure, OldCount Limit)
+{
+    SourceFile file;
+    if (Keep(Failure, Name, OpenReplacedList(List, file)))
+        return false;
+    OldListGlance glance;
+    bool read = true;
+    for (OldCount at = 0; at < Limit && !glance.MayHoldMore && !glance.Ended;) {
+        std::size_t got = 0;
+        std::size_t size = Limit - at < OldBlockSize ? static_cast<std::size_t>(Limit - at) : OldBlockSize;
+        if (Keep(Failure, Name, ReadSourceAt(file, at, OldBlock, size, got))) {
+            read = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        GlanceAtOldList(glance, OldBlock, got);
+        at += got;
+    }
+    CloseSource(file);
+    MayHoldMore = glance.MayHoldMore;
+    return read;
+}
+#endif
+
 char* OldListBlock(std::size_t& Size)
 {
     Size = OldBlockSize;

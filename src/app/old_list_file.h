@@ -22,6 +22,14 @@ bool ReadReplacedList(const NewList& List, const char* Name, OldLineVisitor& Vis
 bool ReadListFile(SourceFile& File, const char* Name, OldLineVisitor& Visitor, RunFailure& Failure,
     OldCount Limit = ~OldCount { 0 });
 
+#if defined(QN2AREAS_SSE2)
+// A quick look at the first Limit bytes of the list that List replaces
+// (OldListGlance): MayHoldMore is false when reading its lines would find
+// nothing that converting drops. False, with the failure kept, when it
+// can't be read.
+bool GlanceAtReplacedList(const NewList& List, const char* Name, bool& MayHoldMore, RunFailure& Failure, OldCount Limit);
+#endif
+
 // The block the old list is read through, for a reader of its own while
 // none of the above runs: Size is its size.
 char* OldListBlock(std::size_t& Size);

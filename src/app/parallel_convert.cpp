@@ -65,7 +65,9 @@ struct Part {
     SourceFile* File = nullptr;
     std::uint64_t From = 0;
     std::uint64_t Number = 0;
-    std::vector<char> Source;
+    // What was read of it, not cleared: memory is touched only as read.
+    std::unique_ptr<char[]> Source;
+    std::size_t SourceRoom = 0, Have = 0;
     const char* Lines = nullptr; // the part's whole lines, in Source
     std::size_t Size = 0;
     bool AtEnd = false; // the source ends in it
@@ -86,28 +88,34 @@ bool ReadMore(Part& p, std::uint64_t At)
 {
     // The part and a little past it at first, for the line that crosses
     // its end; then more and more, for a long line.
-    std::size_t have = p.Source.size();
-    std::size_t want = have == 0 ? PartSize + 4096 : have < PartSize ? 4096 : have;
-    p.Source.resize(have + want);
+    std::size_t want = p.Have == 0 ? PartSize + 4096 : p.Have < PartSize ? 4096 : p.Have;
+    if (p.SourceRoom < p.Have + want) {
+        std::size_t room = std::max(p.Have + want, 2 * p.SourceRoom);
+        std::unique_ptr<char[]> bigger(new char[room]);
+        if (p.Have != 0)
+            std::memcpy(bigger.get(), p.Source.get(), p.Have);
+        p.Source = std::move(bigger);
+        p.SourceRoom = room;
+    }
     std::size_t got = 0;
-    p.Read = ReadSourceAt(*p.File, At, p.Source.data() + have, want, got);
-    p.Source.resize(have + (p.Read.Failed() ? 0 : got));
+    p.Read = ReadSourceAt(*p.File, At, p.Source.get() + p.Have, want, got);
+    p.Have += p.Read.Failed() ? 0 : got;
     return !p.Read.Failed() && got != 0;
 }
 
 // Where a part starts, or ends: just after the first line end from index
 // at (at least 1) of Source on, read from Base; a CR LF is one line end,
 // and a CR is taken as one only once the character after it is read.
-// Source.size() when the source ends first.
+// Have when the source ends first.
 std::size_t LineStartFrom(Part& p, std::uint64_t Base, std::size_t at)
 {
     for (std::size_t i = at;; ++i) {
-        while (i >= p.Source.size() + (p.AtEnd ? 1 : 0)) {
+        while (i >= p.Have + (p.AtEnd ? 1 : 0)) {
             if (p.AtEnd)
-                return p.Source.size();
-            p.AtEnd = !ReadMore(p, Base + p.Source.size());
+                return p.Have;
+            p.AtEnd = !ReadMore(p, Base + p.Have);
         }
-        if (i == p.Source.size())
+        if (i == p.Have)
             return i; // a CR that ends the source
         char before = p.Source[i - 1];
         if (before == '\n' || (before == '\r' && p.Source[i] != '\n'))
@@ -119,7 +127,7 @@ std::size_t LineStartFrom(Part& p, std::uint64_t Base, std::size_t at)
 // nominal start to the first at or after the next part's.
 void ReadPart(Part& p)
 {
-    p.Source.clear();
+    p.Have = 0;
     p.AtEnd = false;
     p.Read = {};
     std::uint64_t nominal = p.From + p.Number * PartSize;
@@ -127,12 +135,12 @@ void ReadPart(Part& p)
     std::size_t start = 0;
     if (p.Number != 0)
         start = LineStartFrom(p, base, 1);
-    std::size_t end = start == p.Source.size() && p.AtEnd
+    std::size_t end = start == p.Have && p.AtEnd
         ? start
         : LineStartFrom(p, base, std::max<std::size_t>(start, static_cast<std::size_t>(nominal + PartSize - base)));
-    p.Lines = p.Source.data() + start;
+    p.Lines = p.Source.get() + start;
     p.Size = end - start;
-    p.AtEnd = p.AtEnd && end == p.Source.size();
+    p.AtEnd = p.AtEnd && end == p.Have;
 }
 
 void ConvertPart(Part& p, bool KeepCase)

@@ -21,9 +21,3 @@ LineMasks MaskLine(const char* Line, std::size_t Length)
     }
     return m;
 }
-
-std::size_t ConvertSourceLine(const char* Line, std::size_t Length, char* out, bool KeepCase)
-{
-    Length = AtMost(Length, LineCapacity);
-    return WriteAreaLine(Line, FindAreaFields(Line, MaskLine(Line, Length), Length), out, KeepCase);
-}

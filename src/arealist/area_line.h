@@ -51,11 +51,6 @@ struct AreaFields {
 // and on systems without vector instructions.
 LineMasks MaskLine(const char* Line, std::size_t Length);
 
-// A line on its own, for the tests: writes its area line, CR LF included,
-// to out (room for MaxAreaLine bytes) and returns its length, or 0 when
-// the line holds no area. KeepCase keeps the letter case of the path.
-std::size_t ConvertSourceLine(const char* Line, std::size_t Length, char* out, bool KeepCase);
-
 // The first set bit at or after from, or LineCapacity when there is none.
 inline std::size_t FirstFrom(LineMask m, std::size_t from)
 {

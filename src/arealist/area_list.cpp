@@ -141,10 +141,12 @@ inline void LookUpTag(AreaListConversion& c, std::string_view Tag)
 
 } // namespace
 
+#if !defined(QN2AREAS_DOS) // for a list in parts, which DOS has not
 void SeeAreaTag(AreaListConversion& c, std::string_view Tag)
 {
     LookUpTag(c, Tag);
 }
+#endif
 
 void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, const char* Line)
 {

@@ -3,6 +3,7 @@
 #include "arealist/area_list.h"
 #include "arealist/line_break.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -201,3 +202,110 @@ void FinishOldList(OldLineSplitter& s)
     if (s.Pending && !s.Ended)
         EndLine(s);
 }
+
+#if defined(QN2AREAS_SSE2)
+namespace {
+
+struct GlanceBits {
+    std::uint64_t Cr = 0, Lf = 0, Blanks = 0, Semicolons = 0, Bangs = 0, CtrlZ = 0;
+};
+
+inline __attribute__((always_inline)) GlanceBits GlanceChunk(const char* p)
+{
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), space = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t'), semicolon = _mm_set1_epi8(';'), bang = _mm_set1_epi8('!');
+    const __m128i sub = _mm_set1_epi8(EndOfList);
+    GlanceBits b;
+    for (std::size_t k = 0; k < 4; ++k) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        auto bits = [k](__m128i m) {
+            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m))) << (16 * k);
+        };
+        b.Cr |= bits(_mm_cmpeq_epi8(v, cr));
+        b.Lf |= bits(_mm_cmpeq_epi8(v, lf));
+        b.Blanks |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, tab)));
+        b.Semicolons |= bits(_mm_cmpeq_epi8(v, semicolon));
+        b.Bangs |= bits(_mm_cmpeq_epi8(v, bang));
+        b.CtrlZ |= bits(_mm_cmpeq_epi8(v, sub));
+    }
+    return b;
+}
+
+// How many bits are set, up to three, with no call for a count of bits.
+inline unsigned UpToThree(std::uint64_t x)
+{
+    unsigned n = static_cast<unsigned>(x != 0);
+    x &= x - 1;
+    n += static_cast<unsigned>(x != 0);
+    x &= x - 1;
+    return n + static_cast<unsigned>(x != 0);
+}
+
+} // namespace
+
+void GlanceAtOldList(OldListGlance& g, const char* Data, std::size_t Size)
+{
+    for (std::size_t at = 0; at < Size && !g.MayHoldMore && !g.Ended; at += 64) {
+        std::size_t n = Size - at < 64 ? Size - at : 64;
+        GlanceBits b;
+        if (n == 64) {
+            b = GlanceChunk(Data + at);
+        } else {
+            // The block's last characters, padded with blanks, which hold
+            // no word.
+            char tail[64];
+            std::memcpy(tail, Data + at, n);
+            std::memset(tail + n, ' ', 64 - n);
+            b = GlanceChunk(tail);
+        }
+        std::uint64_t valid = n == 64 ? ~std::uint64_t { 0 } : (std::uint64_t { 1 } << n) - 1;
+        if ((b.CtrlZ & valid) != 0) {
+            // Nothing after a Ctrl-Z belongs to the list.
+            valid &= (std::uint64_t { 1 } << std::countr_zero(b.CtrlZ & valid)) - 1;
+            g.Ended = true;
+        }
+        // The LF of a CR LF ends no line of its own: the line after it
+        // starts past it.
+        std::uint64_t lfAfterCr = b.Lf & ((b.Cr << 1) | g.CrBefore);
+        std::uint64_t ends = (b.Cr | b.Lf) & ~lfAfterCr & valid;
+        std::uint64_t blankOrEnd = b.Blanks | b.Cr | b.Lf;
+        g.CrBefore = (b.Cr >> (n - 1)) & 1;
+        std::uint64_t nonBlank = ~blankOrEnd & valid;
+        std::uint64_t starts = nonBlank & ((blankOrEnd << 1) | g.BlankBefore);
+        std::uint64_t marks = (b.Semicolons | b.Bangs) & valid;
+        g.BlankBefore = (blankOrEnd >> (n - 1)) & 1; // of the block's last character
+        // Each line in the chunk, or the part of one in it.
+        for (unsigned pos = static_cast<unsigned>(lfAfterCr & 1);;) {
+            unsigned end = ends != 0 ? static_cast<unsigned>(std::countr_zero(ends)) : 64;
+            std::uint64_t line = (end == 64 ? ~std::uint64_t { 0 } : (std::uint64_t { 1 } << end) - 1)
+                & (~std::uint64_t { 0 } << pos) & valid;
+            if (!g.Began && (nonBlank & line) != 0) {
+                g.Began = true;
+                g.Comment = ((b.Semicolons >> std::countr_zero(nonBlank & line)) & 1) != 0;
+            }
+            if (!g.Comment) {
+                std::uint64_t seen = marks & line;
+                if (g.AtStart)
+                    seen &= ~(b.Bangs & (std::uint64_t { 1 } << pos)); // a "!" that starts a line marks a JAM base
+                g.Starts += UpToThree(starts & line);
+                if (g.Starts > 2 || seen != 0) {
+                    g.MayHoldMore = true;
+                    return;
+                }
+            }
+            if (end == 64) {
+                if (line != 0)
+                    g.AtStart = false;
+                break;
+            }
+            g.AtStart = true;
+            g.Began = g.Comment = false;
+            g.Starts = 0;
+            ends &= ends - 1;
+            pos = end + 1 + static_cast<unsigned>((lfAfterCr >> 1 >> end) & 1);
+            if (pos >= 64)
+                break;
+        }
+    }
+}
+#endif

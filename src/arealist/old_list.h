@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "arealist/line_break.h"
+
 using OldCount = std::uint64_t;
 
 enum class OldLineKind { Blank, Comment, Origin, Area };
@@ -85,3 +87,26 @@ struct OldLineSplitter {
 void FeedOldList(OldLineSplitter& s, const char* Data, std::size_t Size);
 // Tells a last line that had no line end.
 void FinishOldList(OldLineSplitter& s);
+
+#if defined(QN2AREAS_SSE2)
+// A quick look at an old list, a block at a time, 64 characters a step,
+// for what reading its lines would find that a conversion drops: a line of
+// more than two words, or one with a ";" or a "!" after its first
+// character, but for comment lines. It may see such a line where reading
+// the lines finds none (a ";" comment after the words, a "!" in a path
+// after blanks), never the other way round: a list it finds clean has no
+// links and no origin line.
+struct OldListGlance {
+    bool MayHoldMore = false; // a line was seen that reading would have to look at
+    bool Ended = false;       // a Ctrl-Z ends the list
+    // The line being looked at.
+    bool AtStart = true;      // the next character is its first
+    bool Began = false;       // its first character that is no blank was seen
+    bool Comment = false;     // and it was a ";"
+    unsigned Starts = 0;      // its words so far, up to 3
+    std::uint64_t BlankBefore = 1; // the character before is blank or a line end
+    std::uint64_t CrBefore = 0;    // and it is a CR
+};
+
+void GlanceAtOldList(OldListGlance& g, const char* Data, std::size_t Size);
+#endif

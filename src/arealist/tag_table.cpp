@@ -55,6 +55,7 @@ std::uint64_t TagFingerprint(std::string_view Tag)
     }
     std::uint64_t last = 0;
     std::size_t rest = Tag.size() - at;
+#if !defined(QN2AREAS_DOS) // where code must be small, the loop below
     if (rest != 0 && Tag.size() >= 8) {
         // The last eight characters, of which the ones not taken yet are
         // kept: one load instead of a loop.
@@ -63,7 +64,9 @@ std::uint64_t TagFingerprint(std::string_view Tag)
             last >>= 8 * (8 - rest);
         else
             last &= ~std::uint64_t { 0 } >> (8 * (8 - rest));
-    } else {
+    } else
+#endif
+    {
         for (std::size_t i = 0; i < rest; ++i)
             last |= std::uint64_t { static_cast<unsigned char>(Tag[at + i]) } << (8 * i);
     }

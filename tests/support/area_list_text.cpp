@@ -83,3 +83,9 @@ std::vector<LineScan> AllLineScans()
 #endif
     return scans;
 }
+
+std::size_t ConvertSourceLine(const char* Line, std::size_t Length, char* out, bool KeepCase)
+{
+    Length = AtMost(Length, LineCapacity);
+    return WriteAreaLine(Line, FindAreaFields(Line, MaskLine(Line, Length), Length), out, KeepCase);
+}

@@ -19,3 +19,8 @@ std::string ConvertAreaListText(std::string_view Source, std::size_t BlockSize,
 
 // The scans this processor has: the plain way first, then each width.
 std::vector<LineScan> AllLineScans();
+
+// A line on its own: writes its area line, CR LF included, to out (room
+// for MaxAreaLine bytes) and returns its length, or 0 when the line holds
+// no area. KeepCase keeps the letter case of the path.
+std::size_t ConvertSourceLine(const char* Line, std::size_t Length, char* out, bool KeepCase);
