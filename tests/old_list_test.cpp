@@ -146,10 +146,14 @@ TEST(OldListGlance, PassesNoListFromWhichSomethingIsDropped)
     std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
     std::uniform_int_distribution<int> count(0, 60);
     int dropping = 0;
-    for (int round = 0; round < 20000; ++round) {
+    for (int round = 0; round < 40000; ++round) {
+        // Half the lists without ";" and "!", as most chunks of a list are.
         std::string list;
-        for (int n = count(random); n > 0; --n)
-            list += pieces[pick(random)];
+        for (int n = count(random); n > 0; --n) {
+            const std::string& piece = pieces[pick(random)];
+            if (round % 2 == 0 || (piece != ";" && piece != "!"))
+                list += piece;
+        }
         bool drops = ReadingFindsADrop(list);
         dropping += drops ? 1 : 0;
         for (std::size_t block : { std::size_t { 1 }, std::size_t { 3 }, std::size_t { 64 }, std::size_t { 65 },
@@ -159,7 +163,7 @@ TEST(OldListGlance, PassesNoListFromWhichSomethingIsDropped)
             }
         }
     }
-    EXPECT_GT(dropping, 1000);
+    EXPECT_GT(dropping, 2000);
 
     std::string own = ";\r\n;           Quenmarel to AREAS.BBS convertor\r\n;\r\n";
     for (int i = 0; i < 3000; ++i) {

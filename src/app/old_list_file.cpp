@@ -1,5 +1,11 @@
 #include "app/old_list_file.h"
 
+#if defined(QN2AREAS_PARALLEL)
+#include <memory>
+#include <thread>
+#include <vector>
+#endif
+
 namespace {
 
 #if defined(QN2AREAS_DOS)
@@ -56,28 +62,105 @@ bool ReadReplacedList(const NewList& List, const char* Name, OldLineVisitor& Vis
 }
 
 #if defined(QN2AREAS_SSE2)
+namespace {
+
+// What a glance at a stretch of the old list saw.
+struct StretchLook {
+    bool MayHoldMore = false;
+    bool Ended = false; // a Ctrl-Z ended the list in it
+    IoStatus Read;
+};
+
+// The first line start at or after At (at least 1): just after an LF, or
+// after a CR that no LF follows; the list's end when there is none.
+OldCount LineStartFrom(SourceFile& File, OldCount At, IoStatus& Read)
+{
+    char piece[4096];
+    for (OldCount from = At - 1;;) {
+        std::size_t got = 0;
+        Read = ReadSourceAt(File, from, piece, sizeof piece, got);
+        if (Read.Failed() || got == 0)
+            return from;
+        for (std::size_t i = 1; i < got; ++i) {
+            if (piece[i - 1] == '\n' || (piece[i - 1] == '\r' && piece[i] != '\n'))
+                return from + i;
+        }
+        if (got == 1)
+            return from + 1; // a CR or an LF that ends the list
+        from += got - 1;
+    }
+}
+
+// A glance from the first line start at or after From (From itself for
+// the first stretch) to the first at or after To, or to Limit.
+void GlanceAtStretch(SourceFile& File, OldCount From, OldCount To, OldCount Limit, char* Block, StretchLook& Look)
+{
+    OldCount start = From == 0 ? 0 : LineStartFrom(File, From, Look.Read);
+    OldCount end = To >= Limit ? Limit : LineStartFrom(File, To, Look.Read);
+    end = end < Limit ? end : Limit;
+    OldListGlance glance;
+    for (OldCount at = start; at < end && !Look.Read.Failed() && !glance.MayHoldMore && !glance.Ended;) {
+        std::size_t got = 0;
+        std::size_t size = end - at < OldBlockSize ? static_cast<std::size_t>(end - at) : OldBlockSize;
+        Look.Read = ReadSourceAt(File, at, Block, size, got);
+        if (Look.Read.Failed() || got == 0)
+            break;
+        GlanceAtOldList(glance, Block, got);
+        at += got;
+    }
+    Look.MayHoldMore = glance.MayHoldMore;
+    Look.Ended = glance.Ended;
+}
+
+} // namespace
+
 bool GlanceAtReplacedList(const NewList& List, const char* Name, bool& MayHoldMore, RunFailure& Failure, OldCount Limit)
 {
     SourceFile file;
     if (Keep(Failure, Name, OpenReplacedList(List, file)))
         return false;
-    OldListGlance glance;
-    bool read = true;
-    for (OldCount at = 0; at < Limit && !glance.MayHoldMore && !glance.Ended;) {
-        std::size_t got = 0;
-        std::size_t size = Limit - at < OldBlockSize ? static_cast<std::size_t>(Limit - at) : OldBlockSize;
-        if (Keep(Failure, Name, ReadSourceAt(file, at, OldBlock, size, got))) {
-            read = false;
+#if defined(QN2AREAS_PARALLEL)
+    // A stretch for each of four cores, each from a line's start; a list
+    // of a few blocks is looked at on one.
+    constexpr std::size_t Stretches = 4;
+    std::size_t got = 0;
+    bool large = !ReadSourceAt(file, Stretches * OldBlockSize, OldBlock, 1, got).Failed() && got == 1;
+    std::size_t stretches = large && std::thread::hardware_concurrency() >= Stretches ? Stretches : 1;
+#else
+    constexpr std::size_t stretches = 1;
+#endif
+    StretchLook looks[4];
+    OldCount step = stretches == 1 ? Limit : Limit / stretches;
+#if defined(QN2AREAS_PARALLEL)
+    std::vector<std::thread> helpers;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (std::size_t i = 1; i < stretches; ++i) {
+        blocks.emplace_back(new char[OldBlockSize]);
+        char* block = blocks.back().get();
+        helpers.emplace_back([&file, &looks, i, step, Limit, block] {
+            GlanceAtStretch(file, i * step, (i + 1) * step, Limit, block, looks[i]);
+        });
+    }
+#endif
+    GlanceAtStretch(file, 0, step, Limit, OldBlock, looks[0]);
+#if defined(QN2AREAS_PARALLEL)
+    for (std::thread& t : helpers)
+        t.join();
+#endif
+    CloseSource(file);
+    // In the list's order: what a Ctrl-Z ends counts no more.
+    MayHoldMore = false;
+    for (std::size_t i = 0; i < stretches; ++i) {
+        if (Keep(Failure, Name, looks[i].Read))
+            return false;
+        if (looks[i].MayHoldMore) {
+            MayHoldMore = true;
             break;
         }
-        if (got == 0)
+        if (looks[i].Ended)
             break;
-        GlanceAtOldList(glance, OldBlock, got);
-        at += got;
     }
-    CloseSource(file);
-    MayHoldMore = glance.MayHoldMore;
-    return read;
+    return true;
 }
 #endif
 

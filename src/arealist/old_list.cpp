@@ -241,6 +241,38 @@ inline unsigned UpToThree(std::uint64_t x)
     return n + static_cast<unsigned>(x != 0);
 }
 
+// The usual chunk, with no ";" and no "!" but at a line's start, and no
+// comment going on in it, at once: does a line in it have a third word?
+// An addition carries from each word start through what follows, up to the
+// line's end; a later start in the line that it reaches is no first one.
+// Done twice, it finds the third. False when the chunk is not so plain.
+bool GlanceAtPlainChunk(OldListGlance& g, std::uint64_t Ends, std::uint64_t LfAfterCr, std::uint64_t NonBlank,
+    std::uint64_t Starts, const GlanceBits& b, std::uint64_t Valid)
+{
+    // Where lines start: after each end, past the LF of a CR LF.
+    std::uint64_t lineStarts = (Ends << 1) | (g.AtStart ? 1 : 0);
+    lineStarts = (lineStarts & ~LfAfterCr) | ((lineStarts & LfAfterCr) << 1);
+    if (((b.Semicolons | (b.Bangs & ~lineStarts)) & Valid) != 0 || (g.Began && g.Comment))
+        return false;
+    std::uint64_t had1 = g.Starts >= 1 ? 1 : 0, had2 = g.Starts >= 2 ? 1 : 0;
+    std::uint64_t later = Starts & (((~(Starts | Ends)) | Starts) + Starts + had1);
+    std::uint64_t third = later & (((~(later | Ends)) | later) + later + had2);
+    if (third != 0) {
+        g.MayHoldMore = true;
+        return true;
+    }
+    // The line that goes on past the chunk.
+    std::uint64_t tail = Ends == 0 ? ~std::uint64_t { 0 } : ~std::uint64_t { 0 } << 1 << (63 - std::countl_zero(Ends));
+    bool open = Ends == 0;
+    // Its starts here, the second counted as later than one before.
+    unsigned starts = static_cast<unsigned>((Starts & tail) != 0) + static_cast<unsigned>((later & tail) != 0);
+    g.Starts = open && g.Starts > starts ? g.Starts : starts;
+    g.Began = (NonBlank & tail) != 0 || (open && g.Began);
+    g.Comment = false;
+    g.AtStart = (Valid & tail & ~LfAfterCr) == 0 && (!open || g.AtStart);
+    return true;
+}
+
 } // namespace
 
 void GlanceAtOldList(OldListGlance& g, const char* Data, std::size_t Size)
@@ -274,6 +306,8 @@ void GlanceAtOldList(OldListGlance& g, const char* Data, std::size_t Size)
         std::uint64_t starts = nonBlank & ((blankOrEnd << 1) | g.BlankBefore);
         std::uint64_t marks = (b.Semicolons | b.Bangs) & valid;
         g.BlankBefore = (blankOrEnd >> (n - 1)) & 1; // of the block's last character
+        if (GlanceAtPlainChunk(g, ends, lfAfterCr, nonBlank, starts, b, valid))
+            continue;
         // Each line in the chunk, or the part of one in it.
         for (unsigned pos = static_cast<unsigned>(lfAfterCr & 1);;) {
             unsigned end = ends != 0 ? static_cast<unsigned>(std::countr_zero(ends)) : 64;

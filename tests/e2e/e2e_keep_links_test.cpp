@@ -211,3 +211,49 @@ TEST_F(Run, DosKeepsTheLinksOfUpTo2000Areas)
 }
 
 } // namespace
+
+namespace {
+
+// The first 4 MiB of a large old list are looked at in stretches, each
+// from a line's start: a link in any of them is found, and none past a
+// Ctrl-Z, which ends the list.
+TEST_F(Run, LinksAreFoundAnywhereInTheFirstFourMiB)
+{
+    if (RunsUnderDos())
+        GTEST_SKIP() << "a list of megabytes takes DOSBox minutes";
+    WriteFile(Dir / "QN.BBS", Source);
+    std::string own = Header;
+    while (own.size() < (std::size_t { 7 } << 19)) // 3.5 MiB
+        own.append(own.size() % 3 == 0 ? "!" : "").append("C:\\BBS\\A").append(std::to_string(own.size())).append(" A \r\n");
+    struct Case {
+        const char* name;
+        std::size_t at; // where the line goes in
+        std::string line;
+        bool refused;
+    };
+    const Case cases[] = {
+        { "a list of this program's", 0, "", false },
+        { "a link in the first stretch", 100000, "C:\\X X 1:2/3\r\n", true },
+        { "a link in the second", (std::size_t { 3 } << 19) + 7, "C:\\X X 1:2/3\r\n", true },
+        { "a link in the last", (std::size_t { 13 } << 18) + 3, "C:\\X X 1:2/3\r\n", true },
+        { "an origin line in the third", (std::size_t { 5 } << 19), "Harbour ! Joe\r\n", true },
+        { "a link past a Ctrl-Z", (std::size_t { 3 } << 19), "\x1a" "C:\\X X 1:2/3\r\n", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string old = own;
+        // Just after a line end, so that the line stands as given.
+        std::size_t at = c.at == 0 ? old.size() : old.find("\r\n", c.at) + 2;
+        old.insert(at, c.line);
+        WriteFile(Dir / "AREAS.BBS", old);
+        RunResult r = Convert({ "QN.BBS" });
+        if (c.refused) {
+            EXPECT_EQ(r.Status, 1);
+            EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), old);
+        } else {
+            EXPECT_EQ(r.Status, 0) << r.Stderr;
+        }
+    }
+}
+
+} // namespace
