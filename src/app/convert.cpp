@@ -1,5 +1,9 @@
 #include "app/convert.h"
 
+#if defined(QN2AREAS_PARALLEL)
+#include <thread>
+#endif
+
 #include "app/console.h"
 #include "app/keep_links.h"
 #include "app/list_files.h"
@@ -38,6 +42,49 @@ std::uint64_t TagKeys[TagCapacity];
 TagLine TagLines[TagCapacity];
 TagSlot TagSlotRoom[TagSlots];
 
+#if defined(QN2AREAS_PARALLEL)
+// The look for what converting would drop from the old list, on a thread
+// of its own while the conversion starts: the new list is only a file
+// without its name until the run commits it, and the run waits for the
+// look before a warning is shown and before it commits, so that a refusal
+// still comes first and changes nothing.
+class DropCheck {
+public:
+    void Start(const NewList& List, const Options& Run)
+    {
+        Thread = std::thread([this, &List, &Run] { Ok = CheckNothingIsDropped(List, Run, Failure); });
+    }
+
+    // Waits for the look; false when it refused, its refusal kept in Into
+    // unless a failure is kept there already.
+    bool Finish(RunFailure& Into)
+    {
+        if (Thread.joinable()) {
+            Thread.join();
+            if (!Ok && !Into.Set())
+                Into = Failure;
+        }
+        return Ok;
+    }
+
+    ~DropCheck()
+    {
+        if (Thread.joinable())
+            Thread.join();
+    }
+
+private:
+    std::thread Thread;
+    RunFailure Failure;
+    bool Ok = true;
+};
+#else
+class DropCheck {
+public:
+    bool Finish(RunFailure&) { return true; }
+};
+#endif
+
 // What a refusal says became of the list: nothing, or, for a list on
 // standard output, that what was written ends there.
 std::string_view LeftAsItWas(const Options& Run)
@@ -54,11 +101,12 @@ std::string_view ListName(const Options& Run)
 // warnings to standard error; the first failure or refusal ends it.
 class ListFileSink final : public AreaListSink {
 public:
-    ListFileSink(const ListOut& To, const Options& Run, RunFailure& Failure, int KeepLinksAfter)
+    ListFileSink(const ListOut& To, const Options& Run, RunFailure& Failure, int KeepLinksAfter, DropCheck& Check)
         : To(To)
         , Run(Run)
         , Failure(Failure)
         , KeepLinksAfter(KeepLinksAfter)
+        , Check(Check)
     {
     }
 
@@ -71,27 +119,37 @@ public:
 
     bool LongLine(ListCount LineNumber) override
     {
+        if (!Check.Finish(Failure))
+            return false;
         return !Counts.Show(Repeated::LongLine) || WarnLongLine(Run.Source.Text, LineNumber, Failure);
     }
 
     bool AreaWithoutTag(ListCount LineNumber, std::string_view Path) override
     {
+        if (!Check.Finish(Failure))
+            return false;
         return !Counts.Show(Repeated::NoTag) || WarnNoTag(Run.Source.Text, LineNumber, Path, Failure);
     }
 
     bool RepeatedTag(ListCount LineNumber, ListCount FirstLine, std::string_view Tag) override
     {
+        if (!Check.Finish(Failure))
+            return false;
         return !Counts.Show(Repeated::ListedAgain)
             || WarnListedAgain(Run.Source.Text, LineNumber, FirstLine, Tag, Failure);
     }
 
     bool TagsNotChecked(ListCount LineNumber) override
     {
+        if (!Check.Finish(Failure))
+            return false;
         return WarnTagsNotChecked(Run.Source.Text, LineNumber, TagCapacity, Failure);
     }
 
     bool PathUpperCased(ListCount LineNumber, std::string_view Path) override
     {
+        if (!Check.Finish(Failure))
+            return false;
         return WarnUpperCased(Run.Source.Text, LineNumber, Path, Failure);
     }
 
@@ -100,6 +158,8 @@ public:
 
     bool NulByte(ListCount LineNumber) override
     {
+        if (!Check.Finish(Failure))
+            return false;
         if (Run.Force)
             return WarnNulByte(Run.Source.Text, LineNumber, Failure);
         // A program or an archive, most likely: reading on would only make
@@ -114,6 +174,7 @@ private:
     const Options& Run;
     RunFailure& Failure;
     int KeepLinksAfter; // the header's lines, after which links are kept; -1 for none
+    DropCheck& Check;   // a refusal of the old list comes before any warning
     WarningCounts Counts;
 };
 
@@ -189,7 +250,7 @@ bool CheckAreasLeft(const Options& Run, const NewList& List, const ListState& Ol
 // list's origin line when links are kept and no other is given. False,
 // with the failure or refusal kept, when the run ends here.
 bool Prepare(const Options& Run, SourceFile& Source, NewList& List, const ListState& Old, bool Keeping,
-    std::string_view& Origin, RunFailure& Failure)
+    std::string_view& Origin, DropCheck& Check, RunFailure& Failure)
 {
     bool same = false;
     if (Keep(Failure, Run.Source.Text, IsReplacedList(Source, Run.Source, List, same)))
@@ -207,8 +268,17 @@ bool Prepare(const Options& Run, SourceFile& Source, NewList& List, const ListSt
             return false;
         if (Origin.empty())
             Origin = oldOrigin;
-    } else if (Old.Exists && !Run.Force && !CheckNothingIsDropped(List, Run, Failure)) {
-        return false;
+    } else if (Old.Exists && !Run.Force) {
+#if defined(QN2AREAS_PARALLEL)
+        // Beside the conversion, where a refusal would not come too late:
+        // not for a list on standard output, which is shown as it comes.
+        if (!Run.ToStandardOutput && std::thread::hardware_concurrency() >= 2) {
+            Check.Start(List, Run);
+            return CreateTargetList(List, Run.Output, Failure);
+        }
+#endif
+        if (!CheckNothingIsDropped(List, Run, Failure))
+            return false;
     }
     return Run.ToStandardOutput || CreateTargetList(List, Run.Output, Failure);
 }
@@ -229,13 +299,14 @@ ListCount ConvertAreaList(const Options& Run, RunFailure& Failure)
         return 0;
     bool keeping = Run.KeepLinks && old.Exists;
     std::string_view origin = Run.Origin;
-    if (!Prepare(Run, source, list, old, keeping, origin, Failure)) {
+    DropCheck check;
+    if (!Prepare(Run, source, list, old, keeping, origin, check, Failure)) {
         CloseSource(source);
         return 0;
     }
 
     ListOut writer { Run.ToStandardOutput ? nullptr : &list, &Run, &Failure };
-    ListFileSink sink(writer, Run, Failure, keeping ? 3 + (origin.empty() ? 0 : 1) : -1);
+    ListFileSink sink(writer, Run, Failure, keeping ? 3 + (origin.empty() ? 0 : 1) : -1, check);
     AreaListConversion c;
     c.Sink = &sink;
     c.Out = TargetBlock;
@@ -254,9 +325,10 @@ ListCount ConvertAreaList(const Options& Run, RunFailure& Failure)
     if (read) {
         AreaListResult done = FinishAreaList(c);
         areas = done.AreaCount;
+        bool checked = check.Finish(Failure);
         bool kept = done.SinkFailed || !keeping || FinishKeepingLinks(writer);
-        bool told = sink.Summarise();
-        if (!done.SinkFailed && kept && told && CheckAreasLeft(Run, list, old, areas, Failure)) {
+        bool told = checked && sink.Summarise();
+        if (checked && !done.SinkFailed && kept && told && CheckAreasLeft(Run, list, old, areas, Failure)) {
             if (Run.ToStandardOutput)
                 return areas;
             IoStatus notSynced;

@@ -155,6 +155,24 @@ TEST_F(Run, WhatTheSysopAddedIsNeverDroppedUnseen)
     }
 }
 
+// The refusal is all that is said: the source's own warnings would come
+// later, and do not come at all, however large the source.
+TEST_F(Run, TheRefusalComesBeforeAnyWarning)
+{
+    for (std::size_t areas : { std::size_t { 1 }, std::size_t { 60000 } }) {
+        SCOPED_TRACE(areas);
+        std::string source = "c:\\notag\r\n" + std::string(300, 'x') + "\r\n";
+        for (std::size_t i = 0; i < areas; ++i)
+            source.append("c:\\a").append(std::to_string(i)).append("  A").append(std::to_string(i)).append("\r\n");
+        WriteFile(Dir / "QN.BBS", source);
+        WriteFile(Dir / "AREAS.BBS", "C:\\A A 1:2/3\r\n");
+        ExpectFailure(Convert({ "QN.BBS" }), "AREAS.BBS links 1 area to other nodes, which converting would drop; use "
+                                             "--keep-links to keep them, or --force to drop them");
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), "C:\\A A 1:2/3\r\n");
+        EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+    }
+}
+
 TEST_F(Run, BackupKeepsTheReplacedList)
 {
     WriteFile(Dir / "QN.BBS", Source);
