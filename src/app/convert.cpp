@@ -250,7 +250,7 @@ bool CheckAreasLeft(const Options& Run, const NewList& List, const ListState& Ol
 // list's origin line when links are kept and no other is given. False,
 // with the failure or refusal kept, when the run ends here.
 bool Prepare(const Options& Run, SourceFile& Source, NewList& List, const ListState& Old, bool Keeping,
-    std::string_view& Origin, DropCheck& Check, RunFailure& Failure)
+    std::string_view& Origin, [[maybe_unused]] DropCheck& Check, RunFailure& Failure)
 {
     bool same = false;
     if (Keep(Failure, Run.Source.Text, IsReplacedList(Source, Run.Source, List, same)))
