@@ -7,6 +7,7 @@
 #include "app/console.h"
 #include "app/old_list_file.h"
 #include "app/warnings.h"
+#include "arealist/area_line.h"
 #include "arealist/line_break.h"
 #include "arealist/tag_table.h"
 #include "text/text_helpers.h"
@@ -126,6 +127,21 @@ bool SameTag(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
+#if !defined(QN2AREAS_DOS)
+    // Eight characters a step, the last step over the last eight.
+    if (a.size() >= 8) {
+        auto eight = [](const char* p) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            return UpperChars8(w);
+        };
+        for (std::size_t i = 0; i + 8 < a.size(); i += 8) {
+            if (eight(a.data() + i) != eight(b.data() + i))
+                return false;
+        }
+        return eight(a.data() + a.size() - 8) == eight(b.data() + b.size() - 8);
+    }
+#endif
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (UpperChar(a[i]) != UpperChar(b[i]))
             return false;
@@ -330,7 +346,25 @@ bool PlainWords(std::string_view Text)
     if (Text.empty() || Text.size() + 1 > sizeof Words)
         return false;
     unsigned odd = 0;
-    for (std::size_t i = 0; i < Text.size(); ++i) {
+    std::size_t i = 0;
+#if defined(QN2AREAS_SSE2)
+    // Sixteen characters a step, the last step ending with the words.
+    if (Text.size() >= 16) {
+        for (; i < Text.size(); i += 16) {
+            std::size_t at = i + 16 <= Text.size() ? i : Text.size() - 16;
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + at));
+            __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('#')),
+                                              _mm_cmpeq_epi8(v, _mm_set1_epi8('-'))),
+                _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+            auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+            // Two spaces in a row, the one before the step's first counted.
+            bool before = at > 0 && Text[at - 1] == ' ';
+            odd |= static_cast<unsigned>(_mm_movemask_epi8(marks)) | (spaces & ((spaces << 1) | (before ? 1u : 0u)));
+        }
+        return odd == 0;
+    }
+#endif
+    for (; i < Text.size(); ++i) {
         char c = Text[i];
         odd |= static_cast<unsigned>(c == '#') | static_cast<unsigned>(c == '-') | static_cast<unsigned>(c == '\t')
             | static_cast<unsigned>(c == ' ' && i > 0 && Text[i - 1] == ' ');
@@ -380,7 +414,7 @@ bool KeepArea(const ListOut& To, std::string_view Line)
             oldMark = old.Mark;
         // The BBS holds the area now: it is no longer passthru.
         if (matches == 1 && PlainWords(old.Words)) {
-            std::memcpy(Words, old.Words.data(), old.Words.size());
+            CopyShort(Words, old.Words.data(), old.Words.size());
             WordsUsed = old.Words.size();
             Words[WordsUsed++] = ' ';
             return true;
@@ -409,13 +443,13 @@ bool KeepArea(const ListOut& To, std::string_view Line)
     std::size_t n = 0;
     if (char kept = mark != 0 ? mark : oldMark)
         line[n++] = kept;
-    std::memcpy(line + n, path.data(), path.size());
+    CopyShort(line + n, path.data(), path.size());
     n += path.size();
     line[n++] = ' ';
-    std::memcpy(line + n, tag.data(), tag.size());
+    CopyShort(line + n, tag.data(), tag.size());
     n += tag.size();
     line[n++] = ' ';
-    std::memcpy(line + n, Words, WordsUsed);
+    CopyShort(line + n, Words, WordsUsed);
     n += WordsUsed;
     line[n++] = '\r';
     line[n++] = '\n';

@@ -63,10 +63,39 @@ bool IsPassthru(const OldLine& Line)
     return false;
 }
 
+namespace {
+
+template <bool Blank>
+inline __attribute__((always_inline)) const char* LookFor(const char* Begin, const char* p, const char* end)
+{
+#if defined(QN2AREAS_SSE2)
+    while (p < end && end - Begin >= 16) {
+        const char* at = end - p >= 16 ? p : end - 16;
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+        auto hits = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        if constexpr (!Blank)
+            hits = ~hits & 0xFFFFu;
+        hits = hits >> (p - at) << (p - at);
+        if (hits != 0)
+            return at + std::countr_zero(hits);
+        p = at + 16;
+    }
+#else
+    (void)Begin;
+#endif
+    while (p < end && IsBlank(*p) != Blank)
+        ++p;
+    return p;
+}
+
+} // namespace
+
 OldLine ParseOldLine(std::string_view Line, bool OriginFound)
 {
     OldLine l;
-    const char* p = Line.data();
+    const char* begin = Line.data();
+    const char* p = begin;
     const char* end = p + Line.size();
     while (p < end && IsBlank(*p))
         ++p;
@@ -94,17 +123,12 @@ OldLine ParseOldLine(std::string_view Line, bool OriginFound)
             l.Mark = *p;
     }
     const char* word = p;
-    while (p < end && !IsBlank(*p))
-        ++p;
+    p = LookFor<true>(begin, p, end);
     l.Path = { word, static_cast<std::size_t>(p - word) };
-    while (p < end && IsBlank(*p))
-        ++p;
-    word = p;
-    while (p < end && !IsBlank(*p))
-        ++p;
+    word = LookFor<false>(begin, p, end);
+    p = LookFor<true>(begin, word, end);
     l.Tag = { word, static_cast<std::size_t>(p - word) };
-    while (p < end && IsBlank(*p))
-        ++p;
+    p = LookFor<false>(begin, p, end);
     l.Words = { p, static_cast<std::size_t>(end - p) };
     return l;
 }

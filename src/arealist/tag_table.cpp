@@ -1,5 +1,7 @@
 #include "arealist/tag_table.h"
 
+#include "text/text_helpers.h"
+
 #include <bit>
 #include <cstring>
 
@@ -26,19 +28,6 @@ void Grow(TagTable& t)
         Place(t, i);
 }
 
-// Eight characters with a to z upper-cased, and nothing else, at once:
-// each byte with its top bit set can't borrow from the next, and stays at
-// or above 0x80 after a subtraction only when it was at least the byte
-// subtracted.
-std::uint64_t Upper8(std::uint64_t w)
-{
-    constexpr std::uint64_t Ones = 0x0101010101010101u, Tops = 0x8080808080808080u;
-    std::uint64_t atLeastA = (w | Tops) - Ones * 'a';
-    std::uint64_t pastZ = (w | Tops) - Ones * ('z' + 1);
-    std::uint64_t lower = atLeastA & ~pastZ & ~w & Tops;
-    return w - (lower >> 2);
-}
-
 } // namespace
 
 std::uint64_t TagFingerprint(std::string_view Tag)
@@ -50,7 +39,7 @@ std::uint64_t TagFingerprint(std::string_view Tag)
     for (; at + 8 <= Tag.size(); at += 8) {
         std::uint64_t word;
         std::memcpy(&word, Tag.data() + at, 8);
-        h = (h ^ Upper8(word)) * 0x9e3779b97f4a7c15u;
+        h = (h ^ UpperChars8(word)) * 0x9e3779b97f4a7c15u;
         h ^= h >> 29;
     }
     std::uint64_t last = 0;
@@ -70,7 +59,7 @@ std::uint64_t TagFingerprint(std::string_view Tag)
         for (std::size_t i = 0; i < rest; ++i)
             last |= std::uint64_t { static_cast<unsigned char>(Tag[at + i]) } << (8 * i);
     }
-    h = (h ^ Upper8(last)) * 0x9e3779b97f4a7c15u;
+    h = (h ^ UpperChars8(last)) * 0x9e3779b97f4a7c15u;
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdu;
     h ^= h >> 33;

@@ -35,6 +35,18 @@ inline char UpperChar(char ch)
     return static_cast<char>(c - lower * ('a' - 'A'));
 }
 
+// Eight characters at once, a to z upper-cased and nothing else: each byte
+// with its top bit set can't borrow from the next, and stays at or above
+// 0x80 after a subtraction only when it was at least the byte subtracted.
+inline std::uint64_t UpperChars8(std::uint64_t w)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101u, Tops = 0x8080808080808080u;
+    std::uint64_t atLeastA = (w | Tops) - Ones * 'a';
+    std::uint64_t pastZ = (w | Tops) - Ones * ('z' + 1);
+    std::uint64_t lower = atLeastA & ~pastZ & ~w & Tops;
+    return w - (lower >> 2);
+}
+
 template <std::size_t Capacity>
 void UpperInPlace(Text<Capacity>& S)
 {
