@@ -24,6 +24,7 @@ constexpr std::size_t BlockSize = QN2AREAS_BLOCK_SIZE;
 constexpr std::size_t BlockSize = std::size_t { 256 } * 1024;
 #endif
 char SourceBlock[BlockSize];
+constexpr std::size_t SmallBlockSize = std::size_t { 64 } * 1024;
 // The new list's text: two blocks that take turns where the system writes
 // one while the next is filled; DOS writes each at once, in little room.
 char TargetBlock[BlockSize];
@@ -195,7 +196,9 @@ bool ConvertSource(SourceFile& Source, AreaListConversion& c, const Options& Run
 #if defined(QN2AREAS_PARALLEL)
     std::uint64_t read = 0;
 #endif
-    std::size_t size = BlockSize;
+    // A list of the size sysops have is read in smaller blocks: memory is
+    // touched only as far as a block goes, and each first touch costs.
+    std::size_t size = SourceIsLarge(Source) || BlockSize < SmallBlockSize ? BlockSize : SmallBlockSize;
 #if defined(QN2AREAS_PARALLEL)
     // A list read in parts on more than one core starts with one part's
     // worth, so that the blocks for one thread take little memory.
