@@ -528,55 +528,20 @@ public:
     }
 
     // False for a line of at most two words with no "!" after its start
-    // and no ";", such as every area line that this program writes: a
-    // look at sixteen characters a step where SSE2 is there, without a
-    // branch per character.
+    // and no ";", such as every area line that this program writes. One
+    // pass without branches, which the compiler does many bytes a step. A
+    // list such as this program writes is passed at a glance before: this
+    // look serves a list that may hold links.
     bool MayHoldMore(std::string_view Text) const
     {
         if (Text.empty())
             return false;
         auto blank = [](unsigned char c) { return static_cast<unsigned>(c == ' ') | static_cast<unsigned>(c == '\t'); };
         const auto* t = reinterpret_cast<const unsigned char*>(Text.data());
-        unsigned origin = Lines.OriginFound ? 0u : 1u;
-        unsigned starts = 0, marks = 0, blankBefore = 1;
-        std::size_t i = 0;
-#if defined(QN2AREAS_SSE2)
-        // Sixteen characters a step; the last step ends with the line, over
-        // characters the one before it saw, which it leaves out.
-        const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t');
-        const __m128i semicolon = _mm_set1_epi8(';'), bang = _mm_set1_epi8('!');
-        // A "!" counts only while no origin line was found.
-        const __m128i bangs = _mm_set1_epi8(static_cast<char>(0u - origin));
-        for (std::size_t size = Text.size(); size >= 16 && i < size; i += 16) {
-            std::size_t at = i + 16 <= size ? i : size - 16;
-            unsigned fresh = 0xFFFFu << (i - at) & 0xFFFFu;
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at));
-            auto blanks = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, tab))));
-            auto marked = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_or_si128(_mm_cmpeq_epi8(v, semicolon), _mm_and_si128(_mm_cmpeq_epi8(v, bang), bangs))));
-            // Up to three word starts counted, with no call for a count of
-            // bits; the character before each is in the step but for the
-            // first step's first.
-            unsigned first = ~blanks & fresh & ((blanks << 1) | (at == i ? blankBefore : 0u));
-            unsigned second = first & (first - 1);
-            starts += static_cast<unsigned>(first != 0) + static_cast<unsigned>(second != 0)
-                + static_cast<unsigned>((second & (second - 1)) != 0);
-            blankBefore = blanks >> 15;
-            // A "!" that starts the line is a JAM mark, no origin; a ";"
-            // there makes the line a comment, which this look may take too.
-            marks |= marked & fresh & (i == 0 ? 0xFFFEu | static_cast<unsigned>(t[0] == ';') : 0xFFFFu);
-            if (starts > 2 || marks != 0)
-                return true;
-        }
-        if (Text.size() >= 16)
-            return false;
-#endif
-        for (; i < Text.size(); ++i) {
-            unsigned b = blank(t[i]);
-            starts += (b ^ 1u) & blankBefore;
-            blankBefore = b;
-            marks |= static_cast<unsigned>(t[i] == ';') | (static_cast<unsigned>(t[i] == '!') & (i != 0 ? origin : 0u));
+        unsigned starts = blank(t[0]) ^ 1u, marks = static_cast<unsigned>(t[0] == ';');
+        for (std::size_t i = 1; i < Text.size(); ++i) {
+            starts += (blank(t[i]) ^ 1u) & blank(t[i - 1]);
+            marks += static_cast<unsigned>(t[i] == ';') | (static_cast<unsigned>(t[i] == '!') & (Lines.OriginFound ? 0u : 1u));
         }
         return starts > 2 || marks != 0;
     }
