@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,19 +76,9 @@ int main(int argc, char** argv)
     std::fclose(f);
     int runs = argc > 2 ? std::atoi(argv[2]) : 20;
 
-    struct Way {
-        const char* Name;
-        LineScan Scan;
-    };
-    std::vector<Way> ways { { "plain", nullptr } };
-#if defined(QN2AREAS_SSE2)
-    ways.push_back({ "sse2", ScanLinesSse2 });
-#endif
-#if defined(QN2AREAS_AVX2)
-    if (ProcessorHasAvx2())
-        ways.push_back({ "avx2", ScanLinesAvx2 });
-#endif
-    for (const Way& way : ways) {
+    ScanWidth ways[MaxScanWidths] = {};
+    unsigned count = ScanWidths(ways);
+    for (const ScanWidth& way : std::span(ways, count)) {
         double best = 1e9;
         std::size_t written = 0;
         for (int i = 0; i < runs; ++i)

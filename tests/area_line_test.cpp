@@ -2,7 +2,6 @@
 
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "arealist/area_line.h"
@@ -127,14 +126,8 @@ namespace {
 // each class does: bit i for byte i.
 TEST(AreaLine, EveryWidthClassifiesAChunkAlike)
 {
-    std::vector<std::pair<const char*, ChunkBits (*)(const char*)>> widths;
-#if defined(QN2AREAS_SSE2)
-    widths.push_back({ "SSE2", ClassifySse2 });
-#endif
-#if defined(QN2AREAS_AVX2)
-    if (ProcessorHasAvx2())
-        widths.push_back({ "AVX2", ClassifyAvx2 });
-#endif
+    ScanWidth all[MaxScanWidths] = {};
+    std::vector<ScanWidth> widths(all + 1, all + ScanWidths(all)); // all but the plain way
     if (widths.empty())
         GTEST_SKIP() << "built without vector instructions";
     std::mt19937 random(7);
@@ -155,8 +148,9 @@ TEST(AreaLine, EveryWidthClassifiesAChunkAlike)
             want.Marks |= c == 'j' || c == 'J' || c == 's' || c == 'S' ? bit : 0;
             want.Rare |= c == '\0' || c == '\x1a' ? bit : 0;
         }
-        for (const auto& [name, classify] : widths) {
-            ChunkBits got = classify(chunk);
+        for (const ScanWidth& width : widths) {
+            const char* name = width.Name;
+            ChunkBits got = width.Classify(chunk);
             ASSERT_EQ(got.Cr, want.Cr) << name;
             ASSERT_EQ(got.Lf, want.Lf) << name;
             ASSERT_EQ(got.Blanks, want.Blanks) << name;

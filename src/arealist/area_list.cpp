@@ -72,17 +72,24 @@ void FeedLines(AreaListConversion& c, const char* Data, std::size_t Size)
 
 } // namespace
 
-LineScan BestLineScan()
+unsigned ScanWidths(ScanWidth (&Widths)[MaxScanWidths])
 {
+    unsigned n = 0;
+    Widths[n++] = { "plain", nullptr, nullptr };
+#if defined(QN2AREAS_SSE2)
+    Widths[n++] = { "sse2", ScanLinesSse2, ClassifySse2 };
+#endif
 #if defined(QN2AREAS_AVX2)
     if (ProcessorHasAvx2())
-        return ScanLinesAvx2;
+        Widths[n++] = { "avx2", ScanLinesAvx2, ClassifyAvx2 };
 #endif
-#if defined(QN2AREAS_SSE2)
-    return ScanLinesSse2;
-#else
-    return nullptr;
-#endif
+    return n;
+}
+
+LineScan BestLineScan()
+{
+    ScanWidth widths[MaxScanWidths] = {};
+    return widths[ScanWidths(widths) - 1].Scan;
 }
 
 void GatherLine(AreaListConversion& c, const char* p, std::size_t n)
@@ -158,7 +165,11 @@ void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, 
     } else if (c.Tags != nullptr || c.TellTags) {
         // The tag as written, upper-cased.
         std::string_view tag(path + pathSize + 1, f.TagEnd - f.TagStart);
-        if (c.TellTags ? !Told(c, c.Sink->TagToCheck(c.LineNumber, tag)) : (LookUpTag(c, tag), c.SinkFailed))
+        if (c.TellTags)
+            Told(c, c.Sink->TagToCheck(c.LineNumber, tag));
+        else
+            LookUpTag(c, tag);
+        if (c.SinkFailed)
             return;
     }
     if (!c.KeepCase && !c.ToldUpperCased && Line[f.PathStart] == '/') {

@@ -31,6 +31,19 @@ using LineScan = const char* (*)(AreaListConversion& c, const char* p, const cha
 // build without vector instructions, where the plain loops do the work.
 LineScan BestLineScan();
 
+// A way through a block and the classification of its chunks, for the
+// tests and the benchmark, which try each: the plain way has neither.
+struct ScanWidth {
+    const char* Name;
+    LineScan Scan;
+    ChunkBits (*Classify)(const char* p);
+};
+constexpr unsigned MaxScanWidths = 3;
+
+// The plain way first, then each width this processor has, the widest
+// last; returns how many there are.
+unsigned ScanWidths(ScanWidth (&Widths)[MaxScanWidths]);
+
 #if defined(QN2AREAS_SSE2)
 const char* ScanLinesSse2(AreaListConversion& c, const char* p, const char* end);
 ChunkBits ClassifySse2(const char* p);

@@ -73,14 +73,10 @@ std::string ConvertAreaListText(std::string_view Source, std::size_t BlockSize,
 
 std::vector<LineScan> AllLineScans()
 {
-    std::vector<LineScan> scans { nullptr };
-#if defined(QN2AREAS_SSE2)
-    scans.push_back(ScanLinesSse2);
-#endif
-#if defined(QN2AREAS_AVX2)
-    if (ProcessorHasAvx2())
-        scans.push_back(ScanLinesAvx2);
-#endif
+    ScanWidth widths[MaxScanWidths] = {};
+    std::vector<LineScan> scans;
+    for (unsigned i = 0, n = ScanWidths(widths); i < n; ++i)
+        scans.push_back(widths[i].Scan);
     return scans;
 }
 
