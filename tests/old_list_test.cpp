@@ -68,18 +68,24 @@ struct Collected final : OldLineVisitor {
     std::vector<std::string> Lines;
 };
 
-// The lines of List, fed in blocks of Block bytes, gathered in Room bytes.
-std::vector<std::string> SplitInBlocks(const std::string& List, std::size_t Block, std::size_t Room = 8)
+// Tells the lines of List, fed in blocks of Block bytes and gathered in
+// Room bytes, to Visitor.
+void SplitInBlocks(const std::string& List, OldLineVisitor& Visitor, std::size_t Block, std::size_t Room)
 {
-    Collected got;
     std::vector<char> room(Room);
     OldLineSplitter s;
-    s.Visitor = &got;
+    s.Visitor = &Visitor;
     s.Room = room.data();
     s.RoomSize = room.size();
     for (std::size_t at = 0; at < List.size(); at += Block)
         FeedOldList(s, List.data() + at, std::min(Block, List.size() - at));
     FinishOldList(s);
+}
+
+std::vector<std::string> SplitInBlocks(const std::string& List, std::size_t Block, std::size_t Room = 8)
+{
+    Collected got;
+    SplitInBlocks(List, got, Block, Room);
     return got.Lines;
 }
 
@@ -117,13 +123,7 @@ public:
 bool ReadingFindsADrop(const std::string& list)
 {
     DropFinder finder;
-    char room[4096];
-    OldLineSplitter s;
-    s.Visitor = &finder;
-    s.Room = room;
-    s.RoomSize = sizeof room;
-    FeedOldList(s, list.data(), list.size());
-    FinishOldList(s);
+    SplitInBlocks(list, finder, list.size() + 1, 4096);
     return finder.Found;
 }
 

@@ -82,7 +82,7 @@ OldCount LineStartFrom(SourceFile& File, OldCount At, IoStatus& Read)
         if (Read.Failed() || got == 0)
             return from;
         for (std::size_t i = 1; i < got; ++i) {
-            if (piece[i - 1] == '\n' || (piece[i - 1] == '\r' && piece[i] != '\n'))
+            if (StartsLineAfter(piece[i - 1], piece[i]))
                 return from + i;
         }
         if (got == 1)

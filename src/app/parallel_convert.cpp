@@ -117,8 +117,7 @@ std::size_t LineStartFrom(Part& p, std::uint64_t Base, std::size_t at)
         }
         if (i == p.Have)
             return i; // a CR that ends the source
-        char before = p.Source[i - 1];
-        if (before == '\n' || (before == '\r' && p.Source[i] != '\n'))
+        if (StartsLineAfter(p.Source[i - 1], p.Source[i]))
             return i;
     }
 }
@@ -297,7 +296,7 @@ bool ConvertRestInParallel(SourceFile& Source, AreaListConversion& c, std::uint6
         if (got == 0)
             return true;
         std::size_t i = 1;
-        while (i < got && piece[i - 1] != '\n' && (piece[i - 1] != '\r' || piece[i] == '\n'))
+        while (i < got && !StartsLineAfter(piece[i - 1], piece[i]))
             ++i;
         bool ended = i < got || piece[got - 1] == '\n';
         // A CR last may have its LF in the next piece.

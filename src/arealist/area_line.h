@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "arealist/line_break.h"
+#include "text/text_helpers.h"
 
 // Only the first 128 characters of a source line are converted.
 constexpr std::size_t LineCapacity = 128;
@@ -163,11 +164,6 @@ inline __m128i Upper16(__m128i v)
 }
 #endif
 
-inline char UpperIf(bool Upper, char c)
-{
-    return Upper && static_cast<unsigned char>(c - 'a') < 26 ? static_cast<char>(c - ('a' - 'A')) : c;
-}
-
 // Copies n bytes (at most LineCapacity), a to z upper-cased when Upper is
 // set; touches nothing outside [From, From + n) and [To, To + n). A plain
 // memcpy of a length the compiler can't see is a library call; texts this
@@ -201,7 +197,7 @@ inline void CopyShort(char* To, const char* From, std::size_t n, bool Upper = fa
     }
 #endif
     for (std::size_t i = 0; i < n; ++i)
-        To[i] = UpperIf(Upper, From[i]);
+        To[i] = Upper ? UpperChar(From[i]) : From[i];
 }
 
 // Writes the area line for a line taken apart, CR LF included, to out

@@ -17,6 +17,14 @@ inline bool IsLineBreak(char c)
     return c == '\r' || c == '\n' || c == EndOfList;
 }
 
+// Whether a line starts just after Before, when After follows it: after an
+// LF, or after a CR that no LF follows (the LF of a CR LF ends no line of
+// its own). Where the text is cut into parts, each part starts so.
+inline bool StartsLineAfter(char Before, char After)
+{
+    return Before == '\n' || (Before == '\r' && After != '\n');
+}
+
 // The first CR, LF or Ctrl-Z in [p, end), or end.
 inline const char* FindLineBreak(const char* p, const char* end)
 {
