@@ -13,14 +13,17 @@
 #include "text/text_helpers.h"
 
 #if !defined(QN2AREAS_DOS)
+#include <memory>
 #include <vector>
 #endif
 
 namespace {
 
-// Each old area: where its line starts, and a fingerprint of its tag. A
-// match is checked against the line itself, so a fingerprint may be short
-// where memory is: on DOS, 2,000 areas fit the program's one segment.
+// Each old area: where its line starts, a fingerprint of its tag, and
+// where its tag and its words stand within the line, so that the line is
+// not taken apart again when a new area takes it. A match is checked
+// against the line itself, so a fingerprint may be short where memory is:
+// on DOS, 2,000 areas fit the program's one segment.
 #if defined(QN2AREAS_DOS)
 using Fingerprint = std::uint16_t;
 using Offset = std::uint32_t;
@@ -31,24 +34,41 @@ struct OldArea {
     Offset At;
     std::uint32_t Line;
     Fingerprint Tag;
+    std::uint16_t TagAt, TagSize, WordsAt, WordsSize;
 };
 #pragma pack(pop)
 #else
-using Fingerprint = std::uint64_t;
+using Fingerprint = std::uint32_t;
 using Offset = std::uint64_t;
 constexpr std::size_t OutSize = std::size_t { 64 } * 1024;
 struct OldArea {
     Offset At;
-    OldCount Line;
+    std::uint32_t Line;
     Fingerprint Tag;
+    std::uint16_t TagAt, TagSize, WordsAt, WordsSize;
 };
-std::vector<OldArea> AreaStore;
+// The areas in chunks, filled in turn: memory is touched only as far as
+// the areas go, and none is copied as the store grows.
+constexpr std::size_t ChunkBits = 12;
+constexpr std::size_t ChunkSize = std::size_t { 1 } << ChunkBits;
+std::vector<std::unique_ptr<OldArea[]>> AreaChunks;
+
+OldArea& AreaIn(std::size_t i)
+{
+    return AreaChunks[i >> ChunkBits][i & (ChunkSize - 1)];
+}
 #endif
 // An area whose line a new area took: the top bit of its offset. The bit
 // below it marks an area whose tag's fingerprint another area shares.
 constexpr Offset Used = Offset { 1 } << (sizeof(Offset) * 8 - 1);
 constexpr Offset Shared = Used >> 1;
 constexpr Offset Flags = Used | Shared;
+#if !defined(QN2AREAS_DOS)
+// The largest line number and offset an area keeps. (On DOS a list has
+// at most 2,000 areas, and no file is as large.)
+constexpr OldCount MostLines = ~std::uint32_t { 0 };
+constexpr OldCount MostOffset = ~Flags;
+#endif
 
 std::size_t AreaCount = 0;
 const char* ListName = "";
@@ -58,13 +78,23 @@ bool OldOpen = false;
 char OriginRoom[OldLineCapacity];
 KeptLinks Counts;
 
-// The part of the old list last read, from which each line is taken: in
-// the block the old list is read through, which is free while areas are
-// converted.
-char* Window = nullptr;
-std::size_t WindowSize = 0;
-Offset WindowStart = 0;
-std::size_t WindowLength = 0;
+// What taking the old lines of new areas works with: the part of the old
+// list last read, from which each line is taken, the area found last, the
+// words gathered for an area, and what was counted.
+struct Keeper {
+    char* Window = nullptr;
+    std::size_t WindowSize = 0;
+    Offset WindowStart = 0;
+    std::size_t WindowLength = 0;
+    std::size_t Next = 0; // the area after the one last found
+    // The words of an area, merged from each old line of its tag.
+    char Words[OldLineCapacity] {};
+    std::size_t WordsUsed = 0;
+    OldCount Kept = 0, New = 0;
+};
+// The run's own, which reads through the block the old list is read
+// through: it is free while areas are converted.
+Keeper RunKeeper;
 
 // The text on its way out, and the start of a line that the conversion's
 // last block cut.
@@ -89,9 +119,6 @@ bool WriteOut(const ListOut& To)
 char Pending[MaxAreaLine];
 std::size_t PendingUsed = 0;
 int LinesSeen = 0;
-// The words of an area, merged from each old line of its tag.
-char Words[OldLineCapacity];
-std::size_t WordsUsed = 0;
 
 // The old areas: in a vector, or on DOS in the table above its segment.
 #if defined(QN2AREAS_DOS)
@@ -109,12 +136,14 @@ void SetArea(std::size_t i, const OldArea& a)
 #else
 OldArea AreaAt(std::size_t i)
 {
-    return AreaStore[i];
+    return AreaIn(i);
 }
 
 void SetArea(std::size_t i, const OldArea& a)
 {
-    AreaStore[i] = a;
+    if ((i & (ChunkSize - 1)) == 0 && i >> ChunkBits == AreaChunks.size())
+        AreaChunks.emplace_back(new OldArea[ChunkSize]);
+    AreaIn(i) = a;
 }
 #endif
 
@@ -184,7 +213,7 @@ void IndexAreas()
 // Calls Visit(i) for each area whose tag has the fingerprint Tag, in the
 // old list's order, until it returns false; false then.
 template <typename Visitor>
-bool ForEachWith(Fingerprint Tag, Visitor Visit)
+bool ForEachWith(Keeper&, Fingerprint Tag, Visitor Visit)
 {
     std::size_t low = 0, high = AreaCount;
     while (low < high) {
@@ -210,9 +239,6 @@ void UnindexAreas()
 // A hash table of the areas, in the old list's order: one or two probes
 // find an area where halving would touch seventeen places in memory.
 std::vector<std::uint32_t> Slots; // an area's number + 1; 0 for none
-// The area after the one last found: a source in the old list's order
-// finds each next area there, without a look into the table.
-std::size_t Next = 0;
 
 void IndexAreas()
 {
@@ -220,14 +246,14 @@ void IndexAreas()
     while (size < AreaCount * 2)
         size *= 2;
     Slots.assign(size, 0);
-    Next = 0;
     for (std::size_t i = 0; i < AreaCount; ++i) {
-        std::size_t at = static_cast<std::size_t>(AreaStore[i].Tag) & (size - 1);
+        OldArea& area = AreaIn(i);
+        std::size_t at = static_cast<std::size_t>(area.Tag) & (size - 1);
         for (; Slots[at] != 0; at = (at + 1) & (size - 1)) {
-            OldArea& other = AreaStore[Slots[at] - 1];
-            if (other.Tag == AreaStore[i].Tag) {
+            OldArea& other = AreaIn(Slots[at] - 1);
+            if (other.Tag == area.Tag) {
                 other.At |= Shared;
-                AreaStore[i].At |= Shared;
+                area.At |= Shared;
             }
         }
         Slots[at] = static_cast<std::uint32_t>(i + 1);
@@ -235,18 +261,20 @@ void IndexAreas()
 }
 
 // Linear probing keeps the areas of one fingerprint in the order they
-// were added: the old list's.
+// were added: the old list's. A source in the old list's order finds each
+// next area after the one found last, without a look into the table.
 template <typename Visitor>
-bool ForEachWith(Fingerprint Tag, Visitor Visit)
+bool ForEachWith(Keeper& k, Fingerprint Tag, Visitor Visit)
 {
-    if (Next < AreaCount && AreaStore[Next].Tag == Tag && (AreaStore[Next].At & Shared) == 0) {
+    std::size_t& Next = k.Next;
+    if (Next < AreaCount && AreaIn(Next).Tag == Tag && (AreaIn(Next).At & Shared) == 0) {
         std::size_t i = Next++;
         return Visit(i);
     }
     std::size_t mask = Slots.size() - 1;
     for (std::size_t at = static_cast<std::size_t>(Tag) & mask; Slots[at] != 0; at = (at + 1) & mask) {
         std::size_t i = Slots[at] - 1;
-        if (AreaStore[i].Tag == Tag) {
+        if (AreaIn(i).Tag == Tag) {
             Next = i + 1;
             if (!Visit(i))
                 return false;
@@ -281,69 +309,112 @@ public:
             return;
         }
 #else
-        AreaStore.emplace_back();
+        if (Number > MostLines || Offset_ > MostOffset) {
+            TooLarge = true;
+            return;
+        }
 #endif
-        SetArea(AreaCount++, { static_cast<Offset>(Offset_), static_cast<decltype(OldArea::Line)>(Number),
-                                 FingerprintOf(l.Tag) });
+        // Within a line of at most OldLineCapacity characters.
+        auto within = [&](std::string_view Part) { return static_cast<std::uint16_t>(Part.data() - Text.data()); };
+        SetArea(AreaCount++,
+            { static_cast<Offset>(Offset_), static_cast<std::uint32_t>(Number), FingerprintOf(l.Tag), within(l.Tag),
+                static_cast<std::uint16_t>(l.Tag.size()), within(l.Words), static_cast<std::uint16_t>(l.Words.size()) });
     }
 
     OldListReader Lines;
     std::size_t OriginLength = 0;
     OldCount TooLongLine = 0;
-    bool TooMany = false;
+    bool TooMany = false;  // more areas than DOS keeps
+    bool TooLarge = false; // a line number or an offset too large to keep elsewhere
     OldCount Comments = 0; // but for the header, which is written anew
 };
 
 // Whether the old list has comment lines, which are kept.
 bool HasComments = false;
 
+// Reads the old list from At on into k's window: at least Least
+// characters, which an earlier reading found there.
+IoStatus FillWindow(Keeper& k, Offset At, std::size_t Least)
+{
+    std::size_t got = 0;
+    IoStatus read = ReadSourceAt(OldFile, At, k.Window, k.WindowSize, got);
+    if (read.Failed())
+        return read;
+    k.WindowStart = At;
+    k.WindowLength = got;
+    return got < Least ? IoFailure("read", "the list changed while it was read") : read;
+}
+
 // The old line that starts at At, without its line end; false with the
 // failure kept when it can't be read.
 bool OldLineAt(Offset At, std::string_view& Line, RunFailure& Failure)
 {
+    Keeper& k = RunKeeper;
     for (int pass = 0;; ++pass) {
-        if (At >= WindowStart && At - WindowStart < WindowLength) {
-            std::size_t from = static_cast<std::size_t>(At - WindowStart);
-            std::size_t end = static_cast<std::size_t>(FindLineBreak(Window + from, Window + WindowLength) - Window);
+        if (At >= k.WindowStart && At - k.WindowStart < k.WindowLength) {
+            std::size_t from = static_cast<std::size_t>(At - k.WindowStart);
+            std::size_t end
+                = static_cast<std::size_t>(FindLineBreak(k.Window + from, k.Window + k.WindowLength) - k.Window);
             // A line that runs to the end of the window may go on past it,
             // unless the window holds the end of the list. No indexed line
             // is longer than the window.
-            if (end < WindowLength || WindowLength < WindowSize || pass == 1) {
-                Line = { Window + from, end - from };
+            if (end < k.WindowLength || k.WindowLength < k.WindowSize || pass == 1) {
+                Line = { k.Window + from, end - from };
                 return true;
             }
-        } else if (pass == 1) {
-            return !Keep(Failure, ListName, IoFailure("read", "the list changed while it was read"));
         }
-        std::size_t got = 0;
-        if (Keep(Failure, ListName, ReadSourceAt(OldFile, At, Window, WindowSize, got)))
+        if (Keep(Failure, ListName, FillWindow(k, At, 1)))
             return false;
-        WindowStart = At;
-        WindowLength = got;
     }
+}
+
+// The Size characters of the old list from At on, read through k's
+// window; false, once Out took why, when they can't be read.
+template <typename Output>
+bool OldTextAt(Keeper& k, Offset At, std::size_t Size, std::string_view& Text, Output& Out)
+{
+    if ((At < k.WindowStart || At - k.WindowStart + Size > k.WindowLength) && !Out.Read(FillWindow(k, At, Size)))
+        return false;
+    Text = { k.Window + (At - k.WindowStart), Size };
+    return true;
+}
+
+// The base mark before an old line's path: '$', '!' or none; the last
+// of them where there are more, as the line is taken apart.
+char MarkOf(std::string_view Line)
+{
+    char mark = 0;
+    std::size_t i = 0;
+    while (i < Line.size() && (Line[i] == ' ' || Line[i] == '\t'))
+        ++i;
+    for (; i < Line.size() && (Line[i] == '#' || Line[i] == '$' || Line[i] == '!'); ++i) {
+        if (Line[i] != '#')
+            mark = Line[i];
+    }
+    return mark;
 }
 
 // Adds a word to the merged words; from an area's second old line on,
 // only one that is not there already.
-void AddWord(std::string_view Word, bool Merging)
+void AddWord(Keeper& k, std::string_view Word, bool Merging)
 {
-    std::string_view have(Words, Merging ? WordsUsed : 0);
+    std::string_view have(k.Words, Merging ? k.WordsUsed : 0);
     for (std::string_view w = NextWord(have); !w.empty(); w = NextWord(have)) {
         if (w == Word)
             return;
     }
-    if (WordsUsed + Word.size() + 1 > sizeof Words)
+    if (k.WordsUsed + Word.size() + 1 > sizeof k.Words)
         return;
     for (char c : Word)
-        Words[WordsUsed++] = c;
-    Words[WordsUsed++] = ' ';
+        k.Words[k.WordsUsed++] = c;
+    k.Words[k.WordsUsed++] = ' ';
 }
 
 // Words that can be kept as they stand: one space between each, and none
 // that could be a passthru word. Most lists' words are so.
 bool PlainWords(std::string_view Text)
 {
-    if (Text.empty() || Text.size() + 1 > sizeof Words)
+    if (Text.empty() || Text.size() + 1 > sizeof Keeper::Words)
         return false;
     unsigned odd = 0;
     std::size_t i = 0;
@@ -372,6 +443,14 @@ bool PlainWords(std::string_view Text)
     return odd == 0;
 }
 
+// A tag the old list holds on more than one line.
+bool WarnMerged(RunFailure& Failure, std::string_view Tag, int Lines)
+{
+    char n[24];
+    return WriteWarning(Failure, { ListName, ": area ", Tag, " is listed ", Decimal(static_cast<ListCount>(Lines), n),
+                                     " times; their links and flags are merged" });
+}
+
 bool Emit(const ListOut& To, std::string_view Text)
 {
     while (!Text.empty()) {
@@ -385,8 +464,15 @@ bool Emit(const ListOut& To, std::string_view Text)
     return true;
 }
 
-// One area line of the conversion, CR LF left off: its old words added.
-bool KeepArea(const ListOut& To, std::string_view Line)
+// One area line of the conversion, CR LF left off: its old words added,
+// and the line handed to Out, which also takes what else came of it:
+//   bool Put(std::string_view Text)       the text of the line
+//   void Took(std::size_t Area)           an old area the line took
+//   bool Merged(std::string_view Tag, int Lines) a tag on more old lines
+//   bool Read(const IoStatus& Status)     how reading the old list went
+// Each returns false when the conversion ends there.
+template <typename Output>
+bool KeepArea(Keeper& k, std::string_view Line, Output& Out)
 {
     char mark = !Line.empty() && (Line[0] == '!' || Line[0] == '$') ? Line[0] : '\0';
     std::string_view rest = Line.substr(mark != 0 ? 1 : 0);
@@ -395,51 +481,46 @@ bool KeepArea(const ListOut& To, std::string_view Line)
     std::string_view tag = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
     tag = tag.substr(0, tag.find(' '));
     if (tag.empty())
-        return Emit(To, Line) && Emit(To, "\r\n");
+        return Out.Put(Line) && Out.Put("\r\n");
 
-    WordsUsed = 0;
+    k.WordsUsed = 0;
     char oldMark = 0;
     int matches = 0;
-    bool read = ForEachWith(FingerprintOf(tag), [&](std::size_t i) {
+    bool looked = ForEachWith(k, FingerprintOf(tag), [&](std::size_t i) {
         OldArea area = AreaAt(i);
         std::string_view text;
-        if (!OldLineAt(area.At & ~Flags, text, *To.Failure))
+        if (!OldTextAt(k, area.At & ~Flags, std::size_t { area.WordsAt } + area.WordsSize, text, Out))
             return false;
-        OldLine old = ParseOldLine(text, true);
-        if (!SameTag(old.Tag, tag))
+        if (!SameTag({ text.data() + area.TagAt, area.TagSize }, tag))
             return true;
-        area.At |= Used;
-        SetArea(i, area);
+        Out.Took(i);
         if (matches++ == 0)
-            oldMark = old.Mark;
+            oldMark = MarkOf(text);
+        std::string_view words(text.data() + area.WordsAt, area.WordsSize);
         // The BBS holds the area now: it is no longer passthru.
-        if (matches == 1 && PlainWords(old.Words)) {
-            CopyShort(Words, old.Words.data(), old.Words.size());
-            WordsUsed = old.Words.size();
-            Words[WordsUsed++] = ' ';
+        if (matches == 1 && PlainWords(words)) {
+            CopyShort(k.Words, words.data(), words.size());
+            k.WordsUsed = words.size();
+            k.Words[k.WordsUsed++] = ' ';
             return true;
         }
-        std::string_view words = old.Words;
         for (std::string_view w = NextWord(words); !w.empty(); w = NextWord(words)) {
             if (!IsPassthruWord(w))
-                AddWord(w, matches > 1);
+                AddWord(k, w, matches > 1);
         }
         return true;
     });
-    if (!read)
+    if (!looked)
         return false;
     if (matches == 0)
-        ++Counts.New;
-    else if (WordsUsed != 0)
-        ++Counts.Kept;
-    if (matches > 1) {
-        char n[24];
-        WriteWarning(*To.Failure, { ListName, ": area ", tag, " is listed ", Decimal(static_cast<ListCount>(matches), n),
-                                      " times; their links and flags are merged" });
-    }
+        ++k.New;
+    else if (k.WordsUsed != 0)
+        ++k.Kept;
+    if (matches > 1 && !Out.Merged(tag, matches))
+        return false;
     // The line whole, then out at once: the mark, path and tag cut from a
     // source line, and the words, which fit Words.
-    char line[MaxAreaLine + sizeof Words];
+    char line[MaxAreaLine + sizeof k.Words];
     std::size_t n = 0;
     if (char kept = mark != 0 ? mark : oldMark)
         line[n++] = kept;
@@ -449,12 +530,27 @@ bool KeepArea(const ListOut& To, std::string_view Line)
     CopyShort(line + n, tag.data(), tag.size());
     n += tag.size();
     line[n++] = ' ';
-    CopyShort(line + n, Words, WordsUsed);
-    n += WordsUsed;
+    CopyShort(line + n, k.Words, k.WordsUsed);
+    n += k.WordsUsed;
     line[n++] = '\r';
     line[n++] = '\n';
-    return Emit(To, { line, n });
+    return Out.Put({ line, n });
 }
+
+// The run's own areas: out through Out, each warning told at once.
+struct RunOutput {
+    const ListOut& To;
+
+    bool Put(std::string_view Text) { return Emit(To, Text); }
+    void Took(std::size_t Area)
+    {
+        OldArea area = AreaAt(Area);
+        area.At |= Used;
+        SetArea(Area, area);
+    }
+    bool Merged(std::string_view Tag, int Lines) { return WarnMerged(*To.Failure, Tag, Lines); }
+    bool Read(const IoStatus& Status) { return !Keep(*To.Failure, ListName, Status); }
+};
 
 // After the conversion, in the old list's order: the passthru areas the
 // source no longer lists, as they stand, and a warning for each other area
@@ -570,12 +666,15 @@ bool StartKeepingLinks(const NewList& Old, const Options& Run, std::string_view&
         return false;
     }
 #else
-    AreaStore.clear();
+    AreaChunks.clear();
 #endif
     Counts = {};
     OutUsed = PendingUsed = 0;
     LinesSeen = 0;
-    WindowLength = 0;
+    RunKeeper.WindowStart = 0;
+    RunKeeper.WindowLength = 0;
+    RunKeeper.Next = 0;
+    RunKeeper.Kept = RunKeeper.New = 0;
     // The old list stays open for the run: read once to index it, then for
     // each kept area's line.
     if (Keep(Failure, ListName, OpenReplacedList(Old, OldFile)))
@@ -598,12 +697,17 @@ bool StartKeepingLinks(const NewList& Old, const Options& Run, std::string_view&
                             " areas, more than --keep-links keeps on DOS; ", ListName, " was left as it was" });
         return false;
     }
+#else
+    if (index.TooLarge) {
+        Refuse(Failure, { ListName, " is larger than --keep-links can index; ", ListName, " was left as it was" });
+        return false;
+    }
 #endif
     IndexAreas();
     Counts.OldListRead = true;
     HasComments = index.Comments != 0;
     Origin = { OriginRoom, index.OriginLength };
-    Window = OldListBlock(WindowSize);
+    RunKeeper.Window = OldListBlock(RunKeeper.WindowSize);
     return true;
 }
 
@@ -612,7 +716,8 @@ bool KeepLine(const ListOut& To, std::string_view Line, int HeaderLines)
 {
     if (LinesSeen++ < HeaderLines)
         return Emit(To, Line);
-    return KeepArea(To, Line.substr(0, Line.size() - 2));
+    RunOutput out { To };
+    return KeepArea(RunKeeper, Line.substr(0, Line.size() - 2), out);
 }
 
 bool KeepLinksOf(const ListOut& To, const char* Data, std::size_t Size, int HeaderLines)
@@ -661,7 +766,10 @@ bool FinishKeepingLinks(const ListOut& To)
 
 KeptLinks KeptLinksSummary()
 {
-    return Counts;
+    KeptLinks counts = Counts;
+    counts.Kept = RunKeeper.Kept;
+    counts.New = RunKeeper.New;
+    return counts;
 }
 
 bool CheckNothingIsDropped(const NewList& Old, const Options& Run, RunFailure& Failure)
