@@ -189,8 +189,9 @@ bool IsUtf16(const char* Data, std::size_t Size)
 }
 
 // Feeds the whole source to the conversion; false once it failed or was
-// refused.
-bool ConvertSource(SourceFile& Source, AreaListConversion& c, const Options& Run, RunFailure& Failure)
+// refused. Keeping: where the list goes when its links are kept, or null.
+bool ConvertSource(SourceFile& Source, AreaListConversion& c, const Options& Run, RunFailure& Failure,
+    [[maybe_unused]] const ListOut* Keeping)
 {
     StartAreaList(c);
 #if defined(QN2AREAS_PARALLEL)
@@ -224,7 +225,8 @@ bool ConvertSource(SourceFile& Source, AreaListConversion& c, const Options& Run
         read += got;
         // A large list goes on on more than one core.
         if (first && parts && !AreaListDone(c))
-            return ConvertRestInParallel(Source, c, read, Run, Failure);
+            return ConvertRestInParallel(
+                Source, c, read, Run, Failure, Keeping != nullptr ? KeepLinksInParts(*Keeping) : nullptr);
 #endif
     }
     return true;
@@ -321,7 +323,7 @@ ListCount ConvertAreaList(const Options& Run, RunFailure& Failure)
     c.KeepCase = Run.KeepCase;
     TagTable tags { TagKeys, TagLines, TagSlotRoom, TagCapacity, TagSlots };
     c.Tags = &tags;
-    bool read = ConvertSource(source, c, Run, Failure);
+    bool read = ConvertSource(source, c, Run, Failure, keeping ? &writer : nullptr);
     CloseSource(source);
 
     ListCount areas = 0;

@@ -13,6 +13,7 @@
 #include "text/text_helpers.h"
 
 #if !defined(QN2AREAS_DOS)
+#include <atomic>
 #include <memory>
 #include <vector>
 #endif
@@ -58,11 +59,18 @@ OldArea& AreaIn(std::size_t i)
     return AreaChunks[i >> ChunkBits][i & (ChunkSize - 1)];
 }
 #endif
-// An area whose line a new area took: the top bit of its offset. The bit
-// below it marks an area whose tag's fingerprint another area shares.
-constexpr Offset Used = Offset { 1 } << (sizeof(Offset) * 8 - 1);
-constexpr Offset Shared = Used >> 1;
-constexpr Offset Flags = Used | Shared;
+// An area whose tag's fingerprint another area shares: the top bit of
+// its offset. On DOS the bit below it marks an area whose line a new area
+// took; elsewhere a table of its own does (Taken), which the workers mark
+// while they read the index.
+constexpr Offset Shared = Offset { 1 } << (sizeof(Offset) * 8 - 1);
+#if defined(QN2AREAS_DOS)
+constexpr Offset Used = Shared >> 1;
+constexpr Offset Flags = Shared | Used;
+#else
+constexpr Offset Flags = Shared;
+std::vector<std::atomic<unsigned char>> Taken;
+#endif
 #if !defined(QN2AREAS_DOS)
 // The largest line number and offset an area keeps. (On DOS a list has
 // at most 2,000 areas, and no file is as large.)
@@ -119,6 +127,8 @@ bool WriteOut(const ListOut& To)
 char Pending[MaxAreaLine];
 std::size_t PendingUsed = 0;
 int LinesSeen = 0;
+// The text comes with its words kept already (KeepLinksInParts).
+bool KeptInParts = false;
 
 // The old areas: in a vector, or on DOS in the table above its segment.
 #if defined(QN2AREAS_DOS)
@@ -133,7 +143,29 @@ void SetArea(std::size_t i, const OldArea& a)
 {
     PutFarRecord(i, &a);
 }
+
+void MarkTaken(std::size_t i)
+{
+    OldArea area = AreaAt(i);
+    area.At |= Used;
+    SetArea(i, area);
+}
+
+bool WasTaken(std::size_t i)
+{
+    return (AreaAt(i).At & Used) != 0;
+}
 #else
+void MarkTaken(std::size_t i)
+{
+    Taken[i].store(1, std::memory_order_relaxed);
+}
+
+bool WasTaken(std::size_t i)
+{
+    return Taken[i].load(std::memory_order_relaxed) != 0;
+}
+
 OldArea AreaAt(std::size_t i)
 {
     return AreaIn(i);
@@ -246,6 +278,7 @@ void IndexAreas()
     while (size < AreaCount * 2)
         size *= 2;
     Slots.assign(size, 0);
+    Taken = std::vector<std::atomic<unsigned char>>(AreaCount);
     for (std::size_t i = 0; i < AreaCount; ++i) {
         OldArea& area = AreaIn(i);
         std::size_t at = static_cast<std::size_t>(area.Tag) & (size - 1);
@@ -542,15 +575,114 @@ struct RunOutput {
     const ListOut& To;
 
     bool Put(std::string_view Text) { return Emit(To, Text); }
-    void Took(std::size_t Area)
-    {
-        OldArea area = AreaAt(Area);
-        area.At |= Used;
-        SetArea(Area, area);
-    }
+    void Took(std::size_t Area) { MarkTaken(Area); }
     bool Merged(std::string_view Tag, int Lines) { return WarnMerged(*To.Failure, Tag, Lines); }
     bool Read(const IoStatus& Status) { return !Keep(*To.Failure, ListName, Status); }
 };
+
+#if defined(QN2AREAS_PARALLEL)
+// A part of the conversion's text whose words a worker keeps, with what
+// came of it for the run's thread to take.
+struct KeptPart {
+    Keeper Work;
+    std::unique_ptr<char[]> WindowRoom;
+    std::unique_ptr<char[]> Text; // its lines with their words
+    std::size_t TextRoom = 0, TextSize = 0;
+    struct Merge {
+        std::string_view Tag; // in the conversion's text of the part
+        int Lines;
+    };
+    std::vector<Merge> Merges;
+    IoStatus Read;
+};
+
+struct PartOutput {
+    KeptPart& Part;
+
+    bool Put(std::string_view Text)
+    {
+        if (Part.TextSize + Text.size() > Part.TextRoom) {
+            std::size_t room = 2 * Part.TextRoom + Text.size();
+            std::unique_ptr<char[]> bigger(new char[room]);
+            std::memcpy(bigger.get(), Part.Text.get(), Part.TextSize);
+            Part.Text = std::move(bigger);
+            Part.TextRoom = room;
+        }
+        std::memcpy(Part.Text.get() + Part.TextSize, Text.data(), Text.size());
+        Part.TextSize += Text.size();
+        return true;
+    }
+    void Took(std::size_t Area) { MarkTaken(Area); }
+    bool Merged(std::string_view Tag, int Lines)
+    {
+        Part.Merges.push_back({ Tag, Lines });
+        return true;
+    }
+    bool Read(const IoStatus& Status)
+    {
+        if (Status.Failed())
+            Part.Read = Status;
+        return !Status.Failed();
+    }
+};
+
+// The index and the old list are only read while the parts are converted,
+// but for the table of areas taken: each part has a window, words and
+// counts of its own.
+class PartsKeeper final : public PartText {
+public:
+    void Start() override { KeptInParts = true; }
+
+    void Rewrite(std::size_t Slot, const char* Text, std::size_t Size) override
+    {
+        KeptPart& p = Parts[Slot];
+        if (p.WindowRoom == nullptr) {
+            p.Work.WindowSize = std::size_t { 64 } * 1024;
+            p.WindowRoom.reset(new char[p.Work.WindowSize]);
+            p.Work.Window = p.WindowRoom.get();
+        }
+        p.Work.Kept = p.Work.New = 0;
+        p.TextSize = 0;
+        p.Merges.clear();
+        p.Read = {};
+        // The words of most areas fit in half as much again.
+        if (p.TextRoom < Size + Size / 2) {
+            p.TextRoom = Size + Size / 2;
+            p.Text.reset(new char[p.TextRoom]);
+        }
+        PartOutput out { p };
+        const char* end = Text + Size;
+        for (const char* line = Text; line < end;) {
+            const auto* lf = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+            const char* next = lf == nullptr ? end : lf + 1;
+            if (!KeepArea(p.Work, { line, static_cast<std::size_t>(next - line) - 2 }, out))
+                return;
+            line = next;
+        }
+    }
+
+    bool Take(std::size_t Slot, std::string_view& Text) override
+    {
+        KeptPart& p = Parts[Slot];
+        RunOutput run { *To };
+        RunKeeper.Kept += p.Work.Kept;
+        RunKeeper.New += p.Work.New;
+        for (const KeptPart::Merge& m : p.Merges) {
+            if (!run.Merged(m.Tag, m.Lines))
+                return false;
+        }
+        if (!run.Read(p.Read))
+            return false;
+        Text = { p.Text.get(), p.TextSize };
+        return true;
+    }
+
+    const ListOut* To = nullptr;
+    KeptPart Parts[PartsInFlight];
+};
+
+PartsKeeper KeptParts;
+#endif
 
 // After the conversion, in the old list's order: the passthru areas the
 // source no longer lists, as they stand, and a warning for each other area
@@ -560,9 +692,9 @@ bool LeftOver(const ListOut& To)
     UnindexAreas();
     std::string_view source = KeepRun->Source.Text;
     for (std::size_t i = 0; i < AreaCount; ++i) {
-        OldArea area = AreaAt(i);
-        if ((area.At & Used) != 0)
+        if (WasTaken(i))
             continue;
+        OldArea area = AreaAt(i);
         std::string_view text;
         if (!OldLineAt(area.At & ~Flags, text, *To.Failure))
             return false;
@@ -671,6 +803,7 @@ bool StartKeepingLinks(const NewList& Old, const Options& Run, std::string_view&
     Counts = {};
     OutUsed = PendingUsed = 0;
     LinesSeen = 0;
+    KeptInParts = false;
     RunKeeper.WindowStart = 0;
     RunKeeper.WindowLength = 0;
     RunKeeper.Next = 0;
@@ -722,6 +855,10 @@ bool KeepLine(const ListOut& To, std::string_view Line, int HeaderLines)
 
 bool KeepLinksOf(const ListOut& To, const char* Data, std::size_t Size, int HeaderLines)
 {
+    // Text whose words are kept already leaves in the conversion's own
+    // blocks, after what is gathered here.
+    if (KeptInParts)
+        return (OutUsed == 0 || WriteOut(To)) && WriteList(To, Data, Size);
     // Every line the conversion writes ends in LF; one cut by the end of
     // a block is gathered until its end comes.
     const char* end = Data + Size;
@@ -746,8 +883,17 @@ bool KeepLinksOf(const ListOut& To, const char* Data, std::size_t Size, int Head
     return true;
 }
 
+#if defined(QN2AREAS_PARALLEL)
+PartText* KeepLinksInParts(const ListOut& To)
+{
+    KeptParts.To = &To;
+    return &KeptParts;
+}
+#endif
+
 bool FinishKeepingLinks(const ListOut& To)
 {
+    KeptInParts = false;
     bool ok = true;
     if (OldOpen) {
         ok = LeftOver(To);

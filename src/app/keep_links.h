@@ -15,6 +15,9 @@
 #include "arealist/area_list.h"
 #include "arealist/old_list.h"
 #include "platform/platform.h"
+#if defined(QN2AREAS_PARALLEL)
+#include "app/parallel_convert.h"
+#endif
 
 // Where the list's text finally goes: the new list, or standard output.
 struct ListOut {
@@ -32,6 +35,14 @@ bool StartKeepingLinks(const NewList& Old, const Options& Run, std::string_view&
 // Takes the conversion's text, adds the kept words to each area line, and
 // passes it on. HeaderLines: the lines before the first area.
 bool KeepLinksOf(const ListOut& To, const char* Data, std::size_t Size, int HeaderLines);
+
+#if defined(QN2AREAS_PARALLEL)
+// The same for the parts of a large source converted on more than one
+// core: each part's words are added on its worker, its warnings told and
+// its text passed on in order. From Start on, KeepLinksOf passes text on
+// as it comes.
+PartText* KeepLinksInParts(const ListOut& To);
+#endif
 
 // After the conversion: the passthru areas and comments the old list
 // holds, the warnings for areas dropped, and what is still gathered.

@@ -13,9 +13,11 @@
 
 namespace {
 
-constexpr std::size_t Workers = 3;
+// Three workers keep up with the run's thread, which takes each part; a
+// step on the parts' text (Step) takes more of their time, so it has more
+// of them where there are the cores.
+constexpr std::size_t Workers = 3, StepWorkers = PartsInFlight - 1;
 constexpr std::size_t OutBlockSize = std::size_t { 128 } * 1024;
-constexpr std::size_t Parts = Workers + 1; // being converted, and the next to be taken
 
 // What converting a part told its sink, to be told again in order.
 struct Event {
@@ -60,6 +62,7 @@ public:
 };
 
 struct Part {
+    std::size_t Slot = 0; // which of the parts in flight
     // Where the parts start: at From, then every PartSize bytes, each moved
     // on to just after a line end, so that a part holds whole lines.
     SourceFile* File = nullptr;
@@ -142,16 +145,8 @@ void ReadPart(Part& p)
     p.AtEnd = p.AtEnd && end == p.Have;
 }
 
-void ConvertPart(Part& p, bool KeepCase)
+void ConvertLines(Part& p, bool KeepCase)
 {
-    p.Sink.Events.clear();
-    p.Sink.Text = nullptr;
-    p.Sink.TextSize = 0;
-    p.LineCount = p.Areas = 0;
-    p.Ended = false;
-    ReadPart(p);
-    if (p.Read.Failed() || p.Size == 0)
-        return;
     // Each line gives at most twice its length, its line end counted.
     std::size_t room = 2 * p.Size + MaxAreaLine;
     if (p.OutSize < room) {
@@ -172,6 +167,22 @@ void ConvertPart(Part& p, bool KeepCase)
     p.Ended = w.SawEnd;
 }
 
+void ConvertPart(Part& p, bool KeepCase, PartText* Step)
+{
+    p.Sink.Events.clear();
+    p.Sink.Text = nullptr;
+    p.Sink.TextSize = 0;
+    p.LineCount = p.Areas = 0;
+    p.Ended = false;
+    ReadPart(p);
+    if (p.Read.Failed())
+        return;
+    if (p.Size != 0)
+        ConvertLines(p, KeepCase);
+    if (Step != nullptr)
+        Step->Rewrite(p.Slot, p.Sink.Text, p.Sink.TextSize);
+}
+
 // The workers, and the parts waiting for one.
 struct Pool {
     std::mutex Lock;
@@ -179,6 +190,7 @@ struct Pool {
     std::deque<Part*> Waiting;
     bool Stop = false;
     bool KeepCase = false;
+    PartText* Step = nullptr;
     std::vector<std::thread> Threads;
 
     void Work()
@@ -191,7 +203,7 @@ struct Pool {
             Part* p = Waiting.front();
             Waiting.pop_front();
             hold.unlock();
-            ConvertPart(*p, KeepCase);
+            ConvertPart(*p, KeepCase, Step);
             hold.lock();
             p->Done = true;
             Changed.notify_all();
@@ -225,7 +237,7 @@ struct Pool {
 };
 
 // Tells the parts' warnings and tags in order, then hands its text on.
-void TakePart(AreaListConversion& c, const Part& p)
+void TakePart(AreaListConversion& c, const Part& p, PartText* Step)
 {
     ListCount base = c.LineNumber;
     for (const Event& e : p.Sink.Events) {
@@ -262,10 +274,16 @@ void TakePart(AreaListConversion& c, const Part& p)
         return;
     c.LineNumber = base + p.LineCount;
     c.AreaCount += p.Areas;
+    std::string_view out(p.Sink.Text, p.Sink.TextSize);
+    if (Step != nullptr && !Step->Take(p.Slot, out)) {
+        c.SinkFailed = true;
+        return;
+    }
     // Gathered in the conversion's blocks, so that the list leaves in as
     // few writes as from one thread.
-    for (const char* text = p.Sink.Text; text != p.Sink.Text + p.Sink.TextSize && !c.SinkFailed;) {
-        std::size_t n = std::min(c.OutSize - c.OutUsed, static_cast<std::size_t>(p.Sink.Text + p.Sink.TextSize - text));
+    const char* end = out.data() + out.size();
+    for (const char* text = out.data(); text != end && !c.SinkFailed;) {
+        std::size_t n = std::min(c.OutSize - c.OutUsed, static_cast<std::size_t>(end - text));
         std::memcpy(c.Out + c.OutUsed, text, n);
         c.OutUsed += n;
         text += n;
@@ -284,7 +302,7 @@ bool ConvertsInParallel()
 }
 
 bool ConvertRestInParallel(SourceFile& Source, AreaListConversion& c, std::uint64_t At, const Options& Run,
-    RunFailure& Failure)
+    RunFailure& Failure, PartText* Step)
 {
     // The line the conversion is in ends on this thread; the parts start
     // after it.
@@ -311,15 +329,25 @@ bool ConvertRestInParallel(SourceFile& Source, AreaListConversion& c, std::uint6
     c.AfterCr = false; // its CR LF was taken whole, or it had none
     if (!DrainOut(c))
         return true;
+    if (Step != nullptr)
+        Step->Start();
     // The parts' text leaves through the conversion's blocks, of which a
     // part is enough: the memory for the parts in flight comes from there.
     c.OutSize = std::min(c.OutSize, OutBlockSize);
     Pool pool;
     pool.KeepCase = Run.KeepCase;
+    pool.Step = Step;
+    std::size_t workers = Workers;
+    if (Step != nullptr)
+        workers = std::max(Workers, std::min<std::size_t>(StepWorkers, std::thread::hardware_concurrency() - 1));
+    // A part for each worker, and the next to be taken.
+    std::size_t inFlightAtMost = workers + 1;
     std::vector<std::unique_ptr<Part>> parts;
-    for (std::size_t i = 0; i < Parts; ++i)
+    for (std::size_t i = 0; i < inFlightAtMost; ++i) {
         parts.push_back(std::make_unique<Part>());
-    for (std::size_t i = 0; i < Workers; ++i)
+        parts.back()->Slot = i;
+    }
+    for (std::size_t i = 0; i < workers; ++i)
         pool.Threads.emplace_back([&pool] { pool.Work(); });
 
     std::deque<Part*> inFlight;
@@ -327,8 +355,8 @@ bool ConvertRestInParallel(SourceFile& Source, AreaListConversion& c, std::uint6
     bool end = false;
     bool ok = true;
     while (!AreaListDone(c) && (!end || !inFlight.empty())) {
-        if (!end && inFlight.size() < Parts) {
-            Part* part = parts[number % Parts].get();
+        if (!end && inFlight.size() < inFlightAtMost) {
+            Part* part = parts[number % inFlightAtMost].get();
             part->File = &Source;
             part->From = At;
             part->Number = number++;
@@ -344,7 +372,7 @@ bool ConvertRestInParallel(SourceFile& Source, AreaListConversion& c, std::uint6
             ok = false;
             break;
         }
-        TakePart(c, *first);
+        TakePart(c, *first, Step);
         end = end || first->AtEnd;
     }
     // Parts still in flight are done before the pool and they end.
