@@ -17,6 +17,11 @@
 #include <memory>
 #include <vector>
 #endif
+#if defined(QN2AREAS_PARALLEL)
+#include <algorithm>
+#include <mutex>
+#include <thread>
+#endif
 
 namespace {
 
@@ -39,8 +44,9 @@ struct OldArea {
 };
 #pragma pack(pop)
 #else
+// Twenty bytes an area: an old list of more than 2 GiB is refused.
 using Fingerprint = std::uint32_t;
-using Offset = std::uint64_t;
+using Offset = std::uint32_t;
 constexpr std::size_t OutSize = std::size_t { 64 } * 1024;
 struct OldArea {
     Offset At;
@@ -48,15 +54,39 @@ struct OldArea {
     Fingerprint Tag;
     std::uint16_t TagAt, TagSize, WordsAt, WordsSize;
 };
-// The areas in chunks, filled in turn: memory is touched only as far as
-// the areas go, and none is copied as the store grows.
-constexpr std::size_t ChunkBits = 12;
+// Areas in chunks, filled in turn: memory is touched only as far as the
+// areas go, and none is copied as the store grows. A reading of a stretch
+// of the old list fills a store of its own, whose chunks then join the
+// index's.
+constexpr std::size_t ChunkBits = 10;
 constexpr std::size_t ChunkSize = std::size_t { 1 } << ChunkBits;
-std::vector<std::unique_ptr<OldArea[]>> AreaChunks;
+struct AreaStore {
+    std::vector<std::unique_ptr<OldArea[]>> Chunks;
+    // The lines before each chunk's stretch: an area keeps its number
+    // within its stretch.
+    std::vector<OldCount> LinesBefore;
+    std::size_t Count = 0;
+
+    void Add(const OldArea& Area)
+    {
+        if ((Count & (ChunkSize - 1)) == 0) {
+            Chunks.emplace_back(new OldArea[ChunkSize]);
+            LinesBefore.push_back(0);
+        }
+        (*this)[Count++] = Area;
+    }
+    OldArea& operator[](std::size_t i) { return Chunks[i >> ChunkBits][i & (ChunkSize - 1)]; }
+};
+AreaStore Areas;
 
 OldArea& AreaIn(std::size_t i)
 {
-    return AreaChunks[i >> ChunkBits][i & (ChunkSize - 1)];
+    return Areas[i];
+}
+
+OldCount LineOf(std::size_t i)
+{
+    return Areas.LinesBefore[i >> ChunkBits] + Areas[i].Line;
 }
 #endif
 // An area whose tag's fingerprint another area shares: the top bit of
@@ -72,8 +102,20 @@ constexpr Offset Flags = Shared;
 std::vector<std::atomic<unsigned char>> Taken;
 #endif
 #if !defined(QN2AREAS_DOS)
-// The largest line number and offset an area keeps. (On DOS a list has
-// at most 2,000 areas, and no file is as large.)
+// No area at all: where the areas of a stretch of the old list end short
+// of a chunk, so that the next stretch's chunks join whole. Its line
+// number is 0, and it shares its fingerprint, so that nothing takes it
+// for the next area; it is marked taken, so that nothing is left of it.
+constexpr OldArea Hole { Shared, 0, 0, 0, 0, 0, 0 };
+
+bool IsHole(const OldArea& Area)
+{
+    return Area.Line == 0;
+}
+
+// The largest line number (within the stretch the area was read in) and
+// offset an area keeps. (On DOS a list has at most 2,000 areas, and no
+// file is as large.)
 constexpr OldCount MostLines = ~std::uint32_t { 0 };
 constexpr OldCount MostOffset = ~Flags;
 #endif
@@ -127,8 +169,10 @@ bool WriteOut(const ListOut& To)
 char Pending[MaxAreaLine];
 std::size_t PendingUsed = 0;
 int LinesSeen = 0;
+#if defined(QN2AREAS_PARALLEL)
 // The text comes with its words kept already (KeepLinksInParts).
 bool KeptInParts = false;
+#endif
 
 // The old areas: in a vector, or on DOS in the table above its segment.
 #if defined(QN2AREAS_DOS)
@@ -169,13 +213,6 @@ bool WasTaken(std::size_t i)
 OldArea AreaAt(std::size_t i)
 {
     return AreaIn(i);
-}
-
-void SetArea(std::size_t i, const OldArea& a)
-{
-    if ((i & (ChunkSize - 1)) == 0 && i >> ChunkBits == AreaChunks.size())
-        AreaChunks.emplace_back(new OldArea[ChunkSize]);
-    AreaIn(i) = a;
 }
 #endif
 
@@ -270,19 +307,32 @@ void UnindexAreas()
 #else
 // A hash table of the areas, in the old list's order: one or two probes
 // find an area where halving would touch seventeen places in memory.
+// Twice as many slots as areas, so that most probes end at once.
 std::vector<std::uint32_t> Slots; // an area's number + 1; 0 for none
+
+// The slot where a fingerprint's probes start, and the one after a slot.
+std::size_t HomeSlot(Fingerprint Tag)
+{
+    return static_cast<std::size_t>((std::uint64_t { Tag } * Slots.size()) >> 32);
+}
+
+std::size_t NextSlot(std::size_t At)
+{
+    return At + 1 == Slots.size() ? 0 : At + 1;
+}
 
 void IndexAreas()
 {
-    std::size_t size = 16;
-    while (size < AreaCount * 2)
-        size *= 2;
-    Slots.assign(size, 0);
+    Slots.assign(AreaCount * 2 + 1, 0);
     Taken = std::vector<std::atomic<unsigned char>>(AreaCount);
     for (std::size_t i = 0; i < AreaCount; ++i) {
         OldArea& area = AreaIn(i);
-        std::size_t at = static_cast<std::size_t>(area.Tag) & (size - 1);
-        for (; Slots[at] != 0; at = (at + 1) & (size - 1)) {
+        if (IsHole(area)) {
+            MarkTaken(i);
+            continue;
+        }
+        std::size_t at = HomeSlot(area.Tag);
+        for (; Slots[at] != 0; at = NextSlot(at)) {
             OldArea& other = AreaIn(Slots[at] - 1);
             if (other.Tag == area.Tag) {
                 other.At |= Shared;
@@ -304,8 +354,7 @@ bool ForEachWith(Keeper& k, Fingerprint Tag, Visitor Visit)
         std::size_t i = Next++;
         return Visit(i);
     }
-    std::size_t mask = Slots.size() - 1;
-    for (std::size_t at = static_cast<std::size_t>(Tag) & mask; Slots[at] != 0; at = (at + 1) & mask) {
+    for (std::size_t at = HomeSlot(Tag); Slots[at] != 0; at = NextSlot(at)) {
         std::size_t i = Slots[at] - 1;
         if (AreaIn(i).Tag == Tag) {
             Next = i + 1;
@@ -328,12 +377,28 @@ public:
         if (TooLong && TooLongLine == 0)
             TooLongLine = Number;
         OldLine l = Lines.Read(Text);
-        if (l.Kind == OldLineKind::Origin) {
-            std::memcpy(OriginRoom, Text.data(), Text.size());
-            OriginLength = Text.size();
+        if (l.Kind == OldLineKind::Comment) {
+            if (!Lines.IsOurHeader(l, Text))
+                ++Comments;
+#if defined(QN2AREAS_PARALLEL)
+            else
+                ++HeaderLines;
+#endif
         }
-        if (l.Kind == OldLineKind::Comment && !Lines.IsOurHeader(l, Text))
-            ++Comments;
+        if (l.Kind == OldLineKind::Origin) {
+            std::memcpy(Origin, Text.data(), Text.size());
+            OriginLength = Text.size();
+#if defined(QN2AREAS_PARALLEL)
+            // A stretch does not know whether the list's origin line came
+            // before it: its first is also kept as the area it would be.
+            if (!InStretch)
+                return;
+            l = ParseOldLine(Text, true);
+            OriginArea = Store->Count;
+#else
+            return;
+#endif
+        }
         if (l.Kind != OldLineKind::Area)
             return;
 #if defined(QN2AREAS_DOS)
@@ -349,18 +414,139 @@ public:
 #endif
         // Within a line of at most OldLineCapacity characters.
         auto within = [&](std::string_view Part) { return static_cast<std::uint16_t>(Part.data() - Text.data()); };
-        SetArea(AreaCount++,
-            { static_cast<Offset>(Offset_), static_cast<std::uint32_t>(Number), FingerprintOf(l.Tag), within(l.Tag),
-                static_cast<std::uint16_t>(l.Tag.size()), within(l.Words), static_cast<std::uint16_t>(l.Words.size()) });
+        OldArea area { static_cast<Offset>(Offset_), static_cast<std::uint32_t>(Number), FingerprintOf(l.Tag),
+            within(l.Tag), static_cast<std::uint16_t>(l.Tag.size()), within(l.Words),
+            static_cast<std::uint16_t>(l.Words.size()) };
+#if defined(QN2AREAS_DOS)
+        SetArea(AreaCount++, area);
+#else
+        Store->Add(area);
+#endif
     }
 
     OldListReader Lines;
+#if !defined(QN2AREAS_DOS)
+    AreaStore* Store = &Areas;
+#endif
+    char* Origin = OriginRoom; // where the origin line is copied
     std::size_t OriginLength = 0;
     OldCount TooLongLine = 0;
     bool TooMany = false;  // more areas than DOS keeps
     bool TooLarge = false; // a line number or an offset too large to keep elsewhere
     OldCount Comments = 0; // but for the header, which is written anew
+#if defined(QN2AREAS_PARALLEL)
+    bool InStretch = false;     // a stretch of the list, read from a line past its start
+    std::size_t OriginArea = 0; // in a stretch: its origin line's area
+    OldCount HeaderLines = 0;   // comments taken for the header
+#endif
 };
+
+#if defined(QN2AREAS_PARALLEL)
+// A large old list is indexed in stretches, on more than one core, each
+// stretch from a line's start into a store of its own; the stretches are
+// then joined in the list's order into what one reading would have found.
+constexpr OldCount StretchSize = OldCount { 512 } * 1024;
+constexpr std::size_t MostReaders = 6;
+// The blocks a stretch is read in, and the windows the parts' areas read
+// their old lines through: small, as there is one for each core.
+constexpr std::size_t SmallWindow = std::size_t { 16 } * 1024;
+
+struct StretchIndex {
+    std::size_t Number = 0;
+    OldStretch Where;
+    AreaStore Store;
+    Indexer Index;
+    char Origin[OldLineCapacity];
+};
+
+// Reads stretch after stretch, until one ends the list.
+void ReadStretches(std::atomic<std::size_t>& Next, std::atomic<bool>& Stop, std::mutex& Lock,
+    std::vector<std::unique_ptr<StretchIndex>>& Done)
+{
+    std::unique_ptr<char[]> block(new char[SmallWindow]), room(new char[OldLineCapacity]);
+    while (!Stop.load()) {
+        auto s = std::make_unique<StretchIndex>();
+        s->Number = Next.fetch_add(1);
+        s->Where.From = s->Number * StretchSize;
+        s->Where.To = s->Where.From + StretchSize;
+        s->Index.Store = &s->Store;
+        s->Index.Origin = s->Origin;
+        s->Index.InStretch = s->Number != 0;
+        ReadOldStretch(OldFile, s->Where, s->Index, block.get(), SmallWindow, room.get());
+        if (s->Where.Read.Failed() || s->Where.Last || s->Where.Ended)
+            Stop.store(true);
+        std::lock_guard<std::mutex> hold(Lock);
+        Done.push_back(std::move(s));
+    }
+}
+
+// Joins the stretches' areas and what they found into Index, as one
+// reading from the top finds it; false, with the failure kept, when a
+// stretch could not be read.
+bool JoinStretches(std::vector<std::unique_ptr<StretchIndex>>& Stretches, Indexer& Index, RunFailure& Failure)
+{
+    std::sort(Stretches.begin(), Stretches.end(), [](const auto& a, const auto& b) { return a->Number < b->Number; });
+    Areas = {};
+    OldCount lineBase = 0;
+    for (const auto& stretch : Stretches) {
+        StretchIndex& s = *stretch;
+        if (Keep(Failure, ListName, s.Where.Read))
+            return false;
+        Indexer& x = s.Index;
+        // Its origin line is the list's when none came before it, and
+        // else an area.
+        if (x.OriginLength != 0 && Index.OriginLength == 0) {
+            std::memcpy(OriginRoom, x.Origin, x.OriginLength);
+            Index.OriginLength = x.OriginLength;
+            if (s.Number != 0 && x.OriginArea < s.Store.Count)
+                s.Store[x.OriginArea] = Hole;
+        }
+        // Only a reading from the top tells the header from comments like
+        // it: what a later stretch took for the header counts as comments,
+        // so that the comments are read again (Comments), from the top.
+        Index.Comments += x.Comments + (s.Number != 0 ? x.HeaderLines : 0);
+        if (Index.TooLongLine == 0 && x.TooLongLine != 0)
+            Index.TooLongLine = lineBase + x.TooLongLine;
+        Index.TooLarge = Index.TooLarge || x.TooLarge;
+        // Its chunks join whole, after holes to the end of the last one.
+        while (s.Number != 0 && (Areas.Count & (ChunkSize - 1)) != 0)
+            Areas[Areas.Count++] = Hole;
+        for (auto& chunk : s.Store.Chunks) {
+            Areas.Chunks.push_back(std::move(chunk));
+            Areas.LinesBefore.push_back(lineBase);
+        }
+        Areas.Count += s.Store.Count;
+        lineBase += s.Where.Lines;
+        if (s.Where.Last || s.Where.Ended)
+            break;
+    }
+    return true;
+}
+
+// Indexes a large old list in stretches into Index; Indexed is false for
+// a list to be read on one core.
+bool IndexInStretches(Indexer& Index, bool& Indexed, RunFailure& Failure)
+{
+    Indexed = false;
+    std::size_t readers = std::min<std::size_t>(MostReaders, std::thread::hardware_concurrency());
+    char probe = 0;
+    std::size_t got = 0;
+    if (readers < 3 || ReadSourceAt(OldFile, 2 * StretchSize, &probe, 1, got).Failed() || got == 0)
+        return true;
+    std::atomic<std::size_t> next { 0 };
+    std::atomic<bool> stop { false };
+    std::mutex lock;
+    std::vector<std::unique_ptr<StretchIndex>> done;
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < readers; ++i)
+        helpers.emplace_back([&] { ReadStretches(next, stop, lock, done); });
+    ReadStretches(next, stop, lock, done);
+    for (std::thread& t : helpers)
+        t.join();
+    Indexed = true;
+    return JoinStretches(done, Index, Failure);
+}
+#endif
 
 // Whether the old list has comment lines, which are kept.
 bool HasComments = false;
@@ -637,7 +823,7 @@ public:
     {
         KeptPart& p = Parts[Slot];
         if (p.WindowRoom == nullptr) {
-            p.Work.WindowSize = std::size_t { 64 } * 1024;
+            p.Work.WindowSize = SmallWindow;
             p.WindowRoom.reset(new char[p.Work.WindowSize]);
             p.Work.Window = p.WindowRoom.get();
         }
@@ -699,6 +885,11 @@ bool LeftOver(const ListOut& To)
         if (!OldLineAt(area.At & ~Flags, text, *To.Failure))
             return false;
         OldLine l = ParseOldLine(text, true);
+#if defined(QN2AREAS_DOS)
+        OldCount line = area.Line;
+#else
+        OldCount line = LineOf(i);
+#endif
         if (IsPassthru(l)) {
             if (!Emit(To, text) || !Emit(To, "\r\n"))
                 return false;
@@ -707,12 +898,12 @@ bool LeftOver(const ListOut& To)
         ++Counts.Dropped;
         char n[24];
         bool told = l.Tag.empty()
-            ? WriteWarning(*To.Failure, { ListName, ": line ", Decimal(area.Line, n), ": ", l.Path,
+            ? WriteWarning(*To.Failure, { ListName, ": line ", Decimal(line, n), ": ", l.Path,
                                             " has no area tag; dropped" })
             : l.Words.empty()
-            ? WriteWarning(*To.Failure, { ListName, ": line ", Decimal(area.Line, n), ": area ", l.Tag,
+            ? WriteWarning(*To.Failure, { ListName, ": line ", Decimal(line, n), ": area ", l.Tag,
                                             " is no longer in ", source, "; dropped" })
-            : WriteWarning(*To.Failure, { ListName, ": line ", Decimal(area.Line, n), ": area ", l.Tag,
+            : WriteWarning(*To.Failure, { ListName, ": line ", Decimal(line, n), ": area ", l.Tag,
                                             " is no longer in ", source, "; dropped with ", l.Words });
         if (!told)
             return false;
@@ -798,12 +989,14 @@ bool StartKeepingLinks(const NewList& Old, const Options& Run, std::string_view&
         return false;
     }
 #else
-    AreaChunks.clear();
+    Areas = {};
 #endif
     Counts = {};
     OutUsed = PendingUsed = 0;
     LinesSeen = 0;
+#if defined(QN2AREAS_PARALLEL)
     KeptInParts = false;
+#endif
     RunKeeper.WindowStart = 0;
     RunKeeper.WindowLength = 0;
     RunKeeper.Next = 0;
@@ -814,7 +1007,12 @@ bool StartKeepingLinks(const NewList& Old, const Options& Run, std::string_view&
         return false;
     OldOpen = true;
     Indexer index;
-    if (!ReadListFile(OldFile, ListName, index, Failure))
+    bool indexed = false;
+#if defined(QN2AREAS_PARALLEL)
+    if (!IndexInStretches(index, indexed, Failure))
+        return false;
+#endif
+    if (!indexed && !ReadListFile(OldFile, ListName, index, Failure))
         return false;
     if (index.TooLongLine != 0) {
         char most[32], line[24];
@@ -836,6 +1034,9 @@ bool StartKeepingLinks(const NewList& Old, const Options& Run, std::string_view&
         return false;
     }
 #endif
+#if !defined(QN2AREAS_DOS)
+    AreaCount = Areas.Count;
+#endif
     IndexAreas();
     Counts.OldListRead = true;
     HasComments = index.Comments != 0;
@@ -855,10 +1056,12 @@ bool KeepLine(const ListOut& To, std::string_view Line, int HeaderLines)
 
 bool KeepLinksOf(const ListOut& To, const char* Data, std::size_t Size, int HeaderLines)
 {
+#if defined(QN2AREAS_PARALLEL)
     // Text whose words are kept already leaves in the conversion's own
     // blocks, after what is gathered here.
     if (KeptInParts)
         return (OutUsed == 0 || WriteOut(To)) && WriteList(To, Data, Size);
+#endif
     // Every line the conversion writes ends in LF; one cut by the end of
     // a block is gathered until its end comes.
     const char* end = Data + Size;
@@ -893,7 +1096,9 @@ PartText* KeepLinksInParts(const ListOut& To)
 
 bool FinishKeepingLinks(const ListOut& To)
 {
+#if defined(QN2AREAS_PARALLEL)
     KeptInParts = false;
+#endif
     bool ok = true;
     if (OldOpen) {
         ok = LeftOver(To);

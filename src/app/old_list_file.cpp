@@ -28,6 +28,24 @@ public:
     OldCount Areas = 0;
 };
 
+// Reads From to To of File in blocks of BlockSize, handing each to Take
+// until it returns false; how the reading went.
+template <typename Taker>
+IoStatus ReadBlocks(SourceFile& File, OldCount From, OldCount To, char* Block, std::size_t BlockSize, Taker Take)
+{
+    for (OldCount at = From; at < To;) {
+        std::size_t got = 0;
+        std::size_t size = To - at < BlockSize ? static_cast<std::size_t>(To - at) : BlockSize;
+        IoStatus read = ReadSourceAt(File, at, Block, size, got);
+        if (read.Failed() || got == 0)
+            return read;
+        at += got;
+        if (!Take(got))
+            break;
+    }
+    return {};
+}
+
 } // namespace
 
 bool ReadListFile(SourceFile& File, const char* Name, OldLineVisitor& Visitor, RunFailure& Failure, OldCount Limit)
@@ -36,16 +54,12 @@ bool ReadListFile(SourceFile& File, const char* Name, OldLineVisitor& Visitor, R
     lines.Visitor = &Visitor;
     lines.Room = OldLineRoom;
     lines.RoomSize = sizeof OldLineRoom;
-    for (OldCount at = 0; at < Limit && !lines.Ended;) {
-        std::size_t got = 0;
-        std::size_t size = Limit - at < OldBlockSize ? static_cast<std::size_t>(Limit - at) : OldBlockSize;
-        if (Keep(Failure, Name, ReadSourceAt(File, at, OldBlock, size, got)))
-            return false;
-        if (got == 0)
-            break;
-        FeedOldList(lines, OldBlock, got);
-        at += got;
-    }
+    auto feed = [&](std::size_t Got) {
+        FeedOldList(lines, OldBlock, Got);
+        return !lines.Ended;
+    };
+    if (Keep(Failure, Name, ReadBlocks(File, 0, Limit, OldBlock, OldBlockSize, feed)))
+        return false;
     FinishOldList(lines);
     return true;
 }
@@ -61,15 +75,8 @@ bool ReadReplacedList(const NewList& List, const char* Name, OldLineVisitor& Vis
     return read;
 }
 
-#if defined(QN2AREAS_SSE2)
+#if defined(QN2AREAS_SSE2) || defined(QN2AREAS_PARALLEL)
 namespace {
-
-// What a glance at a stretch of the old list saw.
-struct StretchLook {
-    bool MayHoldMore = false;
-    bool Ended = false; // a Ctrl-Z ended the list in it
-    IoStatus Read;
-};
 
 // The first line start at or after At (at least 1): just after an LF, or
 // after a CR that no LF follows; the list's end when there is none.
@@ -91,6 +98,47 @@ OldCount LineStartFrom(SourceFile& File, OldCount At, IoStatus& Read)
     }
 }
 
+} // namespace
+#endif
+
+#if defined(QN2AREAS_PARALLEL)
+void ReadOldStretch(SourceFile& File, OldStretch& Stretch, OldLineVisitor& Visitor, char* Block, std::size_t BlockSize,
+    char* Room)
+{
+    OldCount start = Stretch.From == 0 ? 0 : LineStartFrom(File, Stretch.From, Stretch.Read);
+    OldCount end = Stretch.Read.Failed() ? start : LineStartFrom(File, Stretch.To, Stretch.Read);
+    OldLineSplitter lines;
+    lines.Visitor = &Visitor;
+    lines.Room = Room;
+    lines.RoomSize = OldLineCapacity;
+    lines.Offset = start;
+    auto feed = [&](std::size_t Got) {
+        FeedOldList(lines, Block, Got);
+        return !lines.Ended;
+    };
+    if (!Stretch.Read.Failed())
+        Stretch.Read = ReadBlocks(File, start, end, Block, BlockSize, feed);
+    FinishOldList(lines);
+    Stretch.Lines = lines.Number;
+    Stretch.Ended = lines.Ended;
+    // The list ends with the stretch when nothing follows it.
+    std::size_t got = 0;
+    if (!Stretch.Read.Failed())
+        Stretch.Read = ReadSourceAt(File, end, Block, 1, got);
+    Stretch.Last = got == 0;
+}
+#endif
+
+#if defined(QN2AREAS_SSE2)
+namespace {
+
+// What a glance at a stretch of the old list saw.
+struct StretchLook {
+    bool MayHoldMore = false;
+    bool Ended = false; // a Ctrl-Z ended the list in it
+    IoStatus Read;
+};
+
 // A glance from the first line start at or after From (From itself for
 // the first stretch) to the first at or after To, or to Limit.
 void GlanceAtStretch(SourceFile& File, OldCount From, OldCount To, OldCount Limit, char* Block, StretchLook& Look)
@@ -99,15 +147,12 @@ void GlanceAtStretch(SourceFile& File, OldCount From, OldCount To, OldCount Limi
     OldCount end = To >= Limit ? Limit : LineStartFrom(File, To, Look.Read);
     end = end < Limit ? end : Limit;
     OldListGlance glance;
-    for (OldCount at = start; at < end && !Look.Read.Failed() && !glance.MayHoldMore && !glance.Ended;) {
-        std::size_t got = 0;
-        std::size_t size = end - at < OldBlockSize ? static_cast<std::size_t>(end - at) : OldBlockSize;
-        Look.Read = ReadSourceAt(File, at, Block, size, got);
-        if (Look.Read.Failed() || got == 0)
-            break;
-        GlanceAtOldList(glance, Block, got);
-        at += got;
-    }
+    auto look = [&](std::size_t Got) {
+        GlanceAtOldList(glance, Block, Got);
+        return !glance.MayHoldMore && !glance.Ended;
+    };
+    if (!Look.Read.Failed())
+        Look.Read = ReadBlocks(File, start, end, Block, OldBlockSize, look);
     Look.MayHoldMore = glance.MayHoldMore;
     Look.Ended = glance.Ended;
 }

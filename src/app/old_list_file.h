@@ -30,6 +30,25 @@ bool ReadListFile(SourceFile& File, const char* Name, OldLineVisitor& Visitor, R
 bool GlanceAtReplacedList(const NewList& List, const char* Name, bool& MayHoldMore, RunFailure& Failure, OldCount Limit);
 #endif
 
+#if defined(QN2AREAS_PARALLEL)
+// A stretch of the old list, for reading a large list on more than one
+// core: its lines from the first line start at or after From (From itself
+// when 0) to the first at or after To.
+struct OldStretch {
+    OldCount From = 0, To = 0;
+    OldCount Lines = 0; // the lines in it
+    bool Last = false;  // the list ends with it
+    bool Ended = false; // a Ctrl-Z ends the list in it
+    IoStatus Read;
+};
+
+// Tells each line of the stretch to Visitor, numbered from 1 within it,
+// with its offset in the list. Block and Room (of OldLineCapacity) are
+// the reader's own.
+void ReadOldStretch(SourceFile& File, OldStretch& Stretch, OldLineVisitor& Visitor, char* Block, std::size_t BlockSize,
+    char* Room);
+#endif
+
 // The block the old list is read through, for a reader of its own while
 // none of the above runs: Size is its size.
 char* OldListBlock(std::size_t& Size);

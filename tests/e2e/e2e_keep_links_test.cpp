@@ -274,4 +274,91 @@ TEST_F(Run, LinksAreFoundAnywhereInTheFirstFourMiB)
     }
 }
 
+// An old list of megabytes is read in stretches on more than one core,
+// and a large source converted in parts: what is kept, dropped and told
+// must be what a reading from the top finds, wherever the stretches and
+// parts are cut.
+TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
+{
+    if (RunsUnderDos())
+        GTEST_SKIP() << "a list of megabytes takes DOSBox minutes";
+    const char* ends[] = { "\r\n", "\n", "\r" };
+    std::string old = Header, source, kept, after, dropped;
+    std::string origin = "Far Away BBS ! Joe Sysop";
+    std::size_t lines = 3, longLine = 0;
+    auto add = [&](const std::string& line, std::size_t i) {
+        old.append(line).append(ends[i % 7 == 0 ? 2 : i % 5 == 0 ? 1 : 0]);
+        ++lines;
+    };
+    bool comment = false;
+    for (std::size_t i = 0; old.size() < std::size_t { 2300 } << 10; ++i) {
+        std::string n = std::to_string(i), tag = "ECHO." + n;
+        std::string words = std::string("1:2/").append(n).append(" 1:3/").append(n).append(" -x");
+        // A path with a "!" after the origin line is an area's.
+        std::string path = (i == 33000 ? "A!" : "A") + n;
+        std::string line = std::string("C:\\MSG\\").append(path).append(" ").append(tag).append(" ").append(words);
+        if (i == 20000) // the origin line, past the first stretch
+            add(origin, i);
+        if (i == 36000) {
+            std::string passthru = std::string("#C:\\PT\\P").append(n).append(" PT.ECHO 1:9/").append(n);
+            add(passthru, i);
+            after.insert(0, passthru.append("\r\n"));
+        }
+        // A comment such as the header's lines, far below it: the first
+        // line past 1.5 MiB, where a stretch starts.
+        if (!comment && old.size() >= std::size_t { 3 } << 19) {
+            add(";           Quenmarel to AREAS.BBS convertor", i);
+            after += ";           Quenmarel to AREAS.BBS convertor\r\n";
+            comment = true;
+        }
+        if (i == 40000) // a tag of an earlier stretch again
+            add("C:\\MSG\\A30000 ECHO.30000 1:4/4 1:2/30000", i);
+        if (i == 37000)
+            longLine = lines + 1;
+        add(line, i);
+        if (i % 1000 == 999) {
+            dropped.append("qn2areas: AREAS.BBS: line ").append(std::to_string(lines)).append(": area ").append(tag);
+            dropped.append(" is no longer in QN.BBS; dropped with ").append(words).append("\r\n");
+            continue;
+        }
+        source.append("c:\\msg\\").append(path).append("  ").append(tag).append("  msg\r\n");
+        kept.append(line).append(i == 30000 ? " 1:4/4" : "").append(" \r\n");
+    }
+    // What a Ctrl-Z ends is no part of the list.
+    old += "\x1a";
+    for (int i = 0; i < 40000; ++i)
+        old.append("C:\\MSG\\Z").append(std::to_string(i)).append(" ZZ.").append(std::to_string(i)).append(" 1:1/1\r\n");
+    ASSERT_GT(source.size(), std::size_t { 1 } << 20);
+    const std::string regenerated = origin + "\r\n" + Header + kept + after;
+    const std::string told = "qn2areas: AREAS.BBS: area ECHO.30000 is listed 2 times; their links and flags are merged\r\n"
+        + dropped;
+
+    WriteFile(Dir / "QN.BBS", source);
+    WriteFile(Dir / "AREAS.BBS", old);
+    WriteFile(Dir / "ONE.BBS", old);
+    RunResult parts = Convert({ "--keep-links", "QN.BBS" });
+    EXPECT_EQ(parts.Status, 0);
+    EXPECT_EQ(parts.Stderr, told);
+    EXPECT_TRUE(ReadFile(Dir / "AREAS.BBS") == regenerated);
+    // From standard input, on one thread: the same list and the same words.
+    RunOptions piped;
+    piped.StdinPath = (Dir / "QN.BBS").string();
+    RunResult one = Convert({ "--keep-links", "-o", "ONE.BBS", "-" }, piped);
+    EXPECT_EQ(one.Status, 0);
+    EXPECT_EQ(one.Stdout, parts.Stdout);
+    EXPECT_TRUE(ReadFile(Dir / "ONE.BBS") == regenerated);
+    std::string warnings = one.Stderr;
+    for (auto [from, to] : { std::pair<std::string, std::string> { "ONE.BBS", "AREAS.BBS" }, { "standard input", "QN.BBS" } })
+        for (std::size_t at = 0; (at = warnings.find(from, at)) != std::string::npos; at += to.size())
+            warnings.replace(at, from.size(), to);
+    EXPECT_EQ(warnings, told);
+
+    // A line too long to keep is named by its number in the whole list.
+    WriteFile(Dir / "AREAS.BBS", old.insert(old.find("C:\\MSG\\A37000 "), "C:\\LONG " + std::string(5000, 'x') + "\r\n"));
+    RunResult refused = Convert({ "--keep-links", "QN.BBS" });
+    ExpectFailure(refused, "AREAS.BBS: line " + std::to_string(longLine)
+            + " is longer than 4,096 characters, more than --keep-links keeps; AREAS.BBS was left as it was");
+    EXPECT_TRUE(ReadFile(Dir / "AREAS.BBS") == old);
+}
+
 } // namespace
