@@ -19,6 +19,7 @@
 #endif
 #if defined(QN2AREAS_PARALLEL)
 #include <algorithm>
+#include <barrier>
 #include <mutex>
 #include <thread>
 #endif
@@ -321,25 +322,48 @@ std::size_t NextSlot(std::size_t At)
     return At + 1 == Slots.size() ? 0 : At + 1;
 }
 
-void IndexAreas()
+// An empty table, for the areas there are.
+void StartTable()
 {
     Slots.assign(AreaCount * 2 + 1, 0);
     Taken = std::vector<std::atomic<unsigned char>>(AreaCount);
+}
+
+constexpr std::size_t NoEnd = ~std::size_t { 0 };
+
+// Puts area i into the first free slot from its fingerprint's home on,
+// and marks it and each area it passes of the same fingerprint as shared;
+// false, with the area left out, when it would have to pass End. Areas
+// of one fingerprint put in the old list's order stay in it.
+bool PutArea(std::size_t i, std::size_t End)
+{
+    OldArea& area = AreaIn(i);
+    std::size_t at = HomeSlot(area.Tag);
+    for (; Slots[at] != 0; at = NextSlot(at)) {
+        OldArea& other = AreaIn(Slots[at] - 1);
+        if (other.Tag == area.Tag) {
+            other.At |= Shared;
+            area.At |= Shared;
+        }
+        if (at + 1 == End)
+            return false;
+    }
+    Slots[at] = static_cast<std::uint32_t>(i + 1);
+    return true;
+}
+
+void IndexAreas()
+{
+    StartTable();
     for (std::size_t i = 0; i < AreaCount; ++i) {
-        OldArea& area = AreaIn(i);
-        if (IsHole(area)) {
+        if (IsHole(AreaIn(i))) {
             MarkTaken(i);
             continue;
         }
-        std::size_t at = HomeSlot(area.Tag);
-        for (; Slots[at] != 0; at = NextSlot(at)) {
-            OldArea& other = AreaIn(Slots[at] - 1);
-            if (other.Tag == area.Tag) {
-                other.At |= Shared;
-                area.At |= Shared;
-            }
-        }
-        Slots[at] = static_cast<std::uint32_t>(i + 1);
+        // The slot of an area a little further on is fetched meanwhile.
+        if (i + 16 < AreaCount)
+            __builtin_prefetch(&Slots[HomeSlot(AreaIn(i + 16).Tag)], 1);
+        PutArea(i, NoEnd);
     }
 }
 
@@ -445,8 +469,8 @@ public:
 // A large old list is indexed in stretches, on more than one core, each
 // stretch from a line's start into a store of its own; the stretches are
 // then joined in the list's order into what one reading would have found.
-constexpr OldCount StretchSize = OldCount { 512 } * 1024;
-constexpr std::size_t MostReaders = 6;
+constexpr OldCount StretchSize = OldCount { 256 } * 1024;
+constexpr std::size_t MostReaders = 12;
 // The blocks a stretch is read in, and the windows the parts' areas read
 // their old lines through: small, as there is one for each core.
 constexpr std::size_t SmallWindow = std::size_t { 16 } * 1024;
@@ -537,14 +561,54 @@ bool IndexInStretches(Indexer& Index, bool& Indexed, RunFailure& Failure)
     std::atomic<bool> stop { false };
     std::mutex lock;
     std::vector<std::unique_ptr<StretchIndex>> done;
+    // Once every stretch is read, they are joined on one thread, and the
+    // table is then filled by all: each reader puts the areas whose home
+    // is in its own share of the slots, and those that would run past its
+    // share are put last, on one thread.
+    bool joined = false;
+    std::vector<std::vector<std::size_t>> later(readers);
+    auto join = [&]() noexcept {
+        joined = JoinStretches(done, Index, Failure);
+        AreaCount = Areas.Count;
+        if (joined)
+            StartTable();
+    };
+    auto putLater = [&]() noexcept {
+        std::vector<std::size_t> all;
+        for (const auto& some : later)
+            all.insert(all.end(), some.begin(), some.end());
+        std::sort(all.begin(), all.end());
+        for (std::size_t i : all)
+            PutArea(i, NoEnd);
+    };
+    std::barrier read(static_cast<std::ptrdiff_t>(readers), join);
+    std::barrier put(static_cast<std::ptrdiff_t>(readers), putLater);
+    auto work = [&](std::size_t Share) {
+        ReadStretches(next, stop, lock, done);
+        read.arrive_and_wait();
+        if (joined) {
+            std::size_t from = Share * Slots.size() / readers, to = (Share + 1) * Slots.size() / readers;
+            for (std::size_t i = 0; i < AreaCount; ++i) {
+                const OldArea& area = AreaIn(i);
+                std::size_t home = HomeSlot(area.Tag);
+                if (home < from || home >= to)
+                    continue;
+                if (IsHole(area))
+                    MarkTaken(i);
+                else if (!PutArea(i, to))
+                    later[Share].push_back(i);
+            }
+        }
+        put.arrive_and_wait();
+    };
     std::vector<std::thread> helpers;
     for (std::size_t i = 1; i < readers; ++i)
-        helpers.emplace_back([&] { ReadStretches(next, stop, lock, done); });
-    ReadStretches(next, stop, lock, done);
+        helpers.emplace_back(work, i);
+    work(0);
     for (std::thread& t : helpers)
         t.join();
     Indexed = true;
-    return JoinStretches(done, Index, Failure);
+    return joined;
 }
 #endif
 
@@ -837,13 +901,18 @@ public:
             p.Text.reset(new char[p.TextRoom]);
         }
         PartOutput out { p };
+        // A part holds whole lines, each of which the conversion ended
+        // with CR LF.
         const char* end = Text + Size;
         for (const char* line = Text; line < end;) {
             const auto* lf = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
-            const char* next = lf == nullptr ? end : lf + 1;
-            if (!KeepArea(p.Work, { line, static_cast<std::size_t>(next - line) - 2 }, out))
+            if (lf == nullptr || lf == line) {
+                out.Put({ line, static_cast<std::size_t>(end - line) });
                 return;
-            line = next;
+            }
+            if (!KeepArea(p.Work, { line, static_cast<std::size_t>(lf - 1 - line) }, out))
+                return;
+            line = lf + 1;
         }
     }
 
@@ -1037,7 +1106,8 @@ bool StartKeepingLinks(const NewList& Old, const Options& Run, std::string_view&
 #if !defined(QN2AREAS_DOS)
     AreaCount = Areas.Count;
 #endif
-    IndexAreas();
+    if (!indexed)
+        IndexAreas();
     Counts.OldListRead = true;
     HasComments = index.Comments != 0;
     Origin = { OriginRoom, index.OriginLength };

@@ -323,6 +323,10 @@ TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
         }
         source.append("c:\\msg\\").append(path).append("  ").append(tag).append("  msg\r\n");
         kept.append(line).append(i == 30000 ? " 1:4/4" : "").append(" \r\n");
+        if (i % 1500 == 0) { // an area the old list does not have
+            source.append("c:\\msg\\new").append(n).append("  NEW.").append(n).append("  msg\r\n");
+            kept.append("C:\\MSG\\NEW").append(n).append(" NEW.").append(n).append(" \r\n");
+        }
     }
     // What a Ctrl-Z ends is no part of the list.
     old += "\x1a";
