@@ -470,7 +470,7 @@ public:
 // stretch from a line's start into a store of its own; the stretches are
 // then joined in the list's order into what one reading would have found.
 constexpr OldCount StretchSize = OldCount { 256 } * 1024;
-constexpr std::size_t MostReaders = 12;
+constexpr std::size_t MostReaders = 8;
 // The blocks a stretch is read in, and the windows the parts' areas read
 // their old lines through: small, as there is one for each core.
 constexpr std::size_t SmallWindow = std::size_t { 16 } * 1024;
@@ -587,16 +587,27 @@ bool IndexInStretches(Indexer& Index, bool& Indexed, RunFailure& Failure)
         ReadStretches(next, stop, lock, done);
         read.arrive_and_wait();
         if (joined) {
-            std::size_t from = Share * Slots.size() / readers, to = (Share + 1) * Slots.size() / readers;
-            for (std::size_t i = 0; i < AreaCount; ++i) {
-                const OldArea& area = AreaIn(i);
-                std::size_t home = HomeSlot(area.Tag);
-                if (home < from || home >= to)
-                    continue;
-                if (IsHole(area))
-                    MarkTaken(i);
-                else if (!PutArea(i, to))
-                    later[Share].push_back(i);
+            // The share's slots, and the fingerprints whose homes are in
+            // them, the least of each share's found from its first slot:
+            // a home grows with its fingerprint.
+            auto first = [&](std::size_t Of) { return Slots.size() * Of / readers; };
+            auto least = [&](std::size_t Of) -> std::uint64_t {
+                return ((std::uint64_t { first(Of) } << 32) + Slots.size() - 1) / Slots.size();
+            };
+            std::uint64_t low = least(Share), high = least(Share + 1);
+            std::size_t to = first(Share + 1);
+            for (std::size_t c = 0; c * ChunkSize < AreaCount; ++c) {
+                const OldArea* chunk = Areas.Chunks[c].get();
+                std::size_t n = std::min(ChunkSize, AreaCount - c * ChunkSize);
+                for (std::size_t k = 0; k < n; ++k) {
+                    if (chunk[k].Tag - low >= high - low)
+                        continue;
+                    std::size_t i = c * ChunkSize + k;
+                    if (IsHole(chunk[k]))
+                        MarkTaken(i);
+                    else if (!PutArea(i, to))
+                        later[Share].push_back(i);
+                }
             }
         }
         put.arrive_and_wait();
