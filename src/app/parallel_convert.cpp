@@ -183,10 +183,12 @@ void ConvertPart(Part& p, bool KeepCase, PartText* Step)
         Step->Rewrite(p.Slot, p.Sink.Text, p.Sink.TextSize);
 }
 
-// The workers, and the parts waiting for one.
+// The workers, and the parts waiting for one. A worker is woken for each
+// part submitted, and the run's thread, the only one that waits for parts,
+// for each part done.
 struct Pool {
     std::mutex Lock;
-    std::condition_variable Changed;
+    std::condition_variable WorkWaits, PartDone;
     std::deque<Part*> Waiting;
     bool Stop = false;
     bool KeepCase = false;
@@ -197,7 +199,7 @@ struct Pool {
     {
         std::unique_lock<std::mutex> hold(Lock);
         for (;;) {
-            Changed.wait(hold, [&] { return Stop || !Waiting.empty(); });
+            WorkWaits.wait(hold, [&] { return Stop || !Waiting.empty(); });
             if (Waiting.empty())
                 return;
             Part* p = Waiting.front();
@@ -206,7 +208,7 @@ struct Pool {
             ConvertPart(*p, KeepCase, Step);
             hold.lock();
             p->Done = true;
-            Changed.notify_all();
+            PartDone.notify_one();
         }
     }
 
@@ -215,13 +217,13 @@ struct Pool {
         std::lock_guard<std::mutex> hold(Lock);
         p.Done = false;
         Waiting.push_back(&p);
-        Changed.notify_all();
+        WorkWaits.notify_one();
     }
 
     void WaitFor(const Part& p)
     {
         std::unique_lock<std::mutex> hold(Lock);
-        Changed.wait(hold, [&] { return p.Done; });
+        PartDone.wait(hold, [&] { return p.Done; });
     }
 
     ~Pool()
@@ -229,7 +231,7 @@ struct Pool {
         {
             std::lock_guard<std::mutex> hold(Lock);
             Stop = true;
-            Changed.notify_all();
+            WorkWaits.notify_all();
         }
         for (std::thread& t : Threads)
             t.join();
