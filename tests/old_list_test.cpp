@@ -44,6 +44,18 @@ TEST(OldList, TakesALineApartAsTossersDo)
         { "so is -0", "C:\\X X -0 1:2/3", true, K::Area, 0, true, "C:\\X", "X", "-0 1:2/3" },
         { "a comment ends the words", "C:\\X X 1:2/3 ;2:3/4", true, K::Area, 0, false, "C:\\X", "X", "1:2/3" },
         { "a path alone", "C:\\ONLY", true, K::Area, 0, false, "C:\\ONLY", "", "" },
+        // Lines longer than sixteen characters, which are looked at sixteen
+        // at a time.
+        { "an origin line's \"!\" in the second sixteen", "Harbour Lights BBS ! Joe Sysop of the North Coast", false,
+            K::Origin, 0, false, "", "", "" },
+        { "a long JAM area is no origin line", "!C:\\QN\\JAM\\LONGAREA LONG.TAG 1:2/3 1:2/4", false, K::Area, '!',
+            false, "C:\\QN\\JAM\\LONGAREA", "LONG.TAG", "1:2/3 1:2/4" },
+        { "a \";\" in the third sixteen, a \"!\" after it", "C:\\LONG\\PATH\\AREA AREA.TAG 1:2/3 ; x ! y and then some",
+            false, K::Area, 0, false, "C:\\LONG\\PATH\\AREA", "AREA.TAG", "1:2/3" },
+        { "a \";\" in the second sixteen", "C:\\QN\\MSG\\LONGAREA X;1:2/3 ! y and more words", false, K::Area, 0, false,
+            "C:\\QN\\MSG\\LONGAREA", "X", "" },
+        { "a \"!\" in the second sixteen, a \";\" in the third", "C:\\QN\\MSG\\LONGAREA!X X and more ; words", false,
+            K::Origin, 0, false, "", "", "" },
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);

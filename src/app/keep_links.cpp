@@ -20,6 +20,7 @@
 #if defined(QN2AREAS_PARALLEL)
 #include <algorithm>
 #include <barrier>
+#include <latch>
 #include <mutex>
 #include <thread>
 #endif
@@ -583,7 +584,11 @@ bool IndexInStretches(Indexer& Index, bool& Indexed, RunFailure& Failure)
     };
     std::barrier read(static_cast<std::ptrdiff_t>(readers), join);
     std::barrier put(static_cast<std::ptrdiff_t>(readers), putLater);
+    // The readers start together, once all are made: a thread made while
+    // others read waits on the memory that they map.
+    std::latch start(1);
     auto work = [&](std::size_t Share) {
+        start.wait();
         ReadStretches(next, stop, lock, done);
         read.arrive_and_wait();
         if (joined) {
@@ -615,6 +620,7 @@ bool IndexInStretches(Indexer& Index, bool& Indexed, RunFailure& Failure)
     std::vector<std::thread> helpers;
     for (std::size_t i = 1; i < readers; ++i)
         helpers.emplace_back(work, i);
+    start.count_down();
     work(0);
     for (std::thread& t : helpers)
         t.join();

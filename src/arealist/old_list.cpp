@@ -89,6 +89,30 @@ inline __attribute__((always_inline)) const char* LookFor(const char* Begin, con
     return p;
 }
 
+// The first ";" from p on, or end; Bang tells whether a "!" comes before
+// it, after p's own character. Sixteen characters a step.
+inline __attribute__((always_inline)) const char* CommentStart(const char* p, const char* end, bool& Bang)
+{
+    const char* q = p;
+#if defined(QN2AREAS_SSE2)
+    for (; end - q >= 16; q += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        auto semis = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(';'))));
+        auto bangs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('!'))));
+        if (q == p)
+            bangs &= ~1u;
+        if (semis != 0) {
+            Bang = Bang || (bangs & ((semis & (0u - semis)) - 1)) != 0;
+            return q + std::countr_zero(semis);
+        }
+        Bang = Bang || bangs != 0;
+    }
+#endif
+    for (; q < end && *q != ';'; ++q)
+        Bang = Bang || (*q == '!' && q != p);
+    return q;
+}
+
 } // namespace
 
 OldLine ParseOldLine(std::string_view Line, bool OriginFound)
@@ -105,12 +129,14 @@ OldLine ParseOldLine(std::string_view Line, bool OriginFound)
         l.Kind = OldLineKind::Comment;
         return l;
     }
-    // A comment later on the line is no part of the area.
-    if (const void* semicolon = std::memchr(p, ';', static_cast<std::size_t>(end - p)))
-        end = static_cast<const char*>(semicolon);
+    // A comment later on the line is no part of the area; a "!" after the
+    // line's first character before it makes the first such line the
+    // origin line.
+    bool bang = false;
+    end = CommentStart(p, end, bang);
     while (end > p && IsBlank(end[-1]))
         --end;
-    if (!OriginFound && end - p > 1 && std::memchr(p + 1, '!', static_cast<std::size_t>(end - p - 1)) != nullptr) {
+    if (!OriginFound && bang) {
         l.Kind = OldLineKind::Origin;
         return l;
     }
