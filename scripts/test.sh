@@ -4,6 +4,8 @@
 #   without either;
 #   a clang build under AddressSanitizer and UndefinedBehaviorSanitizer,
 #   and all tests against it;
+#   a clang build under ThreadSanitizer, and all tests against it: a race
+#   in the work done on more than one core fails the run it is found in;
 #   clang-tidy and cppcheck on the project's sources;
 #   the fuzzer, for a bounded time (QN2AREAS_FUZZ_SECONDS, default 60);
 #   the Windows build, cross-compiled with mingw-w64, and the end-to-end
@@ -73,6 +75,10 @@ configure_and_test build/test-gcc-plain -DCMAKE_CXX_COMPILER=g++ -DQN2AREAS_NO_S
 step "clang build under ASan and UBSan, and tests"
 configure_and_test build/test-clang-sanitize -DCMAKE_CXX_COMPILER=clang++ -DQN2AREAS_SANITIZE=ON \
     -DQN2AREAS_FUZZ=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+
+step "clang build under ThreadSanitizer, and tests"
+TSAN_OPTIONS="halt_on_error=1 exitcode=66" configure_and_test build/test-clang-tsan -DCMAKE_CXX_COMPILER=clang++ \
+    -DQN2AREAS_TSAN=ON
 
 step "clang-tidy"
 # The sources of the Linux build; the fuzzer is built with flags of its own.
