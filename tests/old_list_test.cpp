@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -68,6 +69,78 @@ TEST(OldList, TakesALineApartAsTossersDo)
         EXPECT_EQ(l.Path, c.path);
         EXPECT_EQ(l.Tag, c.tag);
         EXPECT_EQ(l.Words, c.words);
+    }
+}
+
+// A tosser's reading of one line, a character at a time.
+OldLine ReadAsTossersDo(std::string_view Line, bool OriginFound)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    OldLine l;
+    std::size_t p = 0, end = Line.size();
+    while (p < end && blank(Line[p]))
+        ++p;
+    if (p == end)
+        return l;
+    if (Line[p] == ';') {
+        l.Kind = OldLineKind::Comment;
+        return l;
+    }
+    end = std::min(end, Line.find(';', p));
+    while (end > p && blank(Line[end - 1]))
+        --end;
+    if (!OriginFound && Line.substr(p + 1, end - p - 1).find('!') != std::string_view::npos) {
+        l.Kind = OldLineKind::Origin;
+        return l;
+    }
+    l.Kind = OldLineKind::Area;
+    for (; p < end && (Line[p] == '#' || Line[p] == '$' || Line[p] == '!'); ++p) {
+        if (Line[p] == '#')
+            l.Passthru = true;
+        else
+            l.Mark = Line[p];
+    }
+    auto skip = [&](bool Blank) {
+        while (p < end && blank(Line[p]) == Blank)
+            ++p;
+        return p;
+    };
+    std::size_t from = p;
+    l.Path = Line.substr(from, skip(false) - from);
+    from = skip(true);
+    l.Tag = Line.substr(from, skip(false) - from);
+    from = skip(true);
+    l.Words = Line.substr(from, end - from);
+    return l;
+}
+
+// Lines of every length, from pieces that matter to the reading: each is
+// read as a tosser reads it, whatever way it takes through the lines.
+TEST(OldList, EveryLineIsReadAsTossersReadIt)
+{
+    const char* pieces[] = { " ", "\t", ";", "!", "#", "$", "a", "C:\\MSG\\X", "TAG.ECHO", "1:2/3", "-0", "  ",
+        "0123456789abcdef" };
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1), count(0, 14);
+    for (int i = 0; i < 100000; ++i) {
+        std::string line;
+        for (std::size_t n = count(random); n > 0; --n)
+            line += pieces[pick(random)];
+        bool originFound = i % 2 == 0;
+        SCOPED_TRACE(line);
+        OldLine got = ParseOldLine(line, originFound), want = ReadAsTossersDo(line, originFound);
+        ASSERT_EQ(got.Kind, want.Kind);
+        if (want.Kind != OldLineKind::Area)
+            continue;
+        ASSERT_EQ(got.Mark, want.Mark);
+        ASSERT_EQ(got.Passthru, want.Passthru);
+        // The same characters of the line, not only the same text.
+        ASSERT_EQ(got.Path.data() - line.data(), want.Path.data() - line.data());
+        ASSERT_EQ(got.Path.size(), want.Path.size());
+        ASSERT_EQ(got.Tag.data() - line.data(), want.Tag.data() - line.data());
+        ASSERT_EQ(got.Tag.size(), want.Tag.size());
+        ASSERT_EQ(got.Words.data() - line.data(), want.Words.data() - line.data());
+        ASSERT_EQ(got.Words.size(), want.Words.size());
     }
 }
 
