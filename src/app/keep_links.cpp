@@ -592,9 +592,9 @@ bool IndexInStretches(Indexer& Index, bool& Indexed, RunFailure& Failure)
         ReadStretches(next, stop, lock, done);
         read.arrive_and_wait();
         if (joined) {
-            // The share's slots, and the fingerprints whose homes are in
-            // them, the least of each share's found from its first slot:
-            // a home grows with its fingerprint.
+            // The share's slots, and the fingerprints whose homes fall in
+            // them: a home grows with its fingerprint, so that each
+            // share's least fingerprint follows from its first slot.
             auto first = [&](std::size_t Of) { return Slots.size() * Of / readers; };
             auto least = [&](std::size_t Of) -> std::uint64_t {
                 return ((std::uint64_t { first(Of) } << 32) + Slots.size() - 1) / Slots.size();
