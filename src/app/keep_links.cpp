@@ -176,7 +176,8 @@ int LinesSeen = 0;
 bool KeptInParts = false;
 #endif
 
-// The old areas: in a vector, or on DOS in the table above its segment.
+// The old areas: in chunks (AreaStore), or on DOS in the table above its
+// segment.
 #if defined(QN2AREAS_DOS)
 OldArea AreaAt(std::size_t i)
 {
