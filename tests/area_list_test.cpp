@@ -8,7 +8,7 @@
 
 namespace {
 
-const std::string Header(AreasHeader);
+const std::string Header = AreasHeaderText();
 
 std::string Convert(const std::string& source)
 {

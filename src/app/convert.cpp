@@ -1,23 +1,15 @@
 #include "app/convert.h"
 
-#if defined(QN2AREAS_PARALLEL)
-#include <thread>
-#endif
-
 #include "app/console.h"
-#include "app/keep_links.h"
 #include "app/list_files.h"
 #include "app/old_list_file.h"
-#if defined(QN2AREAS_PARALLEL)
-#include "app/parallel_convert.h"
-#endif
 #include "app/warnings.h"
 
 namespace {
 
-// Large blocks keep the number of system calls small; both buffers are
-// allocated once, so memory does not grow with the list. A system with
-// little memory, such as DOS, sets a smaller size.
+// Large blocks keep the number of system calls small; both are allocated
+// once, so memory does not grow with the list. A system with little
+// memory, such as DOS, sets a smaller size.
 #if defined(QN2AREAS_BLOCK_SIZE)
 constexpr std::size_t BlockSize = QN2AREAS_BLOCK_SIZE;
 #else
@@ -25,12 +17,11 @@ constexpr std::size_t BlockSize = std::size_t { 256 } * 1024;
 #endif
 char SourceBlock[BlockSize];
 constexpr std::size_t SmallBlockSize = std::size_t { 64 } * 1024;
-// The new list's text: two blocks that take turns where the system writes
-// one while the next is filled; DOS writes each at once, in little room.
 char TargetBlock[BlockSize];
-#if !defined(QN2AREAS_DOS)
-char SpareTargetBlock[BlockSize];
-#endif
+
+// A plain run reads at most this much of the list it replaces, far more
+// than any real list, to see what converting would drop.
+constexpr ListCount LookedAt = ListCount { 4 } << 20;
 
 // The tags seen, to find one listed again: the first 65,536 (500 on DOS,
 // in its one segment), with room that does not grow with the list.
@@ -42,49 +33,6 @@ constexpr std::size_t TagCapacity = std::size_t { 1 } << 16, TagSlots = std::siz
 std::uint64_t TagKeys[TagCapacity];
 TagLine TagLines[TagCapacity];
 TagSlot TagSlotRoom[TagSlots];
-
-#if defined(QN2AREAS_PARALLEL)
-// The look for what converting would drop from the old list, on a thread
-// of its own while the conversion starts: the new list is only a file
-// without its name until the run commits it, and the run waits for the
-// look before a warning is shown and before it commits, so that a refusal
-// still comes first and changes nothing.
-class DropCheck {
-public:
-    void Start(const NewList& List, const Options& Run)
-    {
-        Thread = std::thread([this, &List, &Run] { Ok = CheckNothingIsDropped(List, Run, Failure); });
-    }
-
-    // Waits for the look; false when it refused, its refusal kept in Into
-    // unless a failure is kept there already.
-    bool Finish(RunFailure& Into)
-    {
-        if (Thread.joinable()) {
-            Thread.join();
-            if (!Ok && !Into.Set())
-                Into = Failure;
-        }
-        return Ok;
-    }
-
-    ~DropCheck()
-    {
-        if (Thread.joinable())
-            Thread.join();
-    }
-
-private:
-    std::thread Thread;
-    RunFailure Failure;
-    bool Ok = true;
-};
-#else
-class DropCheck {
-public:
-    bool Finish(RunFailure&) { return true; }
-};
-#endif
 
 // What a refusal says became of the list: nothing, or, for a list on
 // standard output, that what was written ends there.
@@ -98,59 +46,47 @@ std::string_view ListName(const Options& Run)
     return Run.ToStandardOutput ? "" : Run.Output.Text;
 }
 
-// The conversion's text goes to the new list (or standard output), its
-// warnings to standard error; the first failure or refusal ends it.
+// The conversion's text goes to the new list (or standard output), through
+// the keeper of links where there is one; its warnings go to standard
+// error. The first failure or refusal ends it.
 class ListFileSink final : public AreaListSink {
 public:
-    ListFileSink(const ListOut& To, const Options& Run, RunFailure& Failure, int KeepLinksAfter, DropCheck& Check)
+    ListFileSink(const ListOut& To, const Options& Run, RunFailure& Failure, LinkKeeper* Keeper)
         : To(To)
         , Run(Run)
         , Failure(Failure)
-        , KeepLinksAfter(KeepLinksAfter)
-        , Check(Check)
+        , Keeper(Keeper)
     {
     }
 
     bool WriteText(const char* Data, std::size_t Size) override
     {
-        if (KeepLinksAfter >= 0)
-            return KeepLinksOf(To, Data, Size, KeepLinksAfter);
-        return WriteList(To, Data, Size);
+        return Keeper != nullptr ? Keeper->Take(Data, Size) : WriteList(To, Data, Size);
     }
 
     bool LongLine(ListCount LineNumber) override
     {
-        if (!Check.Finish(Failure))
-            return false;
         return !Counts.Show(Repeated::LongLine) || WarnLongLine(Run.Source.Text, LineNumber, Failure);
     }
 
     bool AreaWithoutTag(ListCount LineNumber, std::string_view Path) override
     {
-        if (!Check.Finish(Failure))
-            return false;
         return !Counts.Show(Repeated::NoTag) || WarnNoTag(Run.Source.Text, LineNumber, Path, Failure);
     }
 
     bool RepeatedTag(ListCount LineNumber, ListCount FirstLine, std::string_view Tag) override
     {
-        if (!Check.Finish(Failure))
-            return false;
         return !Counts.Show(Repeated::ListedAgain)
             || WarnListedAgain(Run.Source.Text, LineNumber, FirstLine, Tag, Failure);
     }
 
     bool TagsNotChecked(ListCount LineNumber) override
     {
-        if (!Check.Finish(Failure))
-            return false;
         return WarnTagsNotChecked(Run.Source.Text, LineNumber, TagCapacity, Failure);
     }
 
     bool PathUpperCased(ListCount LineNumber, std::string_view Path) override
     {
-        if (!Check.Finish(Failure))
-            return false;
         return WarnUpperCased(Run.Source.Text, LineNumber, Path, Failure);
     }
 
@@ -159,8 +95,6 @@ public:
 
     bool NulByte(ListCount LineNumber) override
     {
-        if (!Check.Finish(Failure))
-            return false;
         if (Run.Force)
             return WarnNulByte(Run.Source.Text, LineNumber, Failure);
         // A program or an archive, most likely: reading on would only make
@@ -174,8 +108,7 @@ private:
     const ListOut& To;
     const Options& Run;
     RunFailure& Failure;
-    int KeepLinksAfter; // the header's lines, after which links are kept; -1 for none
-    DropCheck& Check;   // a refusal of the old list comes before any warning
+    LinkKeeper* Keeper; // null where no links are kept
     WarningCounts Counts;
 };
 
@@ -189,58 +122,60 @@ bool IsUtf16(const char* Data, std::size_t Size)
 }
 
 // Feeds the whole source to the conversion; false once it failed or was
-// refused. Keeping: where the list goes when its links are kept, or null.
-bool ConvertSource(SourceFile& Source, AreaListConversion& c, const Options& Run, RunFailure& Failure,
-    [[maybe_unused]] const ListOut* Keeping)
+// refused.
+bool ConvertSource(SourceFile& Source, AreaListConversion& c, const Options& Run, RunFailure& Failure)
 {
     StartAreaList(c);
-#if defined(QN2AREAS_PARALLEL)
-    std::uint64_t read = 0;
-#endif
     // A list of the size sysops have is read in smaller blocks: memory is
     // touched only as far as a block goes, and each first touch costs.
     std::size_t size = SourceIsLarge(Source) || BlockSize < SmallBlockSize ? BlockSize : SmallBlockSize;
-#if defined(QN2AREAS_PARALLEL)
-    // A list read in parts on more than one core starts with one part's
-    // worth, so that the blocks for one thread take little memory.
-    bool parts = SourceIsLarge(Source) && ConvertsInParallel();
-    if (parts)
-        size = PartSize;
-#endif
     for (bool first = true; !AreaListDone(c); first = false) {
         std::size_t got = 0;
-        const char* block = nullptr;
-        if (Keep(Failure, Run.Source.Text, ReadSource(Source, SourceBlock, size, block, got)))
+        if (Failed(Failure, Run.Source.Text, ReadSource(Source, SourceBlock, size, got)))
             return false;
         if (got == 0)
             break;
-        if (first && !Run.Force && IsUtf16(block, got)) {
+        if (first && !Run.Force && IsUtf16(SourceBlock, got)) {
             constexpr std::string_view Utf16 = " is UTF-16 text, as Notepad's \"Unicode\" saves it; "
                                                "save it as plain text (ANSI) and convert that; ";
             Refuse(Failure, { Run.Source.Text, Utf16, ListName(Run), LeftAsItWas(Run), " (--force converts it anyway)" });
             return false;
         }
-        FeedAreaList(c, block, got);
-#if defined(QN2AREAS_PARALLEL)
-        read += got;
-        // A large list goes on on more than one core.
-        if (first && parts && !AreaListDone(c))
-            return ConvertRestInParallel(
-                Source, c, read, Run, Failure, Keeping != nullptr ? KeepLinksInParts(*Keeping) : nullptr);
-#endif
+        FeedAreaList(c, SourceBlock, got);
+    }
+    return true;
+}
+
+// Without --keep-links: refuses to replace a list whose links or origin
+// line would be lost, unless --force or --origin says otherwise.
+bool CheckNothingIsDropped(const OldListSummary& Old, const Options& Run, RunFailure& Failure)
+{
+    const char* list = Run.Output.Text;
+    if (Old.Linked != 0) {
+        char n[32];
+        constexpr std::string_view Would = " to other nodes, which converting would drop; use --keep-links to keep "
+                                           "them, or --force to drop them";
+        Refuse(Failure, { list, " links ", Grouped(Old.Linked, n), Old.Linked == 1 ? " area" : " areas", Would });
+        return false;
+    }
+    if (!Old.Origin.empty() && Run.Origin.empty()) {
+        constexpr std::string_view Would = " begins with an origin line, which converting would drop; use "
+                                           "--keep-links to keep it or --origin to give one, or --force to drop it";
+        Refuse(Failure, { list, Would });
+        return false;
     }
     return true;
 }
 
 // A source with no areas in place of a list that has some is most likely
 // the wrong source; --force lets it empty the list.
-bool CheckAreasLeft(const Options& Run, const NewList& List, const ListState& Old, ListCount Areas, RunFailure& Failure)
+bool CheckAreasLeft(const Options& Run, OldListFile& Old, const ListState& State, ListCount Areas, RunFailure& Failure)
 {
-    if (Areas != 0 || !Old.Exists || Run.Force)
+    if (Areas != 0 || !State.Exists || Run.Force)
         return true;
-    OldCount oldAreas = 0;
-    if (!CountOldAreas(List, Run.Output.Text, oldAreas, Failure))
+    if (Old.Summary.Cut && !Old.ReadRest(Failure))
         return false;
+    ListCount oldAreas = Old.Summary.Areas;
     if (oldAreas == 0)
         return true;
     char digits[24];
@@ -254,11 +189,11 @@ bool CheckAreasLeft(const Options& Run, const NewList& List, const ListState& Ol
 // is written, and then the new list's file itself. Origin becomes the old
 // list's origin line when links are kept and no other is given. False,
 // with the failure or refusal kept, when the run ends here.
-bool Prepare(const Options& Run, SourceFile& Source, NewList& List, const ListState& Old, bool Keeping,
-    std::string_view& Origin, [[maybe_unused]] DropCheck& Check, RunFailure& Failure)
+bool Prepare(const Options& Run, SourceFile& Source, NewList& List, const ListState& State, bool Keeping,
+    OldListFile& Old, OldIndex& Index, std::string_view& Origin, RunFailure& Failure)
 {
     bool same = false;
-    if (Keep(Failure, Run.Source.Text, IsReplacedList(Source, Run.Source, List, same)))
+    if (Failed(Failure, Run.Source.Text, IsReplacedList(Source, Run.Source, List, same)))
         return false;
     if (same) {
         // Its header and origin line would become areas; --force can't help.
@@ -268,84 +203,88 @@ bool Prepare(const Options& Run, SourceFile& Source, NewList& List, const ListSt
     }
     // What the sysop added to the old list: kept, or not lost unseen.
     if (Keeping) {
-        std::string_view oldOrigin;
-        if (!StartKeepingLinks(List, Run, oldOrigin, Failure))
+        if (!IndexOldList(Old, Index, List, Run, Failure))
             return false;
         if (Origin.empty())
-            Origin = oldOrigin;
-    } else if (Old.Exists && !Run.Force) {
-#if defined(QN2AREAS_PARALLEL)
-        // Beside the conversion, where a refusal would not come too late:
-        // not for a list on standard output, which is shown as it comes.
-        if (!Run.ToStandardOutput && std::thread::hardware_concurrency() >= 2) {
-            Check.Start(List, Run);
-            return CreateTargetList(List, Run.Output, Failure);
-        }
-#endif
-        if (!CheckNothingIsDropped(List, Run, Failure))
+            Origin = Old.Summary.Origin;
+    } else if (State.Exists && !Run.Force) {
+        if (!Old.Read(List, Run.Output.Text, nullptr, LookedAt, Failure) || !CheckNothingIsDropped(Old.Summary, Run, Failure))
             return false;
     }
     return Run.ToStandardOutput || CreateTargetList(List, Run.Output, Failure);
 }
 
-} // namespace
-
-ListCount ConvertAreaList(const Options& Run, RunFailure& Failure)
+// The conversion itself, once everything is prepared; the areas of the new
+// list, and true once it is complete.
+bool ConvertInto(const Options& Run, SourceFile& Source, const ListOut& Writer, LinkKeeper* Keeper, std::string_view Origin,
+    ListCount& Areas, RunFailure& Failure)
 {
-    // A list on standard output previews what would replace Output.
-    NewList list;
-    ListState old;
-    if (Keep(Failure, Run.Output.Text, LookUpNewList(list, Run.Output, old)))
-        return 0;
-    if (!Run.ToStandardOutput && !CheckReplacedList(old, Run.Output, Failure))
-        return 0;
-    SourceFile source;
-    if (!OpenSourceList(source, Run.Source, Run.FromStandardInput, Failure))
-        return 0;
-    bool keeping = Run.KeepLinks && old.Exists;
-    std::string_view origin = Run.Origin;
-    DropCheck check;
-    if (!Prepare(Run, source, list, old, keeping, origin, check, Failure)) {
-        CloseSource(source);
-        return 0;
-    }
-
-    ListOut writer { Run.ToStandardOutput ? nullptr : &list, &Run, &Failure };
-    ListFileSink sink(writer, Run, Failure, keeping ? 3 + (origin.empty() ? 0 : 1) : -1, check);
+    ListFileSink sink(Writer, Run, Failure, Keeper);
     AreaListConversion c;
     c.Sink = &sink;
     c.Out = TargetBlock;
     c.OutSize = BlockSize;
-#if !defined(QN2AREAS_DOS)
-    c.SpareOut = SpareTargetBlock;
-#endif
-    c.Origin = origin;
+    c.Origin = Origin;
     c.KeepCase = Run.KeepCase;
     TagTable tags { TagKeys, TagLines, TagSlotRoom, TagCapacity, TagSlots };
     c.Tags = &tags;
-    bool read = ConvertSource(source, c, Run, Failure, keeping ? &writer : nullptr);
-    CloseSource(source);
+    bool read = ConvertSource(Source, c, Run, Failure);
+    CloseSource(Source);
+    if (!read)
+        return false;
+    AreaListResult done = FinishAreaList(c);
+    Areas = done.AreaCount;
+    bool kept = done.SinkFailed || Keeper == nullptr || Keeper->Finish();
+    return !done.SinkFailed && kept && sink.Summarise();
+}
 
-    ListCount areas = 0;
-    if (read) {
-        AreaListResult done = FinishAreaList(c);
-        areas = done.AreaCount;
-        bool checked = check.Finish(Failure);
-        bool kept = done.SinkFailed || !keeping || FinishKeepingLinks(writer);
-        bool told = checked && sink.Summarise();
-        if (checked && !done.SinkFailed && kept && told && CheckAreasLeft(Run, list, old, areas, Failure)) {
-            if (Run.ToStandardOutput)
-                return areas;
-            IoStatus notSynced;
-            if (!Keep(Failure, Run.Output.Text, CommitNewList(list, Run.Backup, notSynced))) {
-                if (notSynced.Failed())
-                    WriteWarning(Failure, { Run.Output.Text, " was replaced, but the system could not confirm that "
-                                                             "its new name is on disk: ", notSynced.Reason });
-                return areas;
-            }
-        }
+} // namespace
+
+Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
+{
+    // A list on standard output previews what would replace Output.
+    Converted result;
+    NewList list;
+    ListState state;
+    if (Failed(Failure, Run.Output.Text, LookUpNewList(list, Run.Output, state)))
+        return result;
+    if (!Run.ToStandardOutput && !CheckReplacedList(state, Run.Output, Failure))
+        return result;
+    SourceFile source;
+    if (!OpenSourceList(source, Run.Source, Run.FromStandardInput, Failure))
+        return result;
+    bool keeping = Run.KeepLinks && state.Exists;
+    std::string_view origin = Run.Origin;
+    OldListFile old;
+    OldIndex index;
+    if (!Prepare(Run, source, list, state, keeping, old, index, origin, Failure)) {
+        CloseSource(source);
+        old.Close();
+        return result;
     }
+
+    ListOut writer { Run.ToStandardOutput ? nullptr : &list, &Run, &Failure };
+    LinkKeeper keeper(old, index, writer, 3 + (origin.empty() ? 0 : 1));
+    ListCount areas = 0;
+    bool converted = ConvertInto(Run, source, writer, keeping ? &keeper : nullptr, origin, areas, Failure);
+    if (converted && CheckAreasLeft(Run, old, state, areas, Failure)) {
+        old.Close();
+        result.Areas = areas;
+        if (keeping)
+            result.Kept = keeper.Counts;
+        if (Run.ToStandardOutput)
+            return result;
+        IoStatus notSynced;
+        if (!Failed(Failure, Run.Output.Text, CommitNewList(list, Run.Backup, notSynced))) {
+            if (notSynced.Failed())
+                WriteWarning(Failure, { Run.Output.Text, " was replaced, but the system could not confirm that "
+                                                         "its new name is on disk: ", notSynced.Reason });
+            return result;
+        }
+        result = {};
+    }
+    old.Close();
     if (!Run.ToStandardOutput)
         DiscardNewList(list);
-    return 0;
+    return result;
 }

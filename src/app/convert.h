@@ -2,11 +2,18 @@
 #pragma once
 
 #include "app/failure.h"
+#include "app/keep_links.h"
 #include "app/options.h"
 #include "arealist/area_list.h"
 
+// What a conversion made: the areas of the new list, and what was kept.
+struct Converted {
+    ListCount Areas = 0;
+    KeptLinks Kept;
+};
+
 // Converts the source that Run names, with warnings of what the source
-// holds on standard error. Never writes to standard output. A failure is
-// kept in Failure, and an existing AREAS.BBS is then left as it was.
-// Returns how many areas the new list holds.
-ListCount ConvertAreaList(const Options& Run, RunFailure& Failure);
+// holds on standard error; writes to standard output only the list that
+// -o - previews. A failure is kept in Failure, and an existing AREAS.BBS
+// is then left as it was.
+Converted ConvertAreaList(const Options& Run, RunFailure& Failure);

@@ -18,8 +18,8 @@ struct RunFailure {
 
 // Keeps Status as the run's failure unless an earlier one is kept already.
 // Returns true when Status is a failure, so that a step can end with
-// `if (Keep(...)) return;`.
-inline bool Keep(RunFailure& First, const char* Name, const IoStatus& Status)
+// `if (Failed(...)) return;`.
+inline bool Failed(RunFailure& First, const char* Name, const IoStatus& Status)
 {
     if (Status.Failed() && !First.Set()) {
         First.Status = Status;

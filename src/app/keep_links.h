@@ -1,23 +1,19 @@
 // --keep-links: what the sysop added to the list being replaced, carried
-// into the new one. The old list is indexed first (a fingerprint of each
-// area's tag and where its line starts, a few bytes an area); each area
-// the conversion writes then looks its tag up and takes the words after
-// the old tag (its links and flags) from the old list, which stays open
-// for the run. Passthru areas the source no longer lists, and comment
-// lines, follow the converted areas; other areas no longer listed are
-// each named in a warning.
+// into the new one. The old list is read once into an index (OldIndex);
+// each area line the conversion writes then looks its tag up and takes
+// the words after the old tag (its links and flags) from the old list,
+// read back where the index points. Passthru areas the source no longer
+// lists, and comment lines, follow the converted areas; other areas no
+// longer listed are each named in a warning.
 #pragma once
 
 #include <string_view>
 
 #include "app/failure.h"
+#include "app/old_index.h"
+#include "app/old_list_file.h"
 #include "app/options.h"
-#include "arealist/area_list.h"
-#include "arealist/old_list.h"
 #include "platform/platform.h"
-#if defined(QN2AREAS_PARALLEL)
-#include "app/parallel_convert.h"
-#endif
 
 // Where the list's text finally goes: the new list, or standard output.
 struct ListOut {
@@ -27,36 +23,45 @@ struct ListOut {
 };
 bool WriteList(const ListOut& To, const char* Data, std::size_t Size);
 
-// Reads the old list (if there is one) and indexes it; false, with the
-// failure or refusal kept, when it can't be read or kept. Origin is then
-// the old list's origin line, or empty.
-bool StartKeepingLinks(const NewList& Old, const Options& Run, std::string_view& Origin, RunFailure& Failure);
-
-// Takes the conversion's text, adds the kept words to each area line, and
-// passes it on. HeaderLines: the lines before the first area.
-bool KeepLinksOf(const ListOut& To, const char* Data, std::size_t Size, int HeaderLines);
-
-#if defined(QN2AREAS_PARALLEL)
-// The same for the parts of a large source converted on more than one
-// core: each part's words are added on its worker, its warnings told and
-// its text passed on in order. From Start on, KeepLinksOf passes text on
-// as it comes.
-PartText* KeepLinksInParts(const ListOut& To);
-#endif
-
-// After the conversion: the passthru areas and comments the old list
-// holds, the warnings for areas dropped, and what is still gathered.
-bool FinishKeepingLinks(const ListOut& To);
-
-// "Kept the links of 12 areas; 3 areas are new; 1 was dropped." for
-// standard output.
+// "Kept the links of 12 areas; 3 areas are new; 1 was dropped."
 struct KeptLinks {
     bool OldListRead = false; // false: there was no old list, nothing to tell
-    OldCount Kept = 0, New = 0, Dropped = 0;
+    ListCount Kept = 0, New = 0, Dropped = 0;
 };
-KeptLinks KeptLinksSummary();
 
-// Without --keep-links: refuses to replace a list whose links or origin
-// line would be lost, unless --force or --origin says otherwise. Reads at
-// most the first 4 MiB of it.
-bool CheckNothingIsDropped(const NewList& Old, const Options& Run, RunFailure& Failure);
+// Reads the list that List replaces into Index; false, with the failure
+// or refusal kept, when it can't be read or kept.
+bool IndexOldList(OldListFile& Old, OldIndex& Index, const NewList& List, const Options& Run, RunFailure& Failure);
+
+class LinkKeeper {
+public:
+    // HeaderLines: the lines of the conversion's text before its first area.
+    LinkKeeper(OldListFile& Old, OldIndex& Index, const ListOut& To, int HeaderLines);
+
+    // Takes the conversion's text, adds the kept words to each area line,
+    // and passes it on; false once the run ends there.
+    bool Take(const char* Data, std::size_t Size);
+    // After the conversion: the passthru areas and comments the old list
+    // holds, the warnings for areas dropped, and what is still gathered.
+    bool Finish();
+
+    KeptLinks Counts;
+
+private:
+    bool TakeLine(std::string_view Line);
+    bool KeepArea(std::string_view Line);
+    void AddWord(std::string_view Word, bool Merging);
+    bool LeftOver();
+    bool Emit(std::string_view Text);
+    bool EmitLine(std::string_view Text);
+    bool WriteOut();
+
+    OldListFile& Old;
+    OldIndex& Index;
+    const ListOut& To;
+    int HeaderLines;
+    int LinesSeen = 0;
+    std::size_t PendingUsed = 0; // a line the conversion's last block cut
+    std::size_t OutUsed = 0;     // text gathered on its way out
+    std::size_t WordsUsed = 0;   // the words of the area being kept
+};

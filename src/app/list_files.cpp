@@ -2,18 +2,18 @@
 
 bool OpenSourceList(SourceFile& File, const FileName& Name, bool FromStandardInput, RunFailure& Failure)
 {
-    return !Keep(Failure, Name.Text, FromStandardInput ? OpenStandardInput(File) : OpenSource(File, Name));
+    return !Failed(Failure, Name.Text, FromStandardInput ? OpenStandardInput(File) : OpenSource(File, Name));
 }
 
 bool CheckReplacedList(const ListState& Old, const FileName& Name, RunFailure& Failure)
 {
     if (Old.Directory)
-        return !Keep(Failure, Name.Text, IoFailure("create", "Is a directory"));
+        return !Failed(Failure, Name.Text, IoFailure("create", "Is a directory"));
     // A device or a FIFO would be replaced by a plain file, or written to.
     if (Old.NotRegular)
-        return !Keep(Failure, Name.Text, IoFailure("replace", "it is not a regular file"));
+        return !Failed(Failure, Name.Text, IoFailure("replace", "it is not a regular file"));
     if (Old.NotWritable != nullptr)
-        return !Keep(Failure, Name.Text, IoFailure("replace", Old.NotWritable));
+        return !Failed(Failure, Name.Text, IoFailure("replace", Old.NotWritable));
     return true;
 }
 
@@ -25,6 +25,6 @@ bool CreateTargetList(NewList& List, const FileName& Name, RunFailure& Failure)
         if (!made.Failed())
             return true;
         if (!taken || attempt + 1 == FreshNameAttempts)
-            return !Keep(Failure, Name.Text, made);
+            return !Failed(Failure, Name.Text, made);
     }
 }

@@ -1,225 +1,178 @@
 #include "app/old_list_file.h"
 
-#if defined(QN2AREAS_PARALLEL)
-#include <memory>
-#include <thread>
-#include <vector>
-#endif
+#include <cstring>
 
 namespace {
 
+// The block the list is read in, which is then the window its lines are
+// read back through; the room a line cut by a block's end is gathered in;
+// and the origin line.
 #if defined(QN2AREAS_DOS)
-constexpr std::size_t OldBlockSize = 1024;
+constexpr std::size_t BlockSize = 1024;
 #else
-constexpr std::size_t OldBlockSize = std::size_t { 64 } * 1024;
+constexpr std::size_t BlockSize = std::size_t { 64 } * 1024;
 #endif
-char OldBlock[OldBlockSize];
-char OldLineRoom[OldLineCapacity];
+char Block[BlockSize];
+char LineRoom[OldLineCapacity];
+char OriginRoom[OldLineCapacity];
 
-class AreaCounter final : public OldLineVisitor {
-public:
-    void Line(std::string_view Text, OldCount, OldCount, bool) override
-    {
-        if (Lines.Read(Text).Kind == OldLineKind::Area)
-            ++Areas;
-    }
+constexpr ListCount MostIndexed = ~std::uint32_t { 0 };
 
-    OldListReader Lines;
-    OldCount Areas = 0;
-};
+} // namespace
 
-// Reads From to To of File in blocks of BlockSize, handing each to Take
-// until it returns false; how the reading went.
-template <typename Taker>
-IoStatus ReadBlocks(SourceFile& File, OldCount From, OldCount To, char* Block, std::size_t BlockSize, Taker Take)
+bool OldListFile::Read(const NewList& List, const char* ListName, OldIndex* Into, ListCount Limit, RunFailure& Failure)
 {
-    for (OldCount at = From; at < To;) {
+    Name = ListName;
+    Index = Into;
+    if (Failed(Failure, Name, OpenReplacedList(List, File)))
+        return false;
+    Open = true;
+    return ReadOn(Limit, Failure);
+}
+
+bool OldListFile::ReadRest(RunFailure& Failure)
+{
+    return ReadOn(~ListCount { 0 }, Failure);
+}
+
+bool OldListFile::ReadOn(ListCount Limit, RunFailure& Failure)
+{
+    auto piece = [this](const char* Text, std::size_t Size) { TakePiece(Text, Size); };
+    auto lineEnd = [this] {
+        TakeLine();
+        return true;
+    };
+    while (!Lines.Ended) {
+        if (Lines.Offset >= Limit) {
+            Summary.Cut = true;
+            return true;
+        }
         std::size_t got = 0;
-        std::size_t size = To - at < BlockSize ? static_cast<std::size_t>(To - at) : BlockSize;
-        IoStatus read = ReadSourceAt(File, at, Block, size, got);
-        if (read.Failed() || got == 0)
-            return read;
-        at += got;
-        if (!Take(got))
+        std::size_t size = Limit - Lines.Offset < BlockSize ? static_cast<std::size_t>(Limit - Lines.Offset) : BlockSize;
+        if (Failed(Failure, Name, ReadSourceAt(File, Lines.Offset, Block, size, got)))
+            return false;
+        if (got == 0)
             break;
+        SplitLines(Lines, Block, Block + got, piece, lineEnd);
+        // A line that goes on past the block is gathered, as the block is
+        // read again.
+        GatherWhole();
     }
+    Summary.Cut = false;
+    if (LastLine(Lines))
+        TakeLine();
+    return true;
+}
+
+void OldListFile::TakePiece(const char* Text, std::size_t Size)
+{
+    // Most lines stand whole in the block and are read where they are.
+    if (Whole == nullptr && Used == 0 && !TooLong) {
+        Whole = Text;
+        Used = Size;
+        return;
+    }
+    GatherWhole();
+    std::size_t room = OldLineCapacity - Used;
+    std::size_t kept = Size < room ? Size : room;
+    std::memcpy(LineRoom + Used, Text, kept);
+    Used += kept;
+    TooLong = TooLong || kept < Size;
+}
+
+void OldListFile::GatherWhole()
+{
+    if (Whole == nullptr)
+        return;
+    std::size_t kept = Used < OldLineCapacity ? Used : OldLineCapacity;
+    std::memcpy(LineRoom, Whole, kept);
+    TooLong = Used > kept;
+    Used = kept;
+    Whole = nullptr;
+}
+
+void OldListFile::TakeLine()
+{
+    bool tooLong = TooLong || (Whole != nullptr && Used > OldLineCapacity);
+    std::string_view text(Whole != nullptr ? Whole : LineRoom, Used < OldLineCapacity ? Used : OldLineCapacity);
+    Whole = nullptr;
+    Used = 0;
+    TooLong = false;
+    ++Number;
+    if (tooLong && Summary.TooLongLine == 0)
+        Summary.TooLongLine = Number;
+    ListCount start = Lines.LineStart;
+    OldLine l = Reader.Read(text);
+    bool indexed = Index != nullptr && (Number > MostIndexed || start > MostIndexed);
+    if (indexed)
+        Summary.TooLarge = true;
+    if (l.Kind == OldLineKind::Comment && !Reader.IsOurHeader(l, text)) {
+        ++Summary.Comments;
+        if (Index != nullptr && !indexed && !Index->AddComment(static_cast<std::uint32_t>(start)))
+            Summary.Full = true;
+    } else if (l.Kind == OldLineKind::Origin) {
+        std::memcpy(OriginRoom, text.data(), text.size());
+        Summary.Origin = { OriginRoom, text.size() };
+    } else if (l.Kind == OldLineKind::Area) {
+        ++Summary.Areas;
+        if (!l.Words.empty())
+            ++Summary.Linked;
+        if (Index == nullptr || indexed)
+            return;
+        // Within a line of at most OldLineCapacity characters.
+        auto within = [&text](std::string_view Part) { return static_cast<std::uint16_t>(Part.data() - text.data()); };
+        OldArea area { static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(Number),
+            FingerprintOf(l.Tag.data(), l.Tag.size()), within(l.Tag), static_cast<std::uint16_t>(l.Tag.size()),
+            within(l.Words), static_cast<std::uint16_t>(l.Words.size()) };
+        if (!Index->Add(area))
+            Summary.Full = true;
+    }
+}
+
+IoStatus OldListFile::FillWindow(std::uint32_t At, std::size_t Least)
+{
+    std::size_t got = 0;
+    IoStatus read = ReadSourceAt(File, At, Block, BlockSize, got);
+    if (read.Failed())
+        return read;
+    WindowStart = At;
+    WindowLength = got;
+    return got < Least ? IoFailure("read", "the list changed while it was read") : read;
+}
+
+bool OldListFile::LineAt(std::uint32_t At, std::string_view& Line, RunFailure& Failure)
+{
+    for (int pass = 0;; ++pass) {
+        if (At >= WindowStart && At - WindowStart < WindowLength) {
+            std::size_t from = At - WindowStart;
+            auto end = static_cast<std::size_t>(FindLineBreak(Block + from, Block + WindowLength) - Block);
+            // A line that runs to the end of the window may go on past it,
+            // unless the window holds the end of the list. No indexed line
+            // is longer than the window.
+            if (end < WindowLength || WindowLength < BlockSize || pass == 1) {
+                Line = { Block + from, end - from };
+                return true;
+            }
+        }
+        if (Failed(Failure, Name, FillWindow(At, 1)))
+            return false;
+    }
+}
+
+IoStatus OldListFile::TextAt(std::uint32_t At, std::size_t Size, std::string_view& Text)
+{
+    if (At < WindowStart || At - WindowStart + Size > WindowLength) {
+        IoStatus read = FillWindow(At, Size);
+        if (read.Failed())
+            return read;
+    }
+    Text = { Block + (At - WindowStart), Size };
     return {};
 }
 
-} // namespace
-
-bool ReadListFile(SourceFile& File, const char* Name, OldLineVisitor& Visitor, RunFailure& Failure, OldCount Limit)
+void OldListFile::Close()
 {
-    OldLineSplitter lines;
-    lines.Visitor = &Visitor;
-    lines.Room = OldLineRoom;
-    lines.RoomSize = sizeof OldLineRoom;
-    auto feed = [&](std::size_t Got) {
-        FeedOldList(lines, OldBlock, Got);
-        return !lines.Ended;
-    };
-    if (Keep(Failure, Name, ReadBlocks(File, 0, Limit, OldBlock, OldBlockSize, feed)))
-        return false;
-    FinishOldList(lines);
-    return true;
-}
-
-bool ReadReplacedList(const NewList& List, const char* Name, OldLineVisitor& Visitor, RunFailure& Failure,
-    OldCount Limit)
-{
-    SourceFile file;
-    if (Keep(Failure, Name, OpenReplacedList(List, file)))
-        return false;
-    bool read = ReadListFile(file, Name, Visitor, Failure, Limit);
-    CloseSource(file);
-    return read;
-}
-
-#if defined(QN2AREAS_SSE2) || defined(QN2AREAS_PARALLEL)
-namespace {
-
-// The first line start at or after At (at least 1): just after an LF, or
-// after a CR that no LF follows; the list's end when there is none.
-OldCount LineStartFrom(SourceFile& File, OldCount At, IoStatus& Read)
-{
-    char piece[4096];
-    for (OldCount from = At - 1;;) {
-        std::size_t got = 0;
-        Read = ReadSourceAt(File, from, piece, sizeof piece, got);
-        if (Read.Failed() || got == 0)
-            return from;
-        for (std::size_t i = 1; i < got; ++i) {
-            if (StartsLineAfter(piece[i - 1], piece[i]))
-                return from + i;
-        }
-        if (got == 1)
-            return from + 1; // a CR or an LF that ends the list
-        from += got - 1;
-    }
-}
-
-} // namespace
-#endif
-
-#if defined(QN2AREAS_PARALLEL)
-void ReadOldStretch(SourceFile& File, OldStretch& Stretch, OldLineVisitor& Visitor, char* Block, std::size_t BlockSize,
-    char* Room)
-{
-    OldCount start = Stretch.From == 0 ? 0 : LineStartFrom(File, Stretch.From, Stretch.Read);
-    OldCount end = Stretch.Read.Failed() ? start : LineStartFrom(File, Stretch.To, Stretch.Read);
-    OldLineSplitter lines;
-    lines.Visitor = &Visitor;
-    lines.Room = Room;
-    lines.RoomSize = OldLineCapacity;
-    lines.Offset = start;
-    auto feed = [&](std::size_t Got) {
-        FeedOldList(lines, Block, Got);
-        return !lines.Ended;
-    };
-    if (!Stretch.Read.Failed())
-        Stretch.Read = ReadBlocks(File, start, end, Block, BlockSize, feed);
-    FinishOldList(lines);
-    Stretch.Lines = lines.Number;
-    Stretch.Ended = lines.Ended;
-    // The list ends with the stretch when nothing follows it.
-    std::size_t got = 0;
-    if (!Stretch.Read.Failed())
-        Stretch.Read = ReadSourceAt(File, end, Block, 1, got);
-    Stretch.Last = got == 0;
-}
-#endif
-
-#if defined(QN2AREAS_SSE2)
-namespace {
-
-// What a glance at a stretch of the old list saw.
-struct StretchLook {
-    bool MayHoldMore = false;
-    bool Ended = false; // a Ctrl-Z ended the list in it
-    IoStatus Read;
-};
-
-// A glance from the first line start at or after From (From itself for
-// the first stretch) to the first at or after To, or to Limit.
-void GlanceAtStretch(SourceFile& File, OldCount From, OldCount To, OldCount Limit, char* Block, StretchLook& Look)
-{
-    OldCount start = From == 0 ? 0 : LineStartFrom(File, From, Look.Read);
-    OldCount end = To >= Limit ? Limit : LineStartFrom(File, To, Look.Read);
-    end = end < Limit ? end : Limit;
-    OldListGlance glance;
-    auto look = [&](std::size_t Got) {
-        GlanceAtOldList(glance, Block, Got);
-        return !glance.MayHoldMore && !glance.Ended;
-    };
-    if (!Look.Read.Failed())
-        Look.Read = ReadBlocks(File, start, end, Block, OldBlockSize, look);
-    Look.MayHoldMore = glance.MayHoldMore;
-    Look.Ended = glance.Ended;
-}
-
-} // namespace
-
-bool GlanceAtReplacedList(const NewList& List, const char* Name, bool& MayHoldMore, RunFailure& Failure, OldCount Limit)
-{
-    SourceFile file;
-    if (Keep(Failure, Name, OpenReplacedList(List, file)))
-        return false;
-#if defined(QN2AREAS_PARALLEL)
-    // A stretch for each of four cores, each from a line's start; a list
-    // of a few blocks is looked at on one.
-    constexpr std::size_t Stretches = 4;
-    std::size_t got = 0;
-    bool large = !ReadSourceAt(file, Stretches * OldBlockSize, OldBlock, 1, got).Failed() && got == 1;
-    std::size_t stretches = large && std::thread::hardware_concurrency() >= Stretches ? Stretches : 1;
-#else
-    constexpr std::size_t stretches = 1;
-#endif
-    StretchLook looks[4];
-    OldCount step = stretches == 1 ? Limit : Limit / stretches;
-#if defined(QN2AREAS_PARALLEL)
-    std::vector<std::thread> helpers;
-    std::vector<std::unique_ptr<char[]>> blocks;
-    for (std::size_t i = 1; i < stretches; ++i) {
-        blocks.emplace_back(new char[OldBlockSize]);
-        char* block = blocks.back().get();
-        helpers.emplace_back([&file, &looks, i, step, Limit, block] {
-            GlanceAtStretch(file, i * step, (i + 1) * step, Limit, block, looks[i]);
-        });
-    }
-#endif
-    GlanceAtStretch(file, 0, step, Limit, OldBlock, looks[0]);
-#if defined(QN2AREAS_PARALLEL)
-    for (std::thread& t : helpers)
-        t.join();
-#endif
-    CloseSource(file);
-    // In the list's order: what a Ctrl-Z ends counts no more.
-    MayHoldMore = false;
-    for (std::size_t i = 0; i < stretches; ++i) {
-        if (Keep(Failure, Name, looks[i].Read))
-            return false;
-        if (looks[i].MayHoldMore) {
-            MayHoldMore = true;
-            break;
-        }
-        if (looks[i].Ended)
-            break;
-    }
-    return true;
-}
-#endif
-
-char* OldListBlock(std::size_t& Size)
-{
-    Size = OldBlockSize;
-    return OldBlock;
-}
-
-bool CountOldAreas(const NewList& List, const char* Name, OldCount& Areas, RunFailure& Failure)
-{
-    AreaCounter counter;
-    if (!ReadReplacedList(List, Name, counter, Failure))
-        return false;
-    Areas = counter.Areas;
-    return true;
+    if (Open)
+        CloseSource(File);
+    Open = false;
 }

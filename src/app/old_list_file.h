@@ -1,7 +1,13 @@
-// Reading the list that a conversion replaces.
+// The list that a conversion replaces, read once from its start: what the
+// refusals and the summary need to know of it, and, for --keep-links, the
+// index of its areas. After that reading it is read only where the index
+// points, through a window of one block.
 #pragma once
 
+#include <string_view>
+
 #include "app/failure.h"
+#include "app/old_index.h"
 #include "arealist/old_list.h"
 #include "platform/platform.h"
 
@@ -12,47 +18,54 @@ constexpr std::size_t OldLineCapacity = 512;
 constexpr std::size_t OldLineCapacity = 4096;
 #endif
 
-// Tells every line of the list that List replaces to Visitor, up to the
-// first Limit bytes; false, with the failure kept, when it can't be read.
-// Name is what messages call it.
-bool ReadReplacedList(const NewList& List, const char* Name, OldLineVisitor& Visitor, RunFailure& Failure,
-    OldCount Limit = ~OldCount { 0 });
-
-// The same for a list open already, read from its start by position.
-bool ReadListFile(SourceFile& File, const char* Name, OldLineVisitor& Visitor, RunFailure& Failure,
-    OldCount Limit = ~OldCount { 0 });
-
-#if defined(QN2AREAS_SSE2)
-// A quick look at the first Limit bytes of the list that List replaces
-// (OldListGlance): MayHoldMore is false when reading its lines would find
-// nothing that converting drops. False, with the failure kept, when it
-// can't be read.
-bool GlanceAtReplacedList(const NewList& List, const char* Name, bool& MayHoldMore, RunFailure& Failure, OldCount Limit);
-#endif
-
-#if defined(QN2AREAS_PARALLEL)
-// A stretch of the old list, for reading a large list on more than one
-// core: its lines from the first line start at or after From (From itself
-// when 0) to the first at or after To.
-struct OldStretch {
-    OldCount From = 0, To = 0;
-    OldCount Lines = 0; // the lines in it
-    bool Last = false;  // the list ends with it
-    bool Ended = false; // a Ctrl-Z ends the list in it
-    IoStatus Read;
+// What the reading found.
+struct OldListSummary {
+    ListCount Areas = 0;       // lines that are not blank, not comments and not the origin line
+    ListCount Linked = 0;      // areas with words after their tags: links and flags
+    ListCount Comments = 0;    // comment lines, but for the header this program writes
+    std::string_view Origin;   // the origin line, or empty
+    ListCount TooLongLine = 0; // the first line longer than OldLineCapacity, or 0
+    bool Cut = false;          // the reading stopped at its limit, short of the list's end
+    bool Full = false;         // more areas or comments than the index keeps (DOS)
+    bool TooLarge = false;     // a line number or an offset too large for the index
 };
 
-// Tells each line of the stretch to Visitor, numbered from 1 within it,
-// with its offset in the list. Block and Room (of OldLineCapacity) are
-// the reader's own.
-void ReadOldStretch(SourceFile& File, OldStretch& Stretch, OldLineVisitor& Visitor, char* Block, std::size_t BlockSize,
-    char* Room);
-#endif
+class OldListFile {
+public:
+    // Opens the list that List replaces, named Name in messages, and reads
+    // it up to Limit bytes; with Index, its areas and kept comments go
+    // there. False, with the failure kept, when it can't be read.
+    bool Read(const NewList& List, const char* Name, OldIndex* Index, ListCount Limit, RunFailure& Failure);
+    // Reads on from where a reading cut at its limit stopped, to the end.
+    bool ReadRest(RunFailure& Failure);
+    // The line that starts at At, without its line end.
+    bool LineAt(std::uint32_t At, std::string_view& Line, RunFailure& Failure);
+    // The Size bytes from At on, which the reading found there.
+    IoStatus TextAt(std::uint32_t At, std::size_t Size, std::string_view& Text);
+    void Close();
 
-// The block the old list is read through, for a reader of its own while
-// none of the above runs: Size is its size.
-char* OldListBlock(std::size_t& Size);
+    const char* Name = "";
+    OldListSummary Summary;
 
-// How many areas the old list holds: its lines that are not blank, not
-// comments and not its origin line.
-bool CountOldAreas(const NewList& List, const char* Name, OldCount& Areas, RunFailure& Failure);
+private:
+    bool ReadOn(ListCount Limit, RunFailure& Failure);
+    void TakePiece(const char* Text, std::size_t Size);
+    void GatherWhole();
+    void TakeLine();
+    IoStatus FillWindow(std::uint32_t At, std::size_t Least);
+
+    SourceFile File;
+    bool Open = false;
+    OldIndex* Index = nullptr;
+    LineSplitter Lines;
+    OldListReader Reader;
+    ListCount Number = 0; // of the last line read
+    // The line being read: in the block where it stands whole, else
+    // gathered in a room of OldLineCapacity.
+    const char* Whole = nullptr;
+    std::size_t Used = 0;
+    bool TooLong = false;
+    // The window, once the reading is done: where it starts, what it holds.
+    std::uint32_t WindowStart = 0;
+    std::size_t WindowLength = 0;
+};

@@ -5,7 +5,6 @@
 #include "app/console.h"
 #include "app/convert.h"
 #include "app/failure.h"
-#include "app/keep_links.h"
 #include "app/options.h"
 #include "app/warnings.h"
 
@@ -80,7 +79,7 @@ constexpr std::string_view ExitHelp =
 bool Show(RunFailure& Failure, std::initializer_list<std::string_view> Texts)
 {
     for (std::string_view text : Texts) {
-        if (Keep(Failure, StdoutName, WriteOutput(text)))
+        if (Failed(Failure, StdoutName, WriteOutput(text)))
             return false;
     }
     return true;
@@ -92,7 +91,7 @@ bool Show(RunFailure& Failure, std::initializer_list<std::string_view> Texts)
 int EndRun(RunFailure& Failure, bool UsedStdout = true)
 {
     if (UsedStdout)
-        Keep(Failure, StdoutName, CloseOutput());
+        Failed(Failure, StdoutName, CloseOutput());
     if (!Failure.Set())
         return 0;
     // Where standard error itself failed, there is nowhere left to say so;
@@ -106,9 +105,8 @@ int EndRun(RunFailure& Failure, bool UsedStdout = true)
 }
 
 // "Kept the links of 12 areas; 3 areas are new; 1 was dropped."
-bool ShowKeptLinks(RunFailure& Failure)
+bool ShowKeptLinks(const KeptLinks& k, RunFailure& Failure)
 {
-    KeptLinks k = KeptLinksSummary();
     if (!k.OldListRead)
         return true; // no old list: nothing was kept, nothing to tell
     char kept[32], fresh[32], dropped[32];
@@ -124,14 +122,14 @@ void Convert(const Options& Run, RunFailure& Failure)
     // before AREAS.BBS is touched.
     if (!Run.Quiet && !Show(Failure, { Title }))
         return;
-    ListCount areas = ConvertAreaList(Run, Failure);
+    Converted done = ConvertAreaList(Run, Failure);
     if (Failure.Set())
         return;
-    if (areas == 0 && !WarnNoAreas(Run, Failure))
+    if (done.Areas == 0 && !WarnNoAreas(Run, Failure))
         return;
     if (Run.Quiet)
         return;
-    if (Run.KeepLinks && !ShowKeptLinks(Failure))
+    if (Run.KeepLinks && !ShowKeptLinks(done.Kept, Failure))
         return;
     Show(Failure, { "Done!\r\n" });
 }

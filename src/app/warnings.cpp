@@ -28,13 +28,13 @@ std::string_view Grouped(ListCount n, char (&Room)[32])
 
 bool WriteWarning(RunFailure& Failure, std::initializer_list<std::string_view> Pieces)
 {
-    return !Keep(Failure, StderrName, WriteMessage(Pieces));
+    return !Failed(Failure, StderrName, WriteMessage(Pieces));
 }
 
 bool WarnNoTag(const char* Source, ListCount LineNumber, std::string_view Path, RunFailure& Failure)
 {
     char digits[24];
-    return !Keep(Failure, StderrName,
+    return !Failed(Failure, StderrName,
         WriteMessage({ Source, ": line ", Decimal(LineNumber, digits), ": ", Path,
             " has no area tag; readers skip such a line" }));
 }
@@ -43,7 +43,7 @@ bool WarnListedAgain(const char* Source, ListCount LineNumber, ListCount FirstLi
     RunFailure& Failure)
 {
     char digits[24], first[24];
-    return !Keep(Failure, StderrName,
+    return !Failed(Failure, StderrName,
         WriteMessage({ Source, ": line ", Decimal(LineNumber, digits), ": area ", Tag, " is listed again (first on line ",
             Decimal(FirstLine, first), "); readers use only one of them" }));
 }
@@ -51,7 +51,7 @@ bool WarnListedAgain(const char* Source, ListCount LineNumber, ListCount FirstLi
 bool WarnTagsNotChecked(const char* Source, ListCount LineNumber, ListCount Capacity, RunFailure& Failure)
 {
     char digits[24], most[32];
-    return !Keep(Failure, StderrName,
+    return !Failed(Failure, StderrName,
         WriteMessage({ Source, ": line ", Decimal(LineNumber, digits), ": tags from here on were not checked for ",
             "repeats; only the first ", Grouped(Capacity, most), " are" }));
 }
@@ -59,7 +59,7 @@ bool WarnTagsNotChecked(const char* Source, ListCount LineNumber, ListCount Capa
 bool WarnUpperCased(const char* Source, ListCount LineNumber, std::string_view Path, RunFailure& Failure)
 {
     char digits[24];
-    return !Keep(Failure, StderrName,
+    return !Failed(Failure, StderrName,
         WriteMessage({ Source, ": line ", Decimal(LineNumber, digits), ": the path ", Path,
             " is upper-cased; on a system with case-sensitive names, use --keep-case" }));
 }
@@ -72,7 +72,7 @@ bool Summarise(const char* Source, const WarningCounts& Counts, RunFailure& Fail
         if (Counts.Given[kind] <= WarningCounts::MaxEach)
             continue;
         char count[32];
-        if (Keep(Failure, StderrName,
+        if (Failed(Failure, StderrName,
                 WriteMessage({ Source, ": ", Grouped(Counts.Given[kind] - WarningCounts::MaxEach, count), What[kind] })))
             return false;
     }
@@ -82,7 +82,7 @@ bool Summarise(const char* Source, const WarningCounts& Counts, RunFailure& Fail
 bool WarnLongLine(const char* Source, ListCount LineNumber, RunFailure& Failure)
 {
     char digits[24];
-    return !Keep(Failure, StderrName,
+    return !Failed(Failure, StderrName,
         WriteMessage({ Source, ": line ", Decimal(LineNumber, digits),
             " is longer than 128 characters; only the first 128 were converted" }));
 }
@@ -90,7 +90,7 @@ bool WarnLongLine(const char* Source, ListCount LineNumber, RunFailure& Failure)
 bool WarnNulByte(const char* Source, ListCount LineNumber, RunFailure& Failure)
 {
     char digits[24];
-    return !Keep(Failure, StderrName,
+    return !Failed(Failure, StderrName,
         WriteMessage({ Source, ": line ", Decimal(LineNumber, digits), " holds a NUL byte; is it a text file?" }));
 }
 
@@ -99,5 +99,5 @@ bool WarnNoAreas(const Options& Run, RunFailure& Failure)
     // A list that was replaced by one with no areas at all is most likely
     // the wrong source.
     std::string_view list = Run.ToStandardOutput ? std::string_view("the new list") : Run.Output.Text;
-    return !Keep(Failure, StderrName, WriteMessage({ Run.Source.Text, ": no areas found; ", list, " lists none" }));
+    return !Failed(Failure, StderrName, WriteMessage({ Run.Source.Text, ": no areas found; ", list, " lists none" }));
 }

@@ -1,7 +1,6 @@
 #include "arealist/area_list.h"
 
 #include <cstring>
-#include <utility>
 
 #include "arealist/area_list_steps.h"
 #include "arealist/line_break.h"
@@ -35,38 +34,30 @@ void FeedLines(AreaListConversion& c, const char* Data, std::size_t Size)
 {
     const char* p = Data;
     const char* end = Data + Size;
+    // A line gathered piece by piece (one begun in the block before, or
+    // any line without the fast scan) ends its piece and goes on; a Ctrl-Z
+    // ends the list.
+    auto piece = [&c](const char* Text, std::size_t n) {
+        if (!c.SawNul && std::memchr(Text, 0, n) != nullptr)
+            TellNul(c);
+        GatherLine(c, Text, n);
+    };
+    auto lineEnd = [&c] {
+        if (!c.SinkFailed)
+            FinishGatheredLine(c);
+        return c.Scan == nullptr && !AreaListDone(c);
+    };
     while (p < end && !AreaListDone(c)) {
-        if (c.AfterCr) {
-            c.AfterCr = false;
-            if (*p == '\n') {
-                ++p;
-                continue;
-            }
-        }
-        if (c.LineLength == 0 && c.Scan != nullptr) {
+        p = SkipLfAfterCr(c.Lines, p, end);
+        if (p < end && !c.Lines.InLine && c.Scan != nullptr) {
             // The usual case: the rest of the block, line after line, at
-            // the speed of the fast scan.
+            // the speed of the fast scan, which gathers a last line that
+            // goes on past the block.
             p = c.Scan(c, p, end);
+            c.Lines.InLine = c.LineLength != 0;
             continue;
         }
-        // A line begun in the block before, or any line without the fast
-        // scan: one piece, up to the line's end or the block's.
-        const char* brk = FindLineBreak(p, end);
-        if (!c.SawNul && std::memchr(p, 0, static_cast<std::size_t>(brk - p)) != nullptr && !TellNul(c))
-            return;
-        GatherLine(c, p, static_cast<std::size_t>(brk - p));
-        if (brk == end)
-            return;
-        p = brk + 1;
-        if (*brk == EndOfList) {
-            // Text before the Ctrl-Z on its line is still a line.
-            if (c.LineLength != 0)
-                FinishGatheredLine(c);
-            c.SawEnd = true;
-            return;
-        }
-        FinishGatheredLine(c);
-        c.AfterCr = *brk == '\r';
+        p = SplitLines(c.Lines, p, end, piece, lineEnd);
     }
 }
 
@@ -125,8 +116,6 @@ bool DrainOut(AreaListConversion& c)
     if (c.OutUsed != 0 && !c.SinkFailed && !c.Sink->WriteText(c.Out, c.OutUsed))
         c.SinkFailed = true;
     c.OutUsed = 0;
-    if (c.SpareOut != nullptr)
-        std::swap(c.Out, c.SpareOut);
     return !c.SinkFailed;
 }
 
@@ -148,13 +137,6 @@ inline void LookUpTag(AreaListConversion& c, std::string_view Tag)
 
 } // namespace
 
-#if !defined(QN2AREAS_DOS) // for a list in parts, which DOS has not
-void SeeAreaTag(AreaListConversion& c, std::string_view Tag)
-{
-    LookUpTag(c, Tag);
-}
-#endif
-
 void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, const char* Line)
 {
     const char* path = Written + (f.Prefix != ' ' ? 1 : 0);
@@ -162,13 +144,9 @@ void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, 
     if (f.TagEnd == f.TagStart) {
         if (!Told(c, c.Sink->AreaWithoutTag(c.LineNumber, { path, pathSize })))
             return;
-    } else if (c.Tags != nullptr || c.TellTags) {
+    } else if (c.Tags != nullptr) {
         // The tag as written, upper-cased.
-        std::string_view tag(path + pathSize + 1, f.TagEnd - f.TagStart);
-        if (c.TellTags)
-            Told(c, c.Sink->TagToCheck(c.LineNumber, tag));
-        else
-            LookUpTag(c, tag);
+        LookUpTag(c, { path + pathSize + 1, f.TagEnd - f.TagStart });
         if (c.SinkFailed)
             return;
     }
@@ -187,13 +165,15 @@ void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, 
 void StartAreaList(AreaListConversion& c)
 {
     c.OutUsed = 0;
-    if (!c.Origin.empty()) {
-        std::memcpy(c.Out, c.Origin.data(), c.Origin.size());
-        std::memcpy(c.Out + c.Origin.size(), "\r\n", 2);
-        c.OutUsed = c.Origin.size() + 2;
-    }
-    std::memcpy(c.Out + c.OutUsed, AreasHeader.data(), AreasHeader.size());
-    c.OutUsed += AreasHeader.size();
+    auto add = [&c](std::string_view Line) {
+        std::memcpy(c.Out + c.OutUsed, Line.data(), Line.size());
+        std::memcpy(c.Out + c.OutUsed + Line.size(), ListLineEnd.data(), ListLineEnd.size());
+        c.OutUsed += Line.size() + ListLineEnd.size();
+    };
+    if (!c.Origin.empty())
+        add(c.Origin);
+    for (std::string_view line : AreasHeader)
+        add(line);
 }
 
 void FeedAreaList(AreaListConversion& c, const char* Data, std::size_t Size)
@@ -216,7 +196,7 @@ void FeedAreaList(AreaListConversion& c, const char* Data, std::size_t Size)
 
 bool AreaListDone(const AreaListConversion& c)
 {
-    return c.SawEnd || c.SinkFailed;
+    return c.Lines.Ended || c.SinkFailed;
 }
 
 AreaListResult FinishAreaList(AreaListConversion& c)
@@ -225,7 +205,7 @@ AreaListResult FinishAreaList(AreaListConversion& c)
         c.PastStart = true;
         FeedLines(c, Bom, c.BomSeen);
     }
-    if (!AreaListDone(c) && c.LineLength != 0)
+    if (LastLine(c.Lines) && !c.SinkFailed)
         FinishGatheredLine(c);
     DrainOut(c);
     return { c.AreaCount, c.SinkFailed };

@@ -10,18 +10,16 @@
 #include "arealist/line_scan.h"
 #include "arealist/tag_table.h"
 
-// The three comment lines that open every AREAS.BBS.
-constexpr std::string_view AreasHeader =
-    ";\r\n"
-    ";           Quenmarel to AREAS.BBS convertor\r\n"
-    ";\r\n";
+// The line end of every line of AREAS.BBS.
+constexpr std::string_view ListLineEnd = "\r\n";
+
+// The three comment lines that open every AREAS.BBS, without their ends.
+constexpr std::string_view AreasHeader[] = { ";", ";           Quenmarel to AREAS.BBS convertor", ";" };
+constexpr std::size_t AreasHeaderSize
+    = AreasHeader[0].size() + AreasHeader[1].size() + AreasHeader[2].size() + 3 * ListLineEnd.size();
 
 // The longest origin line every reader takes whole.
 constexpr std::size_t MaxOriginLine = 60;
-
-// A count of lines or areas: 64 bits on every system, so that no list is
-// too long to be counted right.
-using ListCount = std::uint64_t;
 
 // Where the conversion sends what it makes: the text of the new list, and
 // what it noticed about the source. Each returns false when it could not
@@ -43,10 +41,6 @@ public:
     // The first path that starts with "/" and had lower-case letters,
     // upper-cased (without KeepCase); Path as the source gave it.
     virtual bool PathUpperCased(ListCount LineNumber, std::string_view Path) = 0;
-    // With TellTags, each area's tag as written, to be looked up later:
-    // for a part of the source converted on its own, whose tags are then
-    // checked in the source's order.
-    virtual bool TagToCheck(ListCount, std::string_view) { return true; }
 
 protected:
     ~AreaListSink() = default;
@@ -64,10 +58,6 @@ struct AreaListConversion {
     AreaListSink* Sink = nullptr;
     char* Out = nullptr;
     std::size_t OutSize = 0;
-    // A second buffer of OutSize bytes, or null: given, the two take turns,
-    // so that the sink may go on reading the text it was given until its
-    // next WriteText returns, while the conversion fills the other.
-    char* SpareOut = nullptr;
 
     // An origin line to write before the header, without its line end;
     // empty for none.
@@ -76,8 +66,6 @@ struct AreaListConversion {
     bool KeepCase = false;
     // Where tags are looked up to find one listed again; null for no check.
     TagTable* Tags = nullptr;
-    // Each area's tag goes to the sink's TagToCheck instead.
-    bool TellTags = false;
 
     std::size_t OutUsed = 0;
     bool SinkFailed = false;
@@ -102,15 +90,13 @@ struct AreaListConversion {
     bool CutLost = false;
     bool CutIgnored = false;
     ListCount LineNumber = 0;
-    // The last block ended in CR: an LF that starts the next one is part
-    // of the same line end.
-    bool AfterCr = false;
-    // A Ctrl-Z was read: nothing after it belongs to the list.
-    bool SawEnd = false;
+    // Where the lines end; Lines.Ended once a Ctrl-Z was read.
+    LineSplitter Lines;
 };
 
 // Writes the origin line, if any, and the header. Sink, Out and OutSize
-// (at least MaxAreaLine + the header + MaxOriginLine + 2) must be set.
+// (at least MaxAreaLine + the header + MaxOriginLine + a line end) must be
+// set.
 void StartAreaList(AreaListConversion& c);
 
 // Converts the next block of the source.

@@ -28,10 +28,6 @@ bool DrainOut(AreaListConversion& c);
 // path upper-cased. Written is where its area line stands in Out.
 void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, const char* Line);
 
-// Looks up the tag of the area on line c.LineNumber, and warns of one
-// listed again, or of a table that just became full.
-void SeeAreaTag(AreaListConversion& c, std::string_view Tag);
-
 // Takes one line of Length characters (at most LineCapacity) apart and
 // writes its area line; CutLost tells that the source line was longer and
 // the cut lost something that would have been converted.
@@ -55,7 +51,7 @@ inline __attribute__((always_inline)) void TakeLine(AreaListConversion& c, const
     ++c.AreaCount;
     // Most areas give no warning and need no look at the tags: only these
     // go on to the checks.
-    if (f.TagEnd == f.TagStart || (c.Tags != nullptr && !c.TagsFull) || c.TellTags
+    if (f.TagEnd == f.TagStart || (c.Tags != nullptr && !c.TagsFull)
         || (!c.KeepCase && !c.ToldUpperCased && Line[f.PathStart] == '/'))
         CheckArea(c, f, written, Line);
 }

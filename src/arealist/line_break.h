@@ -1,7 +1,12 @@
-// Finding where a source line stops: at CR, at LF, or at the Ctrl-Z that
-// ends the list. This is the one scan that touches every byte of the
-// source, so it looks at sixteen bytes at a time where it can.
+// Where a line of a list ends: at CR, at LF, at CR LF (one end, not two),
+// and at the Ctrl-Z that ends the whole list. This rule holds for the
+// source and for an old AREAS.BBS alike, and lives only here: every reader
+// of lines goes through SplitLines, and the conversion's fast scan, which
+// finds the same ends through its bit masks, is held to it by a test.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
 
 // SSE2 is there on every x86-64. Elsewhere, or built with
 // QN2AREAS_NO_SIMD, plain loops do the same work.
@@ -12,20 +17,17 @@
 
 constexpr char EndOfList = 26; // Ctrl-Z
 
+// A count of lines or areas: 64 bits on every system, so that no list is
+// too long to be counted right.
+using ListCount = std::uint64_t;
+
 inline bool IsLineBreak(char c)
 {
     return c == '\r' || c == '\n' || c == EndOfList;
 }
 
-// Whether a line starts just after Before, when After follows it: after an
-// LF, or after a CR that no LF follows (the LF of a CR LF ends no line of
-// its own). Where the text is cut into parts, each part starts so.
-inline bool StartsLineAfter(char Before, char After)
-{
-    return Before == '\n' || (Before == '\r' && After != '\n');
-}
-
-// The first CR, LF or Ctrl-Z in [p, end), or end.
+// The first CR, LF or Ctrl-Z in [p, end), or end. Every byte of a list
+// passes here, so it looks at sixteen at a time where it can.
 inline const char* FindLineBreak(const char* p, const char* end)
 {
 #if defined(QN2AREAS_SSE2)
@@ -34,8 +36,7 @@ inline const char* FindLineBreak(const char* p, const char* end)
     const __m128i sub = _mm_set1_epi8(EndOfList);
     while (end - p >= 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
-            _mm_cmpeq_epi8(v, sub));
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, sub));
         int mask = _mm_movemask_epi8(hit);
         if (mask != 0)
             return p + __builtin_ctz(static_cast<unsigned>(mask));
@@ -45,4 +46,77 @@ inline const char* FindLineBreak(const char* p, const char* end)
     while (p < end && !IsLineBreak(*p))
         ++p;
     return p;
+}
+
+// A reading of lines from blocks of any size.
+struct LineSplitter {
+    bool AfterCr = false; // the last line ended in CR: an LF next is part of that end
+    bool InLine = false;  // characters of a line whose end has not come yet
+    bool Ended = false;   // a Ctrl-Z was read: nothing after it belongs to the list
+    ListCount Offset = 0;    // of the next byte, counted from the list's start
+    ListCount LineStart = 0; // of the line being read
+};
+
+// Skips the LF of a CR LF whose CR ended the last line; returns where the
+// next line starts.
+inline const char* SkipLfAfterCr(LineSplitter& s, const char* p, const char* end)
+{
+    if (s.AfterCr && p < end) {
+        s.AfterCr = false;
+        if (*p == '\n') {
+            ++s.Offset;
+            return p + 1;
+        }
+    }
+    return p;
+}
+
+// Reads the lines of [p, end): Piece(const char*, std::size_t) takes each
+// run of a line's characters (a line cut by a block's end comes in more
+// than one), and LineEnd() each end of a line. A Ctrl-Z ends a line only
+// where characters came before it on that line; a last line without an
+// end is told by LastLine. LineEnd returns false to stop after that line;
+// returns where the reading stopped.
+template <typename Piece, typename End>
+const char* SplitLines(LineSplitter& s, const char* p, const char* end, Piece&& TakePiece, End&& LineEnd)
+{
+    while (p < end && !s.Ended) {
+        p = SkipLfAfterCr(s, p, end);
+        if (p == end)
+            break;
+        if (!s.InLine)
+            s.LineStart = s.Offset;
+        const char* brk = FindLineBreak(p, end);
+        auto n = static_cast<std::size_t>(brk - p);
+        if (n != 0) {
+            s.InLine = true;
+            TakePiece(p, n);
+            s.Offset += n;
+        }
+        if (brk == end)
+            return end;
+        p = brk + 1;
+        ++s.Offset;
+        bool wasInLine = s.InLine;
+        s.InLine = false;
+        if (*brk == EndOfList) {
+            s.Ended = true;
+            if (wasInLine)
+                LineEnd();
+            return p;
+        }
+        s.AfterCr = *brk == '\r';
+        if (!LineEnd())
+            return p;
+    }
+    return p;
+}
+
+// At the list's end: whether a last line without a line end is left, which
+// is then ended.
+inline bool LastLine(LineSplitter& s)
+{
+    bool open = s.InLine && !s.Ended;
+    s.InLine = false;
+    return open;
 }

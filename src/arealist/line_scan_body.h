@@ -114,7 +114,7 @@ const char* ConvertSpan(AreaListConversion& c, const char* p, std::size_t Size, 
             if (!last || length != 0)
                 TakeSpanLine(c, span, lineStart, static_cast<std::size_t>(lineStart - p), length);
             if (last) {
-                c.SawEnd = true;
+                c.Lines.Ended = true;
                 return nullptr;
             }
             if (c.SinkFailed)
@@ -122,7 +122,7 @@ const char* ConvertSpan(AreaListConversion& c, const char* p, std::size_t Size, 
             lineStart = e + 1;
             if (*e == '\r') {
                 if (lineStart == BlockEnd)
-                    c.AfterCr = true; // the next block may start with its LF
+                    c.Lines.AfterCr = true; // the next block may start with its LF
                 else if (*lineStart == '\n')
                     ++lineStart;
             }

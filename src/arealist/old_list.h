@@ -10,8 +10,6 @@
 
 #include "arealist/line_break.h"
 
-using OldCount = std::uint64_t;
-
 enum class OldLineKind { Blank, Comment, Origin, Area };
 
 // One line of the old list, taken apart. The views point into the line.
@@ -56,57 +54,3 @@ bool IsPassthruWord(std::string_view Word);
 // Whether an area is passthru: a '#' before its path, or a lone "#" or a
 // "-0" among its words.
 bool IsPassthru(const OldLine& Line);
-
-// Tells each line of the old list, with its number (from 1) and the
-// offset of its first byte in the list. A line longer than the room it is
-// gathered in comes cut, with TooLong set.
-class OldLineVisitor {
-public:
-    virtual void Line(std::string_view Text, OldCount Number, OldCount Offset, bool TooLong) = 0;
-
-protected:
-    ~OldLineVisitor() = default;
-};
-
-// Splits the old list, fed in blocks of any size, into lines.
-struct OldLineSplitter {
-    OldLineVisitor* Visitor = nullptr;
-    char* Room = nullptr; // where a line is gathered
-    std::size_t RoomSize = 0;
-
-    std::size_t Used = 0;
-    bool TooLong = false;
-    bool Pending = false; // characters of a line without its end yet
-    bool AfterCr = false;
-    bool Ended = false;   // a Ctrl-Z was read
-    OldCount Number = 0;
-    OldCount Offset = 0;  // of the next byte fed
-    OldCount LineStart = 0;
-};
-
-void FeedOldList(OldLineSplitter& s, const char* Data, std::size_t Size);
-// Tells a last line that had no line end.
-void FinishOldList(OldLineSplitter& s);
-
-#if defined(QN2AREAS_SSE2)
-// A quick look at an old list, a block at a time, 64 characters a step,
-// for what reading its lines would find that a conversion drops: a line of
-// more than two words, or one with a ";" or a "!" after its first
-// character, but for comment lines. It may see such a line where reading
-// the lines finds none (a ";" comment after the words, a "!" in a path
-// after blanks), never the other way round: a list it finds clean has no
-// links and no origin line.
-struct OldListGlance {
-    bool MayHoldMore = false; // a line was seen that reading would have to look at
-    bool Ended = false;       // a Ctrl-Z ends the list
-    // The line being looked at.
-    bool AtStart = true;      // the next character is its first
-    bool Began = false;       // its first character that is no blank was seen
-    bool Comment = false;     // and it was a ";"
-    unsigned Starts = 0;      // its words so far, up to 3
-    std::uint64_t BlankBefore = 1; // the character before is blank or a line end
-    std::uint64_t CrBefore = 0;    // and it is a CR
-};
-
-void GlanceAtOldList(OldListGlance& g, const char* Data, std::size_t Size);
-#endif

@@ -52,14 +52,11 @@ struct FileName {
 // The source list. A directory is refused, in the words "Is a directory".
 IoStatus OpenSource(SourceFile& File, const FileName& Name);
 IoStatus OpenStandardInput(SourceFile& File);
-// Reads the next block of the source, up to Size bytes; Got is 0 at the
-// end. At is where the block stands: in Data, or in a block of the
-// system's own (POSIX reads a regular file a block ahead, on a thread of
-// its own), where it stays until the next call or until the source is
-// closed.
-IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, const char*& At, std::size_t& Got);
-// Whether the source is a regular file of several blocks, which can be
-// read at any offset (ReadSourceAt) and is worth reading in parts.
+// Reads the next block of the source into Data, up to Size bytes; Got is
+// 0 at the end.
+IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t& Got);
+// Whether the source is a regular file of more than 1 MiB, worth reading
+// in large blocks.
 bool SourceIsLarge(const SourceFile& File);
 // Nothing was written to the source, so a failed close loses nothing.
 void CloseSource(SourceFile& File);
@@ -86,10 +83,7 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State);
 // otherwise under fresh name number Attempt; Taken is set when a file of
 // that name exists already, and another attempt may succeed.
 IoStatus CreateNewList(NewList& List, unsigned Attempt, bool& Taken);
-// Appends Size bytes from Data. The system may go on reading Data after
-// the call returns (POSIX writes it on a thread of its own, while the
-// caller fills another buffer) until the next WriteNewList, CommitNewList
-// or DiscardNewList call returns; till then Data must stay as it is.
+// Appends Size bytes from Data.
 IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size);
 // Makes the new list durable and puts it in place of the old one, with the
 // old one's permissions and owner where the system has them. With Backup,
@@ -117,11 +111,11 @@ const char* ListTextOf(char** Args, int Word);
 
 #if defined(QN2AREAS_DOS)
 // DOS keeps the program, its data and its stack in one 64 KiB segment;
-// a large table of fixed-size records lives in the 64 KiB above it, where
-// DOS has the memory. Make returns false when it has not.
-bool MakeFarTable(std::size_t RecordSize, std::size_t Count);
-void PutFarRecord(std::size_t Index, const void* Record);
-void GetFarRecord(std::size_t Index, void* Record);
+// a large table lives in the 64 KiB above it, where DOS has the memory,
+// its bytes reached by offset. Make returns false when it has not.
+bool MakeFarTable(std::size_t Bytes);
+void PutFar(std::size_t At, const void* Data, std::size_t Size);
+void GetFar(std::size_t At, void* Data, std::size_t Size);
 #endif
 
 enum class Stream { Output, Error };

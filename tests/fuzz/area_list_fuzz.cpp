@@ -33,12 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<unsigned long> longLines;
     std::string out = ConvertAreaListText(source, 1 << 16, &longLines);
 
-    Check(out.starts_with(AreasHeader), "the output starts with the header");
+    const std::string header = AreasHeaderText();
+    Check(out.starts_with(header), "the output starts with the header");
     std::size_t sourceLines = 1;
     for (char c : source)
         sourceLines += c == '\r' || c == '\n';
     std::size_t areaLines = 0;
-    for (std::size_t at = AreasHeader.size(); at < out.size(); ++areaLines) {
+    for (std::size_t at = header.size(); at < out.size(); ++areaLines) {
         std::size_t end = out.find("\r\n", at);
         Check(end != std::string::npos, "every area line ends in CR LF");
         std::string_view line(out.data() + at, end - at);

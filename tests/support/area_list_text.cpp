@@ -55,7 +55,7 @@ std::string ConvertAreaListText(std::string_view Source, std::size_t BlockSize,
     if (FirstNulLine != nullptr)
         *FirstNulLine = 0;
     // A small buffer, so that handing text over in the middle is exercised too.
-    std::vector<char> out(MaxAreaLine + AreasHeader.size() + MaxOriginLine + 2);
+    std::vector<char> out(MaxAreaLine + AreasHeaderSize + MaxOriginLine + ListLineEnd.size());
     AreaListConversion c;
     c.Sink = &sink;
     c.Out = out.data();
@@ -69,6 +69,14 @@ std::string ConvertAreaListText(std::string_view Source, std::size_t BlockSize,
     }
     FinishAreaList(c);
     return sink.Result;
+}
+
+std::string AreasHeaderText()
+{
+    std::string header;
+    for (std::string_view line : AreasHeader)
+        header.append(line).append(ListLineEnd);
+    return header;
 }
 
 std::vector<LineScan> AllLineScans()

@@ -17,6 +17,9 @@ std::string ConvertAreaListText(std::string_view Source, std::size_t BlockSize,
     std::vector<unsigned long>* LongLines = nullptr, unsigned long* FirstNulLine = nullptr,
     std::string_view Origin = {}, LineScan Scan = BestLineScan());
 
+// The three header lines of every AREAS.BBS, with their line ends.
+std::string AreasHeaderText();
+
 // The scans this processor has: the plain way first, then each width.
 std::vector<LineScan> AllLineScans();
 

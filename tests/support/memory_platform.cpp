@@ -27,9 +27,8 @@ IoStatus OpenStandardInput(SourceFile& File)
     return OpenSource(File, {});
 }
 
-IoStatus ReadSource(SourceFile&, char* Data, std::size_t Size, const char*& At, std::size_t& Got)
+IoStatus ReadSource(SourceFile&, char* Data, std::size_t Size, std::size_t& Got)
 {
-    At = Data;
     if (++Reads == 2 && Memory.FailRead)
         return IoFailure("read", "Input/output error");
     Got = std::min(Size, Memory.Source.size() - ReadAt);

@@ -8,7 +8,6 @@
 namespace {
 
 std::uint16_t FarSegment = 0;
-std::uint16_t RecordBytes = 0;
 
 std::uint16_t Segment()
 {
@@ -33,32 +32,30 @@ std::uint16_t MemoryTop()
 
 } // namespace
 
-bool MakeFarTable(std::size_t RecordSize, std::size_t Count)
+bool MakeFarTable(std::size_t Bytes)
 {
-    std::uint32_t bytes = static_cast<std::uint32_t>(RecordSize) * static_cast<std::uint32_t>(Count);
     std::uint16_t above = static_cast<std::uint16_t>(Segment() + 0x1000);
-    if (bytes > 0xFFF0 || static_cast<std::uint32_t>(MemoryTop()) < above + (bytes + 15) / 16)
+    if (Bytes > 0xFFF0 || static_cast<std::uint32_t>(MemoryTop()) < above + (Bytes + 15) / 16)
         return false;
     FarSegment = above;
-    RecordBytes = static_cast<std::uint16_t>(RecordSize);
     return true;
 }
 
-void PutFarRecord(std::size_t Index, const void* Record)
+void PutFar(std::size_t At, const void* Data, std::size_t Size)
 {
     SetFs();
-    auto at = static_cast<std::uint16_t>(Index * RecordBytes);
-    const auto* from = static_cast<const unsigned char*>(Record);
-    for (std::uint16_t i = 0; i < RecordBytes; ++i, ++at)
+    auto at = static_cast<std::uint16_t>(At);
+    const auto* from = static_cast<const unsigned char*>(Data);
+    for (std::size_t i = 0; i < Size; ++i, ++at)
         asm volatile("movb %0, %%fs:(%%bx)" : : "q"(from[i]), "b"(at) : "memory");
 }
 
-void GetFarRecord(std::size_t Index, void* Record)
+void GetFar(std::size_t At, void* Data, std::size_t Size)
 {
     SetFs();
-    auto at = static_cast<std::uint16_t>(Index * RecordBytes);
-    auto* to = static_cast<unsigned char*>(Record);
-    for (std::uint16_t i = 0; i < RecordBytes; ++i, ++at) {
+    auto at = static_cast<std::uint16_t>(At);
+    auto* to = static_cast<unsigned char*>(Data);
+    for (std::size_t i = 0; i < Size; ++i, ++at) {
         unsigned char b;
         asm volatile("movb %%fs:(%%bx), %0" : "=q"(b) : "b"(at) : "memory");
         to[i] = b;

@@ -130,9 +130,8 @@ IoStatus OpenStandardInput(SourceFile& File)
     return OpenWith(File, r);
 }
 
-IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, const char*& At, std::size_t& Got)
+IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t& Got)
 {
-    At = Data;
     DosCall r;
     r.ax = 0x3F00;
     r.bx = File.Handle;
@@ -285,8 +284,7 @@ IoStatus ReadSourceAt(SourceFile& File, std::uint64_t Offset, char* Data, std::s
     Int21(r);
     if (r.Failed)
         return Fail("read", r.ax);
-    const char* at = nullptr;
-    return ReadSource(File, Data, Size, at, Got);
+    return ReadSource(File, Data, Size, Got);
 }
 
 IoStatus IsReplacedList(const SourceFile&, const FileName& Name, const NewList& List, bool& Same)

@@ -235,7 +235,7 @@ IoStatus OpenForReading(SourceFile& File, const char* Path)
         return Fail("open", error);
     }
     posix_fadvise(File.Handle, 0, 0, POSIX_FADV_SEQUENTIAL);
-    File.ReadsAhead = S_ISREG(st.st_mode) && st.st_size > (off_t { 1 } << 20);
+    File.Large = S_ISREG(st.st_mode) && st.st_size > (off_t { 1 } << 20);
     return {};
 }
 
@@ -273,16 +273,8 @@ IoStatus OpenStandardInput(SourceFile& File)
     return {};
 }
 
-IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, const char*& At, std::size_t& Got)
+IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t& Got)
 {
-    // A pipe or a terminal may keep a read waiting for ever, which a
-    // thread reading ahead would then keep the run waiting for at its end.
-    if (File.ReadsAhead) {
-        if (int error = ReadAhead(File.Handle, File.Reader, Data, Size, At, Got))
-            return Fail("read", error);
-        return {};
-    }
-    At = Data;
     for (;;) {
         ssize_t n = read(File.Handle, Data, Size);
         if (n >= 0) {
@@ -296,12 +288,11 @@ IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, const char*&
 
 bool SourceIsLarge(const SourceFile& File)
 {
-    return File.ReadsAhead;
+    return File.Large;
 }
 
 void CloseSource(SourceFile& File)
 {
-    StopReadAhead(File.Reader);
     if (File.Handle >= 0)
         close(File.Handle);
     File.Handle = -1;
@@ -352,10 +343,8 @@ IoStatus FailCreate(const NewList& List, int Error)
 IoStatus CreateNewList(NewList& List, unsigned Attempt, bool& Taken)
 {
     if (Attempt == 0) {
-        if (CreateUnnamed(List)) {
-            List.Writer.Handle = List.Handle;
+        if (CreateUnnamed(List))
             return {};
-        }
         if (!UnnamedNotSupported(errno))
             return FailCreate(List, errno);
     }
@@ -374,14 +363,24 @@ IoStatus CreateNewList(NewList& List, unsigned Attempt, bool& Taken)
         Taken = error == EEXIST;
         return FailCreate(List, error);
     }
-    List.Writer.Handle = List.Handle;
     return {};
 }
 
 IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size)
 {
-    if (int error = WriteBehind(List.Writer, Data, Size))
+    if (int error = WriteAll(List.Handle, Data, Size))
         return Fail("write", error);
+    List.Written += static_cast<off_t>(Size);
+#if defined(__linux__)
+    // Every few MiB the disk is asked to start on what was written, so
+    // that the sync at the end finds little left to do. Only a hint: a
+    // system or file system without it loses nothing.
+    constexpr off_t WritebackChunk = off_t { 2 } << 20;
+    if (List.Written - List.WritebackFrom >= WritebackChunk) {
+        sync_file_range(List.Handle, List.WritebackFrom, List.Written - List.WritebackFrom, SYNC_FILE_RANGE_WRITE);
+        List.WritebackFrom = List.Written;
+    }
+#endif
     return {};
 }
 
@@ -430,8 +429,6 @@ int MakeBackup(const NewList& f)
 IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& NotSynced)
 {
     NewList& f = List;
-    if (int error = FinishWriteBehind(f.Writer))
-        return Fail("write", error);
     // The old list's owner and group first: a change of owner clears the
     // set-user and set-group bits, which fchmod then puts back. A user who
     // may not give the file away keeps at least the group where allowed.
@@ -489,7 +486,6 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& NotSynced)
 
 void DiscardNewList(NewList& List)
 {
-    FinishWriteBehind(List.Writer);
     if (List.Handle >= 0)
         close(List.Handle);
     List.Handle = -1;

@@ -6,17 +6,12 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "platform/posix/read_ahead.h"
-#include "platform/posix/write_behind.h"
 
 namespace posix {
 
 struct SourceFile {
     int Handle = -1;
-    // A regular file of several blocks, which never keeps a read waiting:
-    // it is read ahead. A list of a block or two starts no thread.
-    bool ReadsAhead = false;
-    SourceReader Reader;
+    bool Large = false; // a regular file of more than 1 MiB
 };
 
 struct NewList {
@@ -27,7 +22,8 @@ struct NewList {
     bool Replaces = false;  // an old list is there
     struct stat Old {};     // its owner and permissions
     mode_t Mode = 0;        // permission bits the new list gets
-    ListWriter Writer;      // writes one block while the next is converted
+    off_t Written = 0;      // bytes written so far
+    off_t WritebackFrom = 0; // where the disk was last asked to start
 };
 
 } // namespace posix

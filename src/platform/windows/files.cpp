@@ -121,9 +121,8 @@ IoStatus OpenStandardInput(SourceFile& File)
     return {};
 }
 
-IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, const char*& At, std::size_t& Got)
+IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t& Got)
 {
-    At = Data;
     int n = _read(File.Handle, Data, static_cast<unsigned>(Size));
     if (n < 0)
         return Fail("read", errno);
@@ -260,8 +259,7 @@ IoStatus ReadSourceAt(SourceFile& File, std::uint64_t Offset, char* Data, std::s
 {
     if (_lseeki64(File.Handle, static_cast<__int64>(Offset), SEEK_SET) < 0)
         return Fail("read", errno);
-    const char* at = nullptr;
-    return ReadSource(File, Data, Size, at, Got);
+    return ReadSource(File, Data, Size, Got);
 }
 
 IoStatus IsReplacedList(const SourceFile& Source, const FileName&, const NewList& List, bool& Same)
