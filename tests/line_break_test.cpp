@@ -18,22 +18,25 @@ namespace {
 // starts: "text@offset".
 std::vector<std::string> Lines(const std::string& List, std::size_t Block)
 {
-    std::vector<std::string> lines;
-    std::string line;
-    LineSplitter s;
-    auto piece = [&](const char* p, std::size_t n) { line.append(p, n); };
-    auto end = [&] {
-        lines.push_back(line + "@" + std::to_string(s.LineStart));
-        line.clear();
-        return true;
-    };
-    for (std::size_t at = 0; at < List.size() && !s.Ended; at += Block) {
+    struct Collect final : LineTaker {
+        LineSplitter s;
+        std::vector<std::string> lines;
+        std::string line;
+        void Piece(const char* p, std::size_t n) override { line.append(p, n); }
+        bool End() override
+        {
+            lines.push_back(line + "@" + std::to_string(s.LineStart));
+            line.clear();
+            return true;
+        }
+    } c;
+    for (std::size_t at = 0; at < List.size() && !c.s.Ended; at += Block) {
         std::size_t n = std::min(Block, List.size() - at);
-        SplitLines(s, List.data() + at, List.data() + at + n, piece, end);
+        SplitLines(c.s, List.data() + at, List.data() + at + n, c);
     }
-    if (LastLine(s))
-        end();
-    return lines;
+    if (LastLine(c.s))
+        c.End();
+    return c.lines;
 }
 
 TEST(LineBreak, LinesEndAtCrLfCrLfAndCtrlZInBlocksOfAnySize)

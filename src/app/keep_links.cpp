@@ -9,8 +9,9 @@
 
 namespace {
 
-// The text on its way out, a line of the conversion's that its last block
-// cut, and the words of an area, merged from each old line of its tag.
+// The text on its way out, and a line of the conversion's that its last
+// block cut. The words of an area, merged from each old line of its tag,
+// are gathered where the old list's lines were (OldListFile::FreeRoom).
 #if defined(QN2AREAS_DOS)
 constexpr std::size_t OutSize = 256;
 #else
@@ -18,7 +19,6 @@ constexpr std::size_t OutSize = std::size_t { 64 } * 1024;
 #endif
 char Out[OutSize];
 char Pending[MaxAreaLine];
-char Words[OldLineCapacity];
 
 bool SameTag(std::string_view a, std::string_view b)
 {
@@ -93,6 +93,7 @@ LinkKeeper::LinkKeeper(OldListFile& Old_, OldIndex& Index_, const ListOut& To_, 
     , Index(Index_)
     , To(To_)
     , HeaderLines(HeaderLines_)
+    , Words(OldListFile::FreeRoom())
 {
     Counts.OldListRead = true;
 }
@@ -160,7 +161,7 @@ bool LinkKeeper::TakeLine(std::string_view Line)
 // only one that is not there already.
 void LinkKeeper::AddWord(std::string_view Word, bool Merging)
 {
-    if (WordsUsed + Word.size() + 1 > sizeof Words)
+    if (WordsUsed + Word.size() + 1 > OldLineCapacity)
         return;
     std::string_view have(Words, Merging ? WordsUsed : 0);
     for (std::string_view w = NextWord(have); !w.empty(); w = NextWord(have)) {

@@ -63,5 +63,6 @@ private:
     int LinesSeen = 0;
     std::size_t PendingUsed = 0; // a line the conversion's last block cut
     std::size_t OutUsed = 0;     // text gathered on its way out
-    std::size_t WordsUsed = 0;   // the words of the area being kept
+    char* Words;                 // the words of the area being kept
+    std::size_t WordsUsed = 0;
 };

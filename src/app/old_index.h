@@ -97,7 +97,7 @@ public:
 
     // The steps the index took: comparisons while sorting and looking up,
     // and areas visited. Tests read it to see that the work stays linear.
-    std::uint64_t Work = 0;
+    std::size_t Work = 0;
 
 private:
     static constexpr std::uint8_t Taken = 1;  // a new area took its line

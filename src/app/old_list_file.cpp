@@ -37,11 +37,6 @@ bool OldListFile::ReadRest(RunFailure& Failure)
 
 bool OldListFile::ReadOn(ListCount Limit, RunFailure& Failure)
 {
-    auto piece = [this](const char* Text, std::size_t Size) { TakePiece(Text, Size); };
-    auto lineEnd = [this] {
-        TakeLine();
-        return true;
-    };
     while (!Lines.Ended) {
         if (Lines.Offset >= Limit) {
             Summary.Cut = true;
@@ -53,7 +48,7 @@ bool OldListFile::ReadOn(ListCount Limit, RunFailure& Failure)
             return false;
         if (got == 0)
             break;
-        SplitLines(Lines, Block, Block + got, piece, lineEnd);
+        SplitLines(Lines, Block, Block + got, *this);
         // A line that goes on past the block is gathered, as the block is
         // read again.
         GatherWhole();
@@ -64,7 +59,7 @@ bool OldListFile::ReadOn(ListCount Limit, RunFailure& Failure)
     return true;
 }
 
-void OldListFile::TakePiece(const char* Text, std::size_t Size)
+void OldListFile::Piece(const char* Text, std::size_t Size)
 {
     // Most lines stand whole in the block and are read where they are.
     if (Whole == nullptr && Used == 0 && !TooLong) {
@@ -89,6 +84,12 @@ void OldListFile::GatherWhole()
     TooLong = Used > kept;
     Used = kept;
     Whole = nullptr;
+}
+
+bool OldListFile::End()
+{
+    TakeLine();
+    return true;
 }
 
 void OldListFile::TakeLine()
@@ -168,6 +169,11 @@ IoStatus OldListFile::TextAt(std::uint32_t At, std::size_t Size, std::string_vie
     }
     Text = { Block + (At - WindowStart), Size };
     return {};
+}
+
+char* OldListFile::FreeRoom()
+{
+    return LineRoom;
 }
 
 void OldListFile::Close()

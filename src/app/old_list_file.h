@@ -30,7 +30,7 @@ struct OldListSummary {
     bool TooLarge = false;     // a line number or an offset too large for the index
 };
 
-class OldListFile {
+class OldListFile final : LineTaker {
 public:
     // Opens the list that List replaces, named Name in messages, and reads
     // it up to Limit bytes; with Index, its areas and kept comments go
@@ -43,13 +43,17 @@ public:
     // The Size bytes from At on, which the reading found there.
     IoStatus TextAt(std::uint32_t At, std::size_t Size, std::string_view& Text);
     void Close();
+    // The room the reading gathered lines in, OldLineCapacity bytes, free
+    // for the caller's own use once the reading is done.
+    static char* FreeRoom();
 
     const char* Name = "";
     OldListSummary Summary;
 
 private:
     bool ReadOn(ListCount Limit, RunFailure& Failure);
-    void TakePiece(const char* Text, std::size_t Size);
+    void Piece(const char* Text, std::size_t Size) override;
+    bool End() override;
     void GatherWhole();
     void TakeLine();
     IoStatus FillWindow(std::uint32_t At, std::size_t Least);

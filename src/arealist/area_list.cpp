@@ -34,19 +34,28 @@ void FeedLines(AreaListConversion& c, const char* Data, std::size_t Size)
 {
     const char* p = Data;
     const char* end = Data + Size;
-    // A line gathered piece by piece (one begun in the block before, or
-    // any line without the fast scan) ends its piece and goes on; a Ctrl-Z
-    // ends the list.
-    auto piece = [&c](const char* Text, std::size_t n) {
-        if (!c.SawNul && std::memchr(Text, 0, n) != nullptr)
-            TellNul(c);
-        GatherLine(c, Text, n);
-    };
-    auto lineEnd = [&c] {
-        if (!c.SinkFailed)
-            FinishGatheredLine(c);
-        return c.Scan == nullptr && !AreaListDone(c);
-    };
+    // A line gathered piece by piece: one begun in the block before, or
+    // any line without the fast scan.
+    struct Gatherer final : LineTaker {
+        AreaListConversion& c;
+        explicit Gatherer(AreaListConversion& c_)
+            : c(c_)
+        {
+        }
+        void Piece(const char* Text, std::size_t n) override
+        {
+            if (!c.SawNul && std::memchr(Text, 0, n) != nullptr)
+                TellNul(c);
+            GatherLine(c, Text, n);
+        }
+        bool End() override
+        {
+            if (!c.SinkFailed)
+                FinishGatheredLine(c);
+            // The fast scan takes over from the next line's start.
+            return c.Scan == nullptr && !AreaListDone(c);
+        }
+    } gatherer(c);
     while (p < end && !AreaListDone(c)) {
         p = SkipLfAfterCr(c.Lines, p, end);
         if (p < end && !c.Lines.InLine && c.Scan != nullptr) {
@@ -57,7 +66,7 @@ void FeedLines(AreaListConversion& c, const char* Data, std::size_t Size)
             c.Lines.InLine = c.LineLength != 0;
             continue;
         }
-        p = SplitLines(c.Lines, p, end, piece, lineEnd);
+        p = SplitLines(c.Lines, p, end, gatherer);
     }
 }
 

@@ -71,46 +71,22 @@ inline const char* SkipLfAfterCr(LineSplitter& s, const char* p, const char* end
     return p;
 }
 
-// Reads the lines of [p, end): Piece(const char*, std::size_t) takes each
-// run of a line's characters (a line cut by a block's end comes in more
-// than one), and LineEnd() each end of a line. A Ctrl-Z ends a line only
-// where characters came before it on that line; a last line without an
-// end is told by LastLine. LineEnd returns false to stop after that line;
-// returns where the reading stopped.
-template <typename Piece, typename End>
-const char* SplitLines(LineSplitter& s, const char* p, const char* end, Piece&& TakePiece, End&& LineEnd)
-{
-    while (p < end && !s.Ended) {
-        p = SkipLfAfterCr(s, p, end);
-        if (p == end)
-            break;
-        if (!s.InLine)
-            s.LineStart = s.Offset;
-        const char* brk = FindLineBreak(p, end);
-        auto n = static_cast<std::size_t>(brk - p);
-        if (n != 0) {
-            s.InLine = true;
-            TakePiece(p, n);
-            s.Offset += n;
-        }
-        if (brk == end)
-            return end;
-        p = brk + 1;
-        ++s.Offset;
-        bool wasInLine = s.InLine;
-        s.InLine = false;
-        if (*brk == EndOfList) {
-            s.Ended = true;
-            if (wasInLine)
-                LineEnd();
-            return p;
-        }
-        s.AfterCr = *brk == '\r';
-        if (!LineEnd())
-            return p;
-    }
-    return p;
-}
+// What a reading of lines does with them: Piece takes each run of a
+// line's characters (a line cut by a block's end comes in more than
+// one), End each end of a line, and returns false to stop after it.
+class LineTaker {
+public:
+    virtual void Piece(const char* Text, std::size_t Size) = 0;
+    virtual bool End() = 0;
+
+protected:
+    ~LineTaker() = default;
+};
+
+// Reads the lines of [p, end) into Taker. A Ctrl-Z ends a line only where
+// characters came before it on that line; a last line without an end is
+// told by LastLine. Returns where the reading stopped.
+const char* SplitLines(LineSplitter& s, const char* p, const char* end, LineTaker& Taker);
 
 // At the list's end: whether a last line without a line end is left, which
 // is then ended.
