@@ -365,4 +365,43 @@ TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
     EXPECT_TRUE(ReadFile(Dir / "AREAS.BBS") == old);
 }
 
+// A Ctrl-Z ends a large source: nothing after it takes an old area, so
+// the passthru area and the dropped area that only lines past it name are
+// kept and told as from standard input, in the same order.
+TEST_F(Run, NothingPastACtrlZTakesAnOldArea)
+{
+    if (RunsUnderDos())
+        GTEST_SKIP() << "a list of megabytes takes DOSBox minutes";
+    std::string source, old = Header, kept;
+    for (int i = 0; i < 3000; ++i) {
+        std::string n = std::to_string(i);
+        source.append("c:\\msg\\a").append(n).append("  ECHO.").append(n).append("  msg\r\n");
+        old.append("C:\\MSG\\A").append(n).append(" ECHO.").append(n).append(" 1:2/").append(n).append("\r\n");
+        kept.append("C:\\MSG\\A").append(n).append(" ECHO.").append(n).append(" 1:2/").append(n).append(" \r\n");
+    }
+    old += "#C:\\PT\\PASS PASS.ECHO 1:9/9\r\nC:\\MSG\\GONE GONE.ECHO 1:9/8\r\n";
+    source += "\x1a";
+    for (int i = 0; i < 1500; ++i)
+        source += i == 700 ? "c:\\pt\\pass  PASS.ECHO  msg\r\n" : i == 800 ? "c:\\msg\\gone  GONE.ECHO  msg\r\n"
+                                                                       : "c:\\msg\\late  LATE.ECHO  msg\r\n";
+    source += std::string(std::size_t { 1100 } * 1000, 'x') + "\r\n";
+    WriteFile(Dir / "QN.BBS", source);
+    WriteFile(Dir / "AREAS.BBS", old);
+    WriteFile(Dir / "ONE.BBS", old);
+
+    RunResult file = Convert({ "--keep-links", "QN.BBS" });
+    RunOptions piped;
+    piped.StdinPath = (Dir / "QN.BBS").string();
+    RunResult one = Convert({ "--keep-links", "-o", "ONE.BBS", "-" }, piped);
+    const std::string want = Header + kept + "#C:\\PT\\PASS PASS.ECHO 1:9/9\r\n";
+    EXPECT_EQ(file.Status, 0);
+    EXPECT_EQ(one.Status, 0);
+    EXPECT_TRUE(ReadFile(Dir / "AREAS.BBS") == want);
+    EXPECT_TRUE(ReadFile(Dir / "ONE.BBS") == want);
+    ExpectStderr(file, "qn2areas: AREAS.BBS: line 3005: area GONE.ECHO is no longer in QN.BBS; dropped with 1:9/8\r\n");
+    ExpectStderr(one,
+        "qn2areas: ONE.BBS: line 3005: area GONE.ECHO is no longer in standard input; dropped with 1:9/8\r\n");
+    EXPECT_EQ(file.Stdout, one.Stdout);
+}
+
 } // namespace

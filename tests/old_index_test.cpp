@@ -1,0 +1,85 @@
+// The index of an old list's areas: every area of a tag found, in the
+// list's order, and work that stays linear whatever the list holds.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/old_index.h"
+
+namespace {
+
+// An index of areas whose tags are Tags, in their order.
+OldIndex IndexOf(const std::vector<std::string>& Tags)
+{
+    OldIndex index;
+    EXPECT_TRUE(index.Start());
+    for (std::size_t i = 0; i < Tags.size(); ++i) {
+        const std::string& tag = Tags[i];
+        OldArea area { static_cast<std::uint32_t>(i * 10), static_cast<std::uint32_t>(i + 1),
+            FingerprintOf(tag.data(), tag.size()), 0, static_cast<std::uint16_t>(tag.size()), 0, 0 };
+        EXPECT_TRUE(index.Add(area));
+    }
+    index.Sort();
+    return index;
+}
+
+std::vector<std::size_t> Found(OldIndex& Index, const std::string& Tag)
+{
+    std::vector<std::size_t> found;
+    Index.ForEachWith(FingerprintOf(Tag.data(), Tag.size()), [&](std::size_t i) {
+        found.push_back(i);
+        return true;
+    });
+    return found;
+}
+
+TEST(OldIndex, FindsEveryAreaOfATagInTheListsOrder)
+{
+    OldIndex index = IndexOf({ "A", "B", "A", "C", "b", "A" });
+    EXPECT_EQ(Found(index, "A"), (std::vector<std::size_t> { 0, 2, 5 }));
+    // Tags match in any letter case, as tossers match them.
+    EXPECT_EQ(Found(index, "B"), (std::vector<std::size_t> { 1, 4 }));
+    EXPECT_EQ(Found(index, "C"), (std::vector<std::size_t> { 3 }));
+    EXPECT_EQ(Found(index, "D"), (std::vector<std::size_t> {}));
+    // After a tag found, the next area's comes first without a search;
+    // one shared with another area is still found whole.
+    EXPECT_EQ(Found(index, "C"), (std::vector<std::size_t> { 3 }));
+    EXPECT_EQ(Found(index, "b"), (std::vector<std::size_t> { 1, 4 }));
+
+    index.MarkTaken(2);
+    EXPECT_TRUE(index.WasTaken(2));
+    EXPECT_FALSE(index.WasTaken(0));
+}
+
+// 100,000 lines of one tag, or of paths without one, cost the index no
+// more than 100,000 distinct areas: indexing them, and finding them as a
+// source lists each tag once.
+TEST(OldIndex, ItsWorkStaysLinearWhateverTheTags)
+{
+    constexpr std::size_t Areas = 100000;
+    std::vector<std::string> distinct, repeated(Areas, "ONE.ECHO"), untagged(Areas, "");
+    for (std::size_t i = 0; i < Areas; ++i)
+        distinct.push_back("ECHO." + std::to_string(i));
+
+    OldIndex byDistinct = IndexOf(distinct);
+    std::size_t distinctWork = byDistinct.Work;
+    // A fingerprint may be shared: the caller checks the tag itself.
+    for (const std::string& tag : distinct)
+        ASSERT_GE(Found(byDistinct, tag).size(), 1u);
+    std::size_t distinctLookups = byDistinct.Work - distinctWork;
+
+    for (const std::vector<std::string>* tags : { &repeated, &untagged }) {
+        OldIndex index = IndexOf(*tags);
+        EXPECT_LE(index.Work, distinctWork * 2);
+        std::size_t indexed = index.Work;
+        EXPECT_EQ(Found(index, (*tags)[0]).size(), Areas);
+        EXPECT_LE(index.Work - indexed, distinctLookups * 2);
+    }
+    // Linear: a few steps an area, not a search of the list for each.
+    EXPECT_LE(distinctWork, Areas * 8);
+    EXPECT_LE(distinctLookups, Areas * 4);
+}
+
+} // namespace
