@@ -71,10 +71,10 @@ OldLine ParseOldLine(std::string_view Line, bool OriginFound)
     // origin line.
     const auto* semicolon = static_cast<const char*>(std::memchr(p, ';', static_cast<std::size_t>(end - p)));
     end = semicolon != nullptr ? semicolon : end;
-    bool bang = end - p > 1 && std::memchr(p + 1, '!', static_cast<std::size_t>(end - p - 1)) != nullptr;
+    bool bang = !OriginFound && end - p > 1 && std::memchr(p + 1, '!', static_cast<std::size_t>(end - p - 1)) != nullptr;
     while (end > p && IsBlank(end[-1]))
         --end;
-    if (!OriginFound && bang) {
+    if (bang) {
         l.Kind = OldLineKind::Origin;
         return l;
     }

@@ -235,7 +235,7 @@ IoStatus OpenForReading(SourceFile& File, const char* Path)
         return Fail("open", error);
     }
     posix_fadvise(File.Handle, 0, 0, POSIX_FADV_SEQUENTIAL);
-    File.Large = S_ISREG(st.st_mode) && st.st_size > (off_t { 1 } << 20);
+    File.Large = S_ISREG(st.st_mode) && st.st_size > (off_t { 4 } << 20);
     return {};
 }
 
