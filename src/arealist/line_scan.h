@@ -21,10 +21,11 @@ struct ChunkBits {
     std::uint64_t Rare = 0;    // NUL and Ctrl-Z, told apart one by one where they are
 };
 
-// Converts the lines of [p, end) that start there, from a line's start on:
-// the text of a last line that does not end in the block is gathered for
-// the next one. Returns where the conversion stopped: end, or just past a
-// Ctrl-Z.
+// Converts the lines of [p, end), from a line's start on: the text of a
+// last line that does not end in the block is gathered for the next one.
+// The line ends it finds in its masks are those of line_break.h: CR, LF,
+// CR LF and a Ctrl-Z, after which it sets c.Lines.Ended. Returns where it
+// stopped: end, or past a stretch that holds no line end.
 using LineScan = const char* (*)(AreaListConversion& c, const char* p, const char* end);
 
 // The scan for this processor: AVX2 where it has it, else SSE2; null in a

@@ -1,6 +1,6 @@
 // The scan of a block, written once for every vector width. A file that
-// builds one width defines its Vec and then includes this, where the
-// instructions of that width may be used:
+// builds one width includes this where the instructions of that width may
+// be used, and instantiates it with a Vec of its own that has:
 //   Width           bytes a load: 16 or 32, so that 64 / Width loads make a chunk
 //   Load(p)         Width bytes from p
 //   Eq(v, c)        each byte of v that is c

@@ -1,7 +1,9 @@
-// Helpers that normalise a source line before it is taken apart. The pure
+// Upper-casing and the replacement of one character by another. The pure
 // forms return a new text of the same length and leave the argument alone;
-// the in-place forms serve the converter, which normalises its one working
-// line where it stands instead of copying it for every step.
+// the in-place forms change a text where it stands. The conversion itself
+// upper-cases only the path and the tag it copies (CopyShort), with
+// UpperChar; the tags' fingerprints fold eight characters at a time
+// (UpperChars8).
 #pragma once
 
 #include "text/text.h"

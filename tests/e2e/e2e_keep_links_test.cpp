@@ -232,9 +232,8 @@ TEST_F(Run, DosKeepsTheLinksOfUpTo2000Areas)
 
 namespace {
 
-// The first 4 MiB of a large old list are looked at in stretches, each
-// from a line's start: a link in any of them is found, and none past a
-// Ctrl-Z, which ends the list.
+// The first 4 MiB of a large old list are looked at: a link anywhere in
+// them is found, and none past a Ctrl-Z, which ends the list.
 TEST_F(Run, LinksAreFoundAnywhereInTheFirstFourMiB)
 {
     if (RunsUnderDos())
@@ -251,10 +250,10 @@ TEST_F(Run, LinksAreFoundAnywhereInTheFirstFourMiB)
     };
     const Case cases[] = {
         { "a list of this program's", 0, "", false },
-        { "a link in the first stretch", 100000, "C:\\X X 1:2/3\r\n", true },
-        { "a link in the second", (std::size_t { 3 } << 19) + 7, "C:\\X X 1:2/3\r\n", true },
-        { "a link in the last", (std::size_t { 13 } << 18) + 3, "C:\\X X 1:2/3\r\n", true },
-        { "an origin line in the third", (std::size_t { 5 } << 19), "Harbour ! Joe\r\n", true },
+        { "a link near the start", 100000, "C:\\X X 1:2/3\r\n", true },
+        { "a link past 1.5 MiB", (std::size_t { 3 } << 19) + 7, "C:\\X X 1:2/3\r\n", true },
+        { "a link near the end", (std::size_t { 13 } << 18) + 3, "C:\\X X 1:2/3\r\n", true },
+        { "an origin line past 2.5 MiB", (std::size_t { 5 } << 19), "Harbour ! Joe\r\n", true },
         { "a link past a Ctrl-Z", (std::size_t { 3 } << 19), "\x1a" "C:\\X X 1:2/3\r\n", false },
     };
     for (const Case& c : cases) {
@@ -274,10 +273,8 @@ TEST_F(Run, LinksAreFoundAnywhereInTheFirstFourMiB)
     }
 }
 
-// An old list of megabytes is read in stretches on more than one core,
-// and a large source converted in parts: what is kept, dropped and told
-// must be what a reading from the top finds, wherever the stretches and
-// parts are cut.
+// An old list of megabytes and a large source: what is kept, dropped and
+// told is what a short list gives, from a file as from standard input.
 TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
 {
     if (RunsUnderDos())
@@ -297,7 +294,7 @@ TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
         // A path with a "!" after the origin line is an area's.
         std::string path = (i == 33000 ? "A!" : "A") + n;
         std::string line = std::string("C:\\MSG\\").append(path).append(" ").append(tag).append(" ").append(words);
-        if (i == 20000) // the origin line, past the first stretch
+        if (i == 20000) // the origin line, far below the top
             add(origin, i);
         if (i == 36000) {
             std::string passthru = std::string("#C:\\PT\\P").append(n).append(" PT.ECHO 1:9/").append(n);
@@ -305,13 +302,13 @@ TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
             after.insert(0, passthru.append("\r\n"));
         }
         // A comment such as the header's lines, far below it: the first
-        // line past 1.5 MiB, where a stretch starts.
+        // line past 1.5 MiB.
         if (!comment && old.size() >= std::size_t { 3 } << 19) {
             add(";           Quenmarel to AREAS.BBS convertor", i);
             after += ";           Quenmarel to AREAS.BBS convertor\r\n";
             comment = true;
         }
-        if (i == 40000) // a tag of an earlier stretch again
+        if (i == 40000) // a tag far above again
             add("C:\\MSG\\A30000 ECHO.30000 1:4/4 1:2/30000", i);
         if (i == 37000)
             longLine = lines + 1;
@@ -340,16 +337,16 @@ TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
     WriteFile(Dir / "QN.BBS", source);
     WriteFile(Dir / "AREAS.BBS", old);
     WriteFile(Dir / "ONE.BBS", old);
-    RunResult parts = Convert({ "--keep-links", "QN.BBS" });
-    EXPECT_EQ(parts.Status, 0);
-    EXPECT_EQ(parts.Stderr, told);
+    RunResult file = Convert({ "--keep-links", "QN.BBS" });
+    EXPECT_EQ(file.Status, 0);
+    EXPECT_EQ(file.Stderr, told);
     EXPECT_TRUE(ReadFile(Dir / "AREAS.BBS") == regenerated);
     // From standard input, on one thread: the same list and the same words.
     RunOptions piped;
     piped.StdinPath = (Dir / "QN.BBS").string();
     RunResult one = Convert({ "--keep-links", "-o", "ONE.BBS", "-" }, piped);
     EXPECT_EQ(one.Status, 0);
-    EXPECT_EQ(one.Stdout, parts.Stdout);
+    EXPECT_EQ(one.Stdout, file.Stdout);
     EXPECT_TRUE(ReadFile(Dir / "ONE.BBS") == regenerated);
     std::string warnings = one.Stderr;
     for (auto [from, to] : { std::pair<std::string, std::string> { "ONE.BBS", "AREAS.BBS" }, { "standard input", "QN.BBS" } })

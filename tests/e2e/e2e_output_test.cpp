@@ -206,13 +206,12 @@ TEST_F(Run, ALongDeviceFormNameIsUsedAsItIs)
 
 namespace {
 
-// A large list goes on in parts on more than one core where there are
-// threads; standard input is read by one thread. Both must give the same
-// list and the same warnings, in the same order, with the same line
-// numbers: lines cut at every place a part may end, CR LF, LF and CR line
-// ends, repeated tags, long lines, lines without a
-// tag, an upper-cased path, a NUL, and a Ctrl-Z near the end.
-TEST_F(Run, AListInPartsIsTheListOfOneThread)
+// A large file and the same list on standard input take one path: both
+// must give the same list and the same warnings, in the same order, with
+// the same line numbers: CR LF, LF and CR line ends, repeated tags, long
+// lines, lines without a tag, an upper-cased path, a NUL, and a Ctrl-Z
+// near the end.
+TEST_F(Run, ALargeFileGivesWhatStandardInputGives)
 {
     if (RunsUnderDos())
         GTEST_SKIP() << "a list of megabytes takes DOSBox minutes";
@@ -242,13 +241,13 @@ TEST_F(Run, AListInPartsIsTheListOfOneThread)
     source += std::string("c:\\last  LAST\r\n\x1a") + "c:\\after  AFTER\r\n";
     WriteFile(Dir / "QN.BBS", source);
 
-    RunResult parts = Convert({ "--force", "-o", "PARTS.BBS", "QN.BBS" });
+    RunResult file = Convert({ "--force", "-o", "FILE.BBS", "QN.BBS" });
     RunOptions piped;
     piped.StdinPath = (Dir / "QN.BBS").string();
     RunResult one = Convert({ "--force", "-o", "ONE.BBS", "-" }, piped);
-    EXPECT_EQ(parts.Status, 0);
+    EXPECT_EQ(file.Status, 0);
     EXPECT_EQ(one.Status, 0);
-    std::string list = ReadFile(Dir / "PARTS.BBS");
+    std::string list = ReadFile(Dir / "FILE.BBS");
     EXPECT_EQ(list, ReadFile(Dir / "ONE.BBS"));
     EXPECT_EQ(list.find("AFTER"), std::string::npos);
     EXPECT_NE(list.find("LAST"), std::string::npos);
@@ -257,9 +256,9 @@ TEST_F(Run, AListInPartsIsTheListOfOneThread)
     const std::string stdinName = "qn2areas: standard input: ";
     for (std::size_t at = 0; (at = warnings.find(stdinName, at)) != std::string::npos; ++at)
         warnings.replace(at, stdinName.size(), "qn2areas: QN.BBS: ");
-    EXPECT_EQ(parts.Stderr, warnings);
-    EXPECT_NE(parts.Stderr.find("listed again"), std::string::npos);
-    EXPECT_NE(parts.Stderr.find("NUL"), std::string::npos);
+    EXPECT_EQ(file.Stderr, warnings);
+    EXPECT_NE(file.Stderr.find("listed again"), std::string::npos);
+    EXPECT_NE(file.Stderr.find("NUL"), std::string::npos);
 }
 
 } // namespace
