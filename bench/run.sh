@@ -66,7 +66,7 @@ prepare() {
     dir=$1 n=$2
     mkdir -p "$dir"
     "$tools/make_area_list" "$n" > "$dir/QN.BBS"
-    (cd "$dir" && rm -f AREAS.BBS && "$bin/qn2areas" -q --force QN.BBS)
+    (cd "$dir" && rm -f AREAS.BBS && "$bin/qn2areas" -q --force QN.BBS 2>/dev/null)
     if [ "${3:-}" = linked ]; then
         awk 'NR > 3 { sub(/ \r$/, " 1:2/3 1:2/4 \r") } { print }' "$dir/AREAS.BBS" > "$dir/linked"
         mv "$dir/linked" "$dir/AREAS.BBS"

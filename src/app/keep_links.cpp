@@ -11,7 +11,7 @@ namespace {
 
 // The text on its way out, and a line of the conversion's that its last
 // block cut. The words of an area, merged from each old line of its tag,
-// are gathered where the old list's lines were (OldListFile::FreeRoom).
+// are gathered in OldListFile::FreeRoom.
 #if defined(QN2AREAS_DOS)
 constexpr std::size_t OutSize = 256;
 #else
@@ -29,21 +29,6 @@ bool SameTag(std::string_view a, std::string_view b)
             return false;
     }
     return true;
-}
-
-// The base mark before an old line's path: '$', '!' or none; the last
-// of them where there are more, as the line is taken apart.
-char MarkOf(std::string_view Line)
-{
-    char mark = 0;
-    std::size_t i = 0;
-    while (i < Line.size() && (Line[i] == ' ' || Line[i] == '\t'))
-        ++i;
-    for (; i < Line.size() && (Line[i] == '#' || Line[i] == '$' || Line[i] == '!'); ++i) {
-        if (Line[i] != '#')
-            mark = Line[i];
-    }
-    return mark;
 }
 
 } // namespace
@@ -198,7 +183,7 @@ bool LinkKeeper::KeepArea(std::string_view Line)
             return true;
         Index.MarkTaken(i);
         if (matches++ == 0)
-            oldMark = MarkOf(text);
+            oldMark = ParseOldLine(text, true).Mark;
         // The BBS holds the area now: it is no longer passthru.
         std::string_view words = text.substr(area.WordsAt, area.WordsSize);
         for (std::string_view w = NextWord(words); !w.empty(); w = NextWord(words)) {

@@ -9,19 +9,21 @@ Fingerprint FingerprintOf(const char* Tag, std::size_t Size)
 }
 
 #if defined(QN2AREAS_DOS)
-// The table above the segment: the records, their sorted keys, their
-// flags, then the comments' starts in the room that is left.
+// The table above the segment: the records, their sorted keys and the
+// room the sort moves them through, their flags, then the comments'
+// starts in the room that is left.
 namespace {
 
 constexpr std::size_t KeysAt = OldIndex::MostAreas * sizeof(OldArea);
-constexpr std::size_t FlagsAt = KeysAt + OldIndex::MostAreas * sizeof(OrderKey);
+constexpr std::size_t SortingAt = KeysAt + OldIndex::MostAreas * sizeof(OrderKey);
+constexpr std::size_t FlagsAt = SortingAt + OldIndex::MostAreas * sizeof(OrderKey);
 constexpr std::size_t CommentsAt = FlagsAt + OldIndex::MostAreas;
 constexpr std::size_t TableBytes = 0xFFF0;
 constexpr std::size_t MostComments = (TableBytes - CommentsAt) / sizeof(std::uint32_t);
 
-void PutKey(std::size_t k, OrderKey Key)
+std::size_t KeysOf(bool Sorting)
 {
-    PutFar(KeysAt + k * sizeof Key, &Key, sizeof Key);
+    return Sorting ? SortingAt : KeysAt;
 }
 
 } // namespace
@@ -63,11 +65,16 @@ std::uint32_t OldIndex::CommentAt(std::size_t i) const
     return at;
 }
 
-OrderKey OldIndex::KeyAt(std::size_t k) const
+OrderKey OldIndex::KeyIn(bool Sorting, std::size_t k) const
 {
     OrderKey key;
-    GetFar(KeysAt + k * sizeof key, &key, sizeof key);
+    GetFar(KeysOf(Sorting) + k * sizeof key, &key, sizeof key);
     return key;
+}
+
+void OldIndex::PutKey(bool Sorting, std::size_t k, OrderKey Key)
+{
+    PutFar(KeysOf(Sorting) + k * sizeof Key, &Key, sizeof Key);
 }
 
 std::uint8_t OldIndex::FlagsOf(std::size_t i) const
@@ -82,28 +89,6 @@ void OldIndex::SetFlags(std::size_t i, std::uint8_t Flags)
     PutFar(FlagsAt + i, &Flags, 1);
 }
 
-void OldIndex::Sort()
-{
-    for (std::size_t i = 0; i < Areas; ++i)
-        PutKey(i, (OrderKey { AreaAt(i).Tag } << NumberBits) | static_cast<OrderKey>(i));
-    // DOS has no library: a shell sort, quick enough for its 2,000 areas.
-    for (std::size_t gap = Areas / 2; gap > 0; gap = gap == 2 ? 1 : gap * 5 / 11) {
-        for (std::size_t i = gap; i < Areas; ++i) {
-            OrderKey moving = KeyAt(i);
-            std::size_t j = i;
-            for (; j >= gap && (++Work, moving < KeyAt(j - gap)); j -= gap)
-                PutKey(j, KeyAt(j - gap));
-            PutKey(j, moving);
-        }
-    }
-    for (std::size_t k = 1; k < Areas; ++k) {
-        OrderKey a = KeyAt(k - 1), b = KeyAt(k);
-        if (a >> NumberBits == b >> NumberBits) {
-            SetFlags(static_cast<std::size_t>(a & 0xFFFF), Shared);
-            SetFlags(static_cast<std::size_t>(b & 0xFFFF), Shared);
-        }
-    }
-}
 #else
 bool OldIndex::Start()
 {
@@ -136,9 +121,14 @@ std::uint32_t OldIndex::CommentAt(std::size_t i) const
     return CommentStarts[i];
 }
 
-OrderKey OldIndex::KeyAt(std::size_t k) const
+OrderKey OldIndex::KeyIn(bool Sorting, std::size_t k) const
 {
-    return Keys[k];
+    return (Sorting ? SortingKeys : Keys)[k];
+}
+
+void OldIndex::PutKey(bool Sorting, std::size_t k, OrderKey Key)
+{
+    (Sorting ? SortingKeys : Keys)[k] = Key;
 }
 
 std::uint8_t OldIndex::FlagsOf(std::size_t i) const
@@ -151,34 +141,43 @@ void OldIndex::SetFlags(std::size_t i, std::uint8_t f)
     Flags[i] = f;
 }
 
+#endif
+
 void OldIndex::Sort()
 {
+#if !defined(QN2AREAS_DOS)
     Keys.resize(Areas);
+    SortingKeys.resize(Areas);
+#endif
     for (std::size_t i = 0; i < Areas; ++i)
-        Keys[i] = (OrderKey { Records[i].Tag } << NumberBits) | i;
+        PutKey(false, i, (OrderKey { AreaAt(i).Tag } << NumberBits) | static_cast<OrderKey>(i));
     // A radix sort on the fingerprint, a byte a pass: linear whatever the
     // tags, and stable, so that the areas of one fingerprint stay in the
-    // list's order.
-    std::vector<OrderKey> sorted(Areas);
-    for (unsigned shift = NumberBits; shift < 64; shift += 8) {
+    // list's order. The passes are even in number: the keys end where they
+    // started.
+    bool from = false;
+    for (unsigned shift = NumberBits; shift < sizeof(OrderKey) * 8; shift += 8) {
         std::size_t starts[257] = {};
-        for (OrderKey key : Keys)
-            ++starts[((key >> shift) & 0xFF) + 1];
+        for (std::size_t k = 0; k < Areas; ++k)
+            ++starts[((KeyIn(from, k) >> shift) & 0xFF) + 1];
         for (std::size_t b = 0; b < 256; ++b)
             starts[b + 1] += starts[b];
-        for (OrderKey key : Keys)
-            sorted[starts[(key >> shift) & 0xFF]++] = key;
-        Keys.swap(sorted);
+        for (std::size_t k = 0; k < Areas; ++k) {
+            OrderKey key = KeyIn(from, k);
+            PutKey(!from, starts[(key >> shift) & 0xFF]++, key);
+        }
+        from = !from;
         Work += Areas;
     }
+    constexpr OrderKey Number = (OrderKey { 1 } << NumberBits) - 1;
     for (std::size_t k = 1; k < Areas; ++k) {
-        if (Keys[k - 1] >> NumberBits == Keys[k] >> NumberBits) {
-            Flags[Keys[k - 1] & 0xFFFFFFFF] |= Shared;
-            Flags[Keys[k] & 0xFFFFFFFF] |= Shared;
+        OrderKey a = KeyAt(k - 1), b = KeyAt(k);
+        if (a >> NumberBits == b >> NumberBits) {
+            SetFlags(static_cast<std::size_t>(a & Number), Shared);
+            SetFlags(static_cast<std::size_t>(b & Number), Shared);
         }
     }
 }
-#endif
 
 void OldIndex::MarkTaken(std::size_t i)
 {

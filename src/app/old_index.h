@@ -103,7 +103,10 @@ private:
     static constexpr std::uint8_t Taken = 1;  // a new area took its line
     static constexpr std::uint8_t Shared = 2; // another area has its fingerprint
 
-    OrderKey KeyAt(std::size_t k) const;
+    OrderKey KeyAt(std::size_t k) const { return KeyIn(false, k); }
+    // The sorted keys, or the room a pass of the sort moves them into.
+    OrderKey KeyIn(bool Sorting, std::size_t k) const;
+    void PutKey(bool Sorting, std::size_t k, OrderKey Key);
     std::uint8_t FlagsOf(std::size_t i) const;
     void SetFlags(std::size_t i, std::uint8_t Flags);
 
@@ -112,7 +115,7 @@ private:
     std::size_t Next = 0; // the area after the one found last
 #if !defined(QN2AREAS_DOS)
     std::vector<OldArea> Records;
-    std::vector<OrderKey> Keys;
+    std::vector<OrderKey> Keys, SortingKeys;
     std::vector<std::uint8_t> Flags;
     std::vector<std::uint32_t> CommentStarts;
 #endif

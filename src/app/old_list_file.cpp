@@ -49,9 +49,6 @@ bool OldListFile::ReadOn(ListCount Limit, RunFailure& Failure)
         if (got == 0)
             break;
         SplitLines(Lines, Block, Block + got, *this);
-        // A line that goes on past the block is gathered, as the block is
-        // read again.
-        GatherWhole();
     }
     Summary.Cut = false;
     if (LastLine(Lines))
@@ -61,29 +58,11 @@ bool OldListFile::ReadOn(ListCount Limit, RunFailure& Failure)
 
 void OldListFile::Piece(const char* Text, std::size_t Size)
 {
-    // Most lines stand whole in the block and are read where they are.
-    if (Whole == nullptr && Used == 0 && !TooLong) {
-        Whole = Text;
-        Used = Size;
-        return;
-    }
-    GatherWhole();
     std::size_t room = OldLineCapacity - Used;
     std::size_t kept = Size < room ? Size : room;
     std::memcpy(LineRoom + Used, Text, kept);
     Used += kept;
     TooLong = TooLong || kept < Size;
-}
-
-void OldListFile::GatherWhole()
-{
-    if (Whole == nullptr)
-        return;
-    std::size_t kept = Used < OldLineCapacity ? Used : OldLineCapacity;
-    std::memcpy(LineRoom, Whole, kept);
-    TooLong = Used > kept;
-    Used = kept;
-    Whole = nullptr;
 }
 
 bool OldListFile::End()
@@ -94,22 +73,22 @@ bool OldListFile::End()
 
 void OldListFile::TakeLine()
 {
-    bool tooLong = TooLong || (Whole != nullptr && Used > OldLineCapacity);
-    std::string_view text(Whole != nullptr ? Whole : LineRoom, Used < OldLineCapacity ? Used : OldLineCapacity);
-    Whole = nullptr;
+    std::string_view text(LineRoom, Used);
     Used = 0;
-    TooLong = false;
     ++Number;
-    if (tooLong && Summary.TooLongLine == 0)
+    if (TooLong && Summary.TooLongLine == 0)
         Summary.TooLongLine = Number;
+    TooLong = false;
     ListCount start = Lines.LineStart;
     OldLine l = Reader.Read(text);
-    bool indexed = Index != nullptr && (Number > MostIndexed || start > MostIndexed);
-    if (indexed)
+    // An index of a list too large for it keeps nothing more.
+    OldIndex* index = Index;
+    if (index != nullptr && (Number > MostIndexed || start > MostIndexed)) {
         Summary.TooLarge = true;
+        index = nullptr;
+    }
     if (l.Kind == OldLineKind::Comment && !Reader.IsOurHeader(l, text)) {
-        ++Summary.Comments;
-        if (Index != nullptr && !indexed && !Index->AddComment(static_cast<std::uint32_t>(start)))
+        if (index != nullptr && !index->AddComment(static_cast<std::uint32_t>(start)))
             Summary.Full = true;
     } else if (l.Kind == OldLineKind::Origin) {
         std::memcpy(OriginRoom, text.data(), text.size());
@@ -118,14 +97,14 @@ void OldListFile::TakeLine()
         ++Summary.Areas;
         if (!l.Words.empty())
             ++Summary.Linked;
-        if (Index == nullptr || indexed)
+        if (index == nullptr)
             return;
         // Within a line of at most OldLineCapacity characters.
         auto within = [&text](std::string_view Part) { return static_cast<std::uint16_t>(Part.data() - text.data()); };
         OldArea area { static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(Number),
             FingerprintOf(l.Tag.data(), l.Tag.size()), within(l.Tag), static_cast<std::uint16_t>(l.Tag.size()),
             within(l.Words), static_cast<std::uint16_t>(l.Words.size()) };
-        if (!Index->Add(area))
+        if (!index->Add(area))
             Summary.Full = true;
     }
 }

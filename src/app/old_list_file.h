@@ -22,7 +22,6 @@ constexpr std::size_t OldLineCapacity = 4096;
 struct OldListSummary {
     ListCount Areas = 0;       // lines that are not blank, not comments and not the origin line
     ListCount Linked = 0;      // areas with words after their tags: links and flags
-    ListCount Comments = 0;    // comment lines, but for the header this program writes
     std::string_view Origin;   // the origin line, or empty
     ListCount TooLongLine = 0; // the first line longer than OldLineCapacity, or 0
     bool Cut = false;          // the reading stopped at its limit, short of the list's end
@@ -54,7 +53,6 @@ private:
     bool ReadOn(ListCount Limit, RunFailure& Failure);
     void Piece(const char* Text, std::size_t Size) override;
     bool End() override;
-    void GatherWhole();
     void TakeLine();
     IoStatus FillWindow(std::uint32_t At, std::size_t Least);
 
@@ -64,9 +62,7 @@ private:
     LineSplitter Lines;
     OldListReader Reader;
     ListCount Number = 0; // of the last line read
-    // The line being read: in the block where it stands whole, else
-    // gathered in a room of OldLineCapacity.
-    const char* Whole = nullptr;
+    // The line being read, gathered in a room of OldLineCapacity.
     std::size_t Used = 0;
     bool TooLong = false;
     // The window, once the reading is done: where it starts, what it holds.

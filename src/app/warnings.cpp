@@ -34,34 +34,30 @@ bool WriteWarning(RunFailure& Failure, std::initializer_list<std::string_view> P
 bool WarnNoTag(const char* Source, ListCount LineNumber, std::string_view Path, RunFailure& Failure)
 {
     char digits[24];
-    return !Failed(Failure, StderrName,
-        WriteMessage({ Source, ": line ", Decimal(LineNumber, digits), ": ", Path,
-            " has no area tag; readers skip such a line" }));
+    return WriteWarning(Failure, { Source, ": line ", Decimal(LineNumber, digits), ": ", Path,
+        " has no area tag; readers skip such a line" });
 }
 
 bool WarnListedAgain(const char* Source, ListCount LineNumber, ListCount FirstLine, std::string_view Tag,
     RunFailure& Failure)
 {
     char digits[24], first[24];
-    return !Failed(Failure, StderrName,
-        WriteMessage({ Source, ": line ", Decimal(LineNumber, digits), ": area ", Tag, " is listed again (first on line ",
-            Decimal(FirstLine, first), "); readers use only one of them" }));
+    return WriteWarning(Failure, { Source, ": line ", Decimal(LineNumber, digits), ": area ", Tag, " is listed again (first on line ",
+        Decimal(FirstLine, first), "); readers use only one of them" });
 }
 
 bool WarnTagsNotChecked(const char* Source, ListCount LineNumber, ListCount Capacity, RunFailure& Failure)
 {
     char digits[24], most[32];
-    return !Failed(Failure, StderrName,
-        WriteMessage({ Source, ": line ", Decimal(LineNumber, digits), ": tags from here on were not checked for ",
-            "repeats; only the first ", Grouped(Capacity, most), " are" }));
+    return WriteWarning(Failure, { Source, ": line ", Decimal(LineNumber, digits), ": tags from here on were not checked for ",
+        "repeats; only the first ", Grouped(Capacity, most), " are" });
 }
 
 bool WarnUpperCased(const char* Source, ListCount LineNumber, std::string_view Path, RunFailure& Failure)
 {
     char digits[24];
-    return !Failed(Failure, StderrName,
-        WriteMessage({ Source, ": line ", Decimal(LineNumber, digits), ": the path ", Path,
-            " is upper-cased; on a system with case-sensitive names, use --keep-case" }));
+    return WriteWarning(Failure, { Source, ": line ", Decimal(LineNumber, digits), ": the path ", Path,
+        " is upper-cased; on a system with case-sensitive names, use --keep-case" });
 }
 
 bool Summarise(const char* Source, const WarningCounts& Counts, RunFailure& Failure)
@@ -72,8 +68,7 @@ bool Summarise(const char* Source, const WarningCounts& Counts, RunFailure& Fail
         if (Counts.Given[kind] <= WarningCounts::MaxEach)
             continue;
         char count[32];
-        if (Failed(Failure, StderrName,
-                WriteMessage({ Source, ": ", Grouped(Counts.Given[kind] - WarningCounts::MaxEach, count), What[kind] })))
+        if (!WriteWarning(Failure, { Source, ": ", Grouped(Counts.Given[kind] - WarningCounts::MaxEach, count), What[kind] }))
             return false;
     }
     return true;
@@ -82,16 +77,14 @@ bool Summarise(const char* Source, const WarningCounts& Counts, RunFailure& Fail
 bool WarnLongLine(const char* Source, ListCount LineNumber, RunFailure& Failure)
 {
     char digits[24];
-    return !Failed(Failure, StderrName,
-        WriteMessage({ Source, ": line ", Decimal(LineNumber, digits),
-            " is longer than 128 characters; only the first 128 were converted" }));
+    return WriteWarning(Failure, { Source, ": line ", Decimal(LineNumber, digits),
+        " is longer than 128 characters; only the first 128 were converted" });
 }
 
 bool WarnNulByte(const char* Source, ListCount LineNumber, RunFailure& Failure)
 {
     char digits[24];
-    return !Failed(Failure, StderrName,
-        WriteMessage({ Source, ": line ", Decimal(LineNumber, digits), " holds a NUL byte; is it a text file?" }));
+    return WriteWarning(Failure, { Source, ": line ", Decimal(LineNumber, digits), " holds a NUL byte; is it a text file?" });
 }
 
 bool WarnNoAreas(const Options& Run, RunFailure& Failure)
@@ -99,5 +92,5 @@ bool WarnNoAreas(const Options& Run, RunFailure& Failure)
     // A list that was replaced by one with no areas at all is most likely
     // the wrong source.
     std::string_view list = Run.ToStandardOutput ? std::string_view("the new list") : Run.Output.Text;
-    return !Failed(Failure, StderrName, WriteMessage({ Run.Source.Text, ": no areas found; ", list, " lists none" }));
+    return WriteWarning(Failure, { Run.Source.Text, ": no areas found; ", list, " lists none" });
 }

@@ -21,11 +21,6 @@ constexpr char EndOfList = 26; // Ctrl-Z
 // too long to be counted right.
 using ListCount = std::uint64_t;
 
-inline bool IsLineBreak(char c)
-{
-    return c == '\r' || c == '\n' || c == EndOfList;
-}
-
 // The first CR, LF or Ctrl-Z in [p, end), or end. Every byte of a list
 // passes here, so it looks at sixteen at a time where it can.
 inline const char* FindLineBreak(const char* p, const char* end)
@@ -43,7 +38,7 @@ inline const char* FindLineBreak(const char* p, const char* end)
         p += 16;
     }
 #endif
-    while (p < end && !IsLineBreak(*p))
+    while (p < end && *p != '\r' && *p != '\n' && *p != EndOfList)
         ++p;
     return p;
 }
@@ -61,14 +56,10 @@ struct LineSplitter {
 // next line starts.
 inline const char* SkipLfAfterCr(LineSplitter& s, const char* p, const char* end)
 {
-    if (s.AfterCr && p < end) {
-        s.AfterCr = false;
-        if (*p == '\n') {
-            ++s.Offset;
-            return p + 1;
-        }
-    }
-    return p;
+    bool lf = s.AfterCr && p < end && *p == '\n';
+    s.AfterCr = s.AfterCr && p == end;
+    s.Offset += lf ? 1 : 0;
+    return lf ? p + 1 : p;
 }
 
 // What a reading of lines does with them: Piece takes each run of a
