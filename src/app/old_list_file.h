@@ -31,10 +31,10 @@ struct OldListSummary {
 
 class OldListFile final : LineTaker {
 public:
-    // Opens the list that List replaces, named Name in messages, and reads
-    // it up to Limit bytes; with Index, its areas and kept comments go
+    // Opens the list that List replaces, named ListName in messages, and
+    // reads it up to Limit bytes; with Into, its areas and kept comments go
     // there. False, with the failure kept, when it can't be read.
-    bool Read(const NewList& List, const char* Name, OldIndex* Index, ListCount Limit, RunFailure& Failure);
+    bool Read(const NewList& List, const char* ListName, OldIndex* Into, ListCount Limit, RunFailure& Failure);
     // Reads on from where a reading cut at its limit stopped, to the end.
     bool ReadRest(RunFailure& Failure);
     // The line that starts at At, without its line end.
