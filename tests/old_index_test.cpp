@@ -19,7 +19,7 @@ OldIndex IndexOf(const std::vector<std::string>& Tags)
         const std::string& tag = Tags[i];
         OldArea area { static_cast<std::uint32_t>(i * 10), static_cast<std::uint32_t>(i + 1),
             FingerprintOf(tag.data(), tag.size()), 0, static_cast<std::uint16_t>(tag.size()), 0, 0 };
-        EXPECT_TRUE(index.Add(area));
+        EXPECT_TRUE(index.Add(area, i % 2 == 0 ? '$' : '\0'));
     }
     index.Sort();
     return index;
@@ -51,6 +51,9 @@ TEST(OldIndex, FindsEveryAreaOfATagInTheListsOrder)
     index.MarkTaken(2);
     EXPECT_TRUE(index.WasTaken(2));
     EXPECT_FALSE(index.WasTaken(0));
+    // Each keeps its old base mark, shared fingerprint or not.
+    EXPECT_EQ(index.MarkOf(2), '$');
+    EXPECT_EQ(index.MarkOf(3), '\0');
 }
 
 // 100,000 lines of one tag, or of paths without one, cost the index no

@@ -183,7 +183,7 @@ bool LinkKeeper::KeepArea(std::string_view Line)
             return true;
         Index.MarkTaken(i);
         if (matches++ == 0)
-            oldMark = ParseOldLine(text, true).Mark;
+            oldMark = Index.MarkOf(i);
         // The BBS holds the area now: it is no longer passthru.
         std::string_view words = text.substr(area.WordsAt, area.WordsSize);
         for (std::string_view w = NextWord(words); !w.empty(); w = NextWord(words)) {

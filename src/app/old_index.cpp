@@ -9,22 +9,16 @@ Fingerprint FingerprintOf(const char* Tag, std::size_t Size)
 }
 
 #if defined(QN2AREAS_DOS)
-// The table above the segment: the records, their sorted keys and the
-// room the sort moves them through, their flags, then the comments'
-// starts in the room that is left.
+// The parts lie in the table above the segment, one after another, the
+// kept comments' starts in the room that is left.
 namespace {
 
-constexpr std::size_t KeysAt = OldIndex::MostAreas * sizeof(OldArea);
-constexpr std::size_t SortingAt = KeysAt + OldIndex::MostAreas * sizeof(OrderKey);
-constexpr std::size_t FlagsAt = SortingAt + OldIndex::MostAreas * sizeof(OrderKey);
-constexpr std::size_t CommentsAt = FlagsAt + OldIndex::MostAreas;
 constexpr std::size_t TableBytes = 0xFFF0;
-constexpr std::size_t MostComments = (TableBytes - CommentsAt) / sizeof(std::uint32_t);
-
-std::size_t KeysOf(bool Sorting)
-{
-    return Sorting ? SortingAt : KeysAt;
-}
+constexpr std::size_t PartAt[] = { 0, OldIndex::MostAreas * sizeof(OldArea),
+    OldIndex::MostAreas * (sizeof(OldArea) + sizeof(OrderKey)),
+    OldIndex::MostAreas * (sizeof(OldArea) + 2 * sizeof(OrderKey)),
+    OldIndex::MostAreas * (sizeof(OldArea) + 2 * sizeof(OrderKey) + 1) };
+constexpr std::size_t MostComments = (TableBytes - PartAt[4]) / sizeof(std::uint32_t);
 
 } // namespace
 
@@ -34,157 +28,78 @@ bool OldIndex::Start()
     return MakeFarTable(TableBytes);
 }
 
-bool OldIndex::Add(const OldArea& Area)
+void OldIndex::Get(Part In, std::size_t i, void* To, std::size_t Size) const
 {
-    if (Areas == MostAreas)
-        return false;
-    PutFar(Areas * sizeof Area, &Area, sizeof Area);
-    SetFlags(Areas++, 0);
-    return true;
+    GetFar(PartAt[In] + i * Size, To, Size);
 }
 
-bool OldIndex::AddComment(std::uint32_t At)
+void OldIndex::Put(Part In, std::size_t i, const void* From, std::size_t Size)
 {
-    if (Comments == MostComments)
-        return false;
-    PutFar(CommentsAt + Comments++ * sizeof At, &At, sizeof At);
-    return true;
+    PutFar(PartAt[In] + i * Size, From, Size);
 }
-
-OldArea OldIndex::AreaAt(std::size_t i) const
-{
-    OldArea a;
-    GetFar(i * sizeof a, &a, sizeof a);
-    return a;
-}
-
-std::uint32_t OldIndex::CommentAt(std::size_t i) const
-{
-    std::uint32_t at;
-    GetFar(CommentsAt + i * sizeof at, &at, sizeof at);
-    return at;
-}
-
-OrderKey OldIndex::KeyIn(bool Sorting, std::size_t k) const
-{
-    OrderKey key;
-    GetFar(KeysOf(Sorting) + k * sizeof key, &key, sizeof key);
-    return key;
-}
-
-void OldIndex::PutKey(bool Sorting, std::size_t k, OrderKey Key)
-{
-    PutFar(KeysOf(Sorting) + k * sizeof Key, &Key, sizeof Key);
-}
-
-std::uint8_t OldIndex::FlagsOf(std::size_t i) const
-{
-    std::uint8_t f;
-    GetFar(FlagsAt + i, &f, 1);
-    return f;
-}
-
-void OldIndex::SetFlags(std::size_t i, std::uint8_t Flags)
-{
-    PutFar(FlagsAt + i, &Flags, 1);
-}
-
 #else
 bool OldIndex::Start()
 {
     *this = {};
     return true;
 }
+#endif
 
-bool OldIndex::Add(const OldArea& Area)
+bool OldIndex::Add(const OldArea& Area, char Mark)
 {
-    Records.push_back(Area);
-    Flags.push_back(0);
-    ++Areas;
+#if defined(QN2AREAS_DOS)
+    if (Areas == MostAreas)
+        return false;
+#endif
+    SetItem(Flags, Areas, Mark == '$' ? Squish : Mark == '!' ? Jam : std::uint8_t { 0 });
+    SetItem(Records, Areas++, Area);
     return true;
 }
 
 bool OldIndex::AddComment(std::uint32_t At)
 {
-    CommentStarts.push_back(At);
-    ++Comments;
+#if defined(QN2AREAS_DOS)
+    if (Comments == MostComments)
+        return false;
+#endif
+    SetItem(CommentStarts, Comments++, At);
     return true;
 }
-
-OldArea OldIndex::AreaAt(std::size_t i) const
-{
-    return Records[i];
-}
-
-std::uint32_t OldIndex::CommentAt(std::size_t i) const
-{
-    return CommentStarts[i];
-}
-
-OrderKey OldIndex::KeyIn(bool Sorting, std::size_t k) const
-{
-    return (Sorting ? SortingKeys : Keys)[k];
-}
-
-void OldIndex::PutKey(bool Sorting, std::size_t k, OrderKey Key)
-{
-    (Sorting ? SortingKeys : Keys)[k] = Key;
-}
-
-std::uint8_t OldIndex::FlagsOf(std::size_t i) const
-{
-    return Flags[i];
-}
-
-void OldIndex::SetFlags(std::size_t i, std::uint8_t f)
-{
-    Flags[i] = f;
-}
-
-#endif
 
 void OldIndex::Sort()
 {
 #if !defined(QN2AREAS_DOS)
-    Keys.resize(Areas);
-    SortingKeys.resize(Areas);
+    Room[Keys].resize(Areas * sizeof(OrderKey));
+    Room[SortingKeys].resize(Areas * sizeof(OrderKey));
 #endif
     for (std::size_t i = 0; i < Areas; ++i)
-        PutKey(false, i, (OrderKey { AreaAt(i).Tag } << NumberBits) | static_cast<OrderKey>(i));
+        SetItem(Keys, i, (OrderKey { AreaAt(i).Tag } << NumberBits) | static_cast<OrderKey>(i));
     // A radix sort on the fingerprint, a byte a pass: linear whatever the
     // tags, and stable, so that the areas of one fingerprint stay in the
     // list's order. The passes are even in number: the keys end where they
     // started.
-    bool from = false;
+    Part from = Keys, to = SortingKeys;
     for (unsigned shift = NumberBits; shift < sizeof(OrderKey) * 8; shift += 8) {
         std::size_t starts[257] = {};
         for (std::size_t k = 0; k < Areas; ++k)
-            ++starts[((KeyIn(from, k) >> shift) & 0xFF) + 1];
+            ++starts[((Item<OrderKey>(from, k) >> shift) & 0xFF) + 1];
         for (std::size_t b = 0; b < 256; ++b)
             starts[b + 1] += starts[b];
         for (std::size_t k = 0; k < Areas; ++k) {
-            OrderKey key = KeyIn(from, k);
-            PutKey(!from, starts[(key >> shift) & 0xFF]++, key);
+            auto key = Item<OrderKey>(from, k);
+            SetItem(to, starts[(key >> shift) & 0xFF]++, key);
         }
-        from = !from;
+        Part was = from;
+        from = to;
+        to = was;
         Work += Areas;
     }
     constexpr OrderKey Number = (OrderKey { 1 } << NumberBits) - 1;
     for (std::size_t k = 1; k < Areas; ++k) {
         OrderKey a = KeyAt(k - 1), b = KeyAt(k);
         if (a >> NumberBits == b >> NumberBits) {
-            SetFlags(static_cast<std::size_t>(a & Number), Shared);
-            SetFlags(static_cast<std::size_t>(b & Number), Shared);
+            for (OrderKey key : { a, b })
+                SetItem(Flags, static_cast<std::size_t>(key & Number), static_cast<std::uint8_t>(FlagsOf(key & Number) | Shared));
         }
     }
-}
-
-void OldIndex::MarkTaken(std::size_t i)
-{
-    SetFlags(i, static_cast<std::uint8_t>(FlagsOf(i) | Taken));
-}
-
-bool OldIndex::WasTaken(std::size_t i) const
-{
-    return (FlagsOf(i) & Taken) != 0;
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #if !defined(QN2AREAS_DOS)
 #include <vector>
 #endif
@@ -48,8 +49,9 @@ public:
 
     // An empty index; false where there is no memory for one (DOS).
     bool Start();
-    // False, with nothing added, when the index is full (DOS).
-    bool Add(const OldArea& Area);
+    // An area, with the base mark before its path ('$', '!' or none);
+    // false, with nothing added, when the index is full (DOS).
+    bool Add(const OldArea& Area, char Mark);
     // A comment line that is kept, by where it starts.
     bool AddComment(std::uint32_t At);
     // Once every area is added: sorts the record numbers by fingerprint.
@@ -57,10 +59,14 @@ public:
 
     std::size_t Count() const { return Areas; }
     std::size_t CommentCount() const { return Comments; }
-    OldArea AreaAt(std::size_t i) const;
-    std::uint32_t CommentAt(std::size_t i) const;
-    void MarkTaken(std::size_t i);
-    bool WasTaken(std::size_t i) const;
+    OldArea AreaAt(std::size_t i) const { return Item<OldArea>(Records, i); }
+    std::uint32_t CommentAt(std::size_t i) const { return Item<std::uint32_t>(CommentStarts, i); }
+    void MarkTaken(std::size_t i) { SetItem(Flags, i, static_cast<std::uint8_t>(FlagsOf(i) | Taken)); }
+    bool WasTaken(std::size_t i) const { return (FlagsOf(i) & Taken) != 0; }
+    char MarkOf(std::size_t i) const
+    {
+        return (FlagsOf(i) & Squish) != 0 ? '$' : (FlagsOf(i) & Jam) != 0 ? '!' : '\0';
+    }
 
     // Calls Visit(i) for each area whose tag has the fingerprint Tag, in
     // the list's order, until it returns false; false then. The area after
@@ -102,21 +108,51 @@ public:
 private:
     static constexpr std::uint8_t Taken = 1;  // a new area took its line
     static constexpr std::uint8_t Shared = 2; // another area has its fingerprint
+    static constexpr std::uint8_t Squish = 4, Jam = 8; // its base mark
 
-    OrderKey KeyAt(std::size_t k) const { return KeyIn(false, k); }
-    // The sorted keys, or the room a pass of the sort moves them into.
-    OrderKey KeyIn(bool Sorting, std::size_t k) const;
-    void PutKey(bool Sorting, std::size_t k, OrderKey Key);
-    std::uint8_t FlagsOf(std::size_t i) const;
-    void SetFlags(std::size_t i, std::uint8_t Flags);
+    // The index's parts, each an array of items: the records, their keys
+    // sorted by fingerprint, the room a pass of the sort moves the keys
+    // into, the records' flags, and where the kept comments start.
+    enum Part { Records, Keys, SortingKeys, Flags, CommentStarts, Parts };
+    // Item i of a part, copied out or in; a part grows as it is written.
+#if defined(QN2AREAS_DOS)
+    void Get(Part In, std::size_t i, void* To, std::size_t Size) const;
+    void Put(Part In, std::size_t i, const void* From, std::size_t Size);
+#else
+    void Get(Part In, std::size_t i, void* To, std::size_t Size) const
+    {
+        std::memcpy(To, Room[In].data() + i * Size, Size);
+    }
+    void Put(Part In, std::size_t i, const void* From, std::size_t Size)
+    {
+        std::vector<unsigned char>& room = Room[In];
+        if (room.size() < (i + 1) * Size) {
+            if (room.capacity() < (i + 1) * Size)
+                room.reserve(2 * (i + 1) * Size);
+            room.resize((i + 1) * Size);
+        }
+        std::memcpy(room.data() + i * Size, From, Size);
+    }
+#endif
+    template <typename T>
+    T Item(Part In, std::size_t i) const
+    {
+        T item;
+        Get(In, i, &item, sizeof item);
+        return item;
+    }
+    template <typename T>
+    void SetItem(Part In, std::size_t i, const T& Item)
+    {
+        Put(In, i, &Item, sizeof Item);
+    }
+    OrderKey KeyAt(std::size_t k) const { return Item<OrderKey>(Keys, k); }
+    std::uint8_t FlagsOf(std::size_t i) const { return Item<std::uint8_t>(Flags, i); }
 
     std::size_t Areas = 0;
     std::size_t Comments = 0;
     std::size_t Next = 0; // the area after the one found last
 #if !defined(QN2AREAS_DOS)
-    std::vector<OldArea> Records;
-    std::vector<OrderKey> Keys, SortingKeys;
-    std::vector<std::uint8_t> Flags;
-    std::vector<std::uint32_t> CommentStarts;
+    std::vector<unsigned char> Room[Parts];
 #endif
 };

@@ -104,7 +104,7 @@ void OldListFile::TakeLine()
         OldArea area { static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(Number),
             FingerprintOf(l.Tag.data(), l.Tag.size()), within(l.Tag), static_cast<std::uint16_t>(l.Tag.size()),
             within(l.Words), static_cast<std::uint16_t>(l.Words.size()) };
-        if (!index->Add(area))
+        if (!index->Add(area, l.Mark))
             Summary.Full = true;
     }
 }
