@@ -7,14 +7,8 @@
 
 namespace {
 
-// Large blocks keep the number of system calls small; both are allocated
-// once, so memory does not grow with the list. A system with little
-// memory, such as DOS, sets a smaller size.
-#if defined(QN2AREAS_BLOCK_SIZE)
-constexpr std::size_t BlockSize = QN2AREAS_BLOCK_SIZE;
-#else
-constexpr std::size_t BlockSize = std::size_t { 256 } * 1024;
-#endif
+// Both blocks are allocated once, so memory does not grow with the list.
+constexpr std::size_t BlockSize = ListBlockSize;
 char SourceBlock[BlockSize];
 constexpr std::size_t SmallBlockSize = std::size_t { 64 } * 1024;
 char TargetBlock[BlockSize];
@@ -89,6 +83,8 @@ public:
     {
         return WarnUpperCased(Run.Source.Text, LineNumber, Path, Failure);
     }
+
+    void AreaRest(bool HasRest) override { Keeper->NoteRest(HasRest); }
 
     // The lines that tell how many more warnings of each kind there were.
     bool Summarise() { return ::Summarise(Run.Source.Text, Counts, Failure); }
@@ -227,6 +223,7 @@ bool ConvertInto(const Options& Run, SourceFile& Source, const ListOut& Writer, 
     c.OutSize = size;
     c.Origin = Origin;
     c.KeepCase = Run.KeepCase;
+    c.TellRests = Keeper != nullptr;
     TagTable tags { TagKeys, TagLines, TagSlotRoom, TagCapacity, TagSlots };
     c.Tags = &tags;
     bool read = ConvertSource(Source, c, size, Run, Failure);

@@ -19,16 +19,16 @@ constexpr std::size_t OutSize = std::size_t { 64 } * 1024;
 #endif
 char Out[OutSize];
 char Pending[MaxAreaLine];
+// Whether each area line still to come had a base type: one bit each, for
+// as many lines as a block of the conversion's text holds (" " and a line
+// end at least).
+constexpr std::size_t MostRests = ListBlockSize / 3 + 64;
+unsigned char Rests[MostRests / 8 + 1];
 
-bool SameTag(std::string_view a, std::string_view b)
+// The names of the bases the marks stand for.
+std::string_view BaseName(char Mark)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (UpperChar(a[i]) != UpperChar(b[i]))
-            return false;
-    }
-    return true;
+    return Mark == '$' ? "Squish" : Mark == '!' ? "JAM" : "*.MSG";
 }
 
 } // namespace
@@ -108,6 +108,13 @@ bool LinkKeeper::EmitLine(std::string_view Text)
     return Emit(Text) && Emit(ListLineEnd);
 }
 
+void LinkKeeper::NoteRest(bool HasRest)
+{
+    std::size_t at = RestsIn++ % MostRests;
+    auto bit = static_cast<unsigned char>(1u << (at % 8));
+    Rests[at / 8] = static_cast<unsigned char>(HasRest ? Rests[at / 8] | bit : Rests[at / 8] & ~bit);
+}
+
 bool LinkKeeper::Take(const char* Data, std::size_t Size)
 {
     // Every line the conversion writes ends in LF; one cut by the end of
@@ -162,6 +169,8 @@ void LinkKeeper::AddWord(std::string_view Word, bool Merging)
 // added, and the line passed on.
 bool LinkKeeper::KeepArea(std::string_view Line)
 {
+    std::size_t at = RestsOut++ % MostRests;
+    bool hasRest = (Rests[at / 8] >> (at % 8) & 1u) != 0;
     char mark = !Line.empty() && (Line[0] == '!' || Line[0] == '$') ? Line[0] : '\0';
     std::string_view rest = Line.substr(mark != 0 ? 1 : 0);
     std::size_t space = rest.find(' ');
@@ -179,7 +188,7 @@ bool LinkKeeper::KeepArea(std::string_view Line)
         std::string_view text;
         if (Failed(*To.Failure, Old.Name, Old.TextAt(area.At, std::size_t { area.WordsAt } + area.WordsSize, text)))
             return false;
-        if (!SameTag(text.substr(area.TagAt, area.TagSize), tag))
+        if (!SameButCase(text.substr(area.TagAt, area.TagSize), tag))
             return true;
         Index.MarkTaken(i);
         if (matches++ == 0)
@@ -205,7 +214,12 @@ bool LinkKeeper::KeepArea(std::string_view Line)
                                            " times; their links and flags are merged" }))
             return false;
     }
-    char kept = mark != 0 ? mark : oldMark;
+    // A base type in the source decides the mark; without one, the old
+    // list's mark stays.
+    char kept = hasRest ? mark : oldMark;
+    if (matches != 0 && kept != oldMark
+        && !WriteWarning(*To.Failure, { "area ", tag, ": its base changes from ", BaseName(oldMark), " to ", BaseName(kept) }))
+        return false;
     return (kept == 0 || Emit({ &kept, 1 })) && Emit(path) && Emit(" ") && Emit(tag) && Emit(" ")
         && EmitLine({ Words, WordsUsed });
 }

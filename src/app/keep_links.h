@@ -15,6 +15,15 @@
 #include "app/options.h"
 #include "platform/platform.h"
 
+// The largest block the conversion's text comes in: large blocks keep the
+// number of system calls small; a system with little memory, such as
+// DOS, sets a smaller size.
+#if defined(QN2AREAS_BLOCK_SIZE)
+constexpr std::size_t ListBlockSize = QN2AREAS_BLOCK_SIZE;
+#else
+constexpr std::size_t ListBlockSize = std::size_t { 256 } * 1024;
+#endif
+
 // Where the list's text finally goes: the new list, or standard output.
 struct ListOut {
     NewList* List = nullptr; // null: standard output
@@ -41,6 +50,9 @@ public:
     // Takes the conversion's text, adds the kept words to each area line,
     // and passes it on; false once the run ends there.
     bool Take(const char* Data, std::size_t Size);
+    // For each area line of the text to come, in order: whether its source
+    // line named a base type, which then decides the base mark.
+    void NoteRest(bool HasRest);
     // After the conversion: the passthru areas and comments the old list
     // holds, the warnings for areas dropped, and what is still gathered.
     bool Finish();
@@ -65,4 +77,5 @@ private:
     std::size_t OutUsed = 0;     // text gathered on its way out
     char* Words;                 // the words of the area being kept
     std::size_t WordsUsed = 0;
+    std::size_t RestsIn = 0, RestsOut = 0; // the areas noted, and taken
 };

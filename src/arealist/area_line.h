@@ -45,6 +45,7 @@ struct AreaFields {
     std::size_t End = 0;  // where ignored text starts, or the line's end
     char Prefix = ' ';    // '!' for a JAM base, '$' for a Squish base
     bool IsArea = false;  // false: nothing but blanks, and nothing is written
+    bool HasRest = false; // a word after the tag (a base type), before ignored text
 };
 
 // The masks of a line of Length characters (at most LineCapacity), one
@@ -135,6 +136,7 @@ inline __attribute__((always_inline)) AreaFields FindAreaFields(const char* Line
     f.TagStart = AtMost(TakeFirst(edges), f.End);
     f.TagEnd = AtMost(TakeFirst(edges), f.End);
     std::size_t restStart = AtMost(TakeFirst(edges), f.End);
+    f.HasRest = restStart < f.End;
 
     // The base type follows the tag; any "JAM" in the rest, even inside a
     // longer word, marks a JAM base, and otherwise any "SQUISH" a Squish

@@ -41,6 +41,9 @@ public:
     // The first path that starts with "/" and had lower-case letters,
     // upper-cased (without KeepCase); Path as the source gave it.
     virtual bool PathUpperCased(ListCount LineNumber, std::string_view Path) = 0;
+    // With TellRests, for each area line written, in their order: whether
+    // its source line had a word after the tag (a base type such as msg).
+    virtual void AreaRest(bool) {}
 
 protected:
     ~AreaListSink() = default;
@@ -66,6 +69,8 @@ struct AreaListConversion {
     bool KeepCase = false;
     // Where tags are looked up to find one listed again; null for no check.
     TagTable* Tags = nullptr;
+    // Each area line's rest goes to the sink's AreaRest.
+    bool TellRests = false;
 
     std::size_t OutUsed = 0;
     bool SinkFailed = false;

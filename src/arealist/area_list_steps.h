@@ -49,6 +49,8 @@ inline __attribute__((always_inline)) void TakeLine(AreaListConversion& c, const
         return;
     c.OutUsed += size;
     ++c.AreaCount;
+    if (c.TellRests)
+        c.Sink->AreaRest(f.HasRest);
     // Most areas give no warning and need no look at the tags: only these
     // go on to the checks.
     if (f.TagEnd == f.TagStart || (c.Tags != nullptr && !c.TagsFull)

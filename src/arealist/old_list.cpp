@@ -2,6 +2,7 @@
 
 #include "arealist/area_list.h"
 #include "arealist/line_break.h"
+#include "text/text_helpers.h"
 
 #include <cstring>
 
@@ -33,7 +34,8 @@ bool IsPassthruWord(std::string_view Word)
 
 bool IsPassthru(const OldLine& Line)
 {
-    if (Line.Passthru)
+    // "P TAG ..." and "PASSTHRU TAG ...", as husky's tools write them.
+    if (Line.Passthru || SameButCase(Line.Path, "P") || SameButCase(Line.Path, "PASSTHRU"))
         return true;
     // Only words that hold a "#" or a "-" are looked at.
     std::string_view words = Line.Words;

@@ -51,6 +51,7 @@ std::string_view NextWord(std::string_view& Words);
 // A word that tells a tosser the area is passthru: a lone "#", or "-0".
 bool IsPassthruWord(std::string_view Word);
 
-// Whether an area is passthru: a '#' before its path, or a lone "#" or a
-// "-0" among its words.
+// Whether an area is passthru: a '#' before its path, a first word "P" or
+// "PASSTHRU" (in any case) before its tag, or a lone "#" or a "-0" among
+// its words.
 bool IsPassthru(const OldLine& Line);

@@ -5,6 +5,9 @@
 // characters at a time (UpperChars8).
 #pragma once
 
+#include <algorithm>
+#include <string_view>
+
 #include "text/text.h"
 
 // Upper-cases a to z and nothing else: no locale, no code page, so bytes
@@ -15,6 +18,13 @@ inline char UpperChar(char ch)
     unsigned char c = static_cast<unsigned char>(ch);
     unsigned char lower = static_cast<unsigned char>(c - 'a') < 26 ? 1 : 0;
     return static_cast<char>(c - lower * ('a' - 'A'));
+}
+
+// Whether two texts are the same but for the case of a to z.
+inline bool SameButCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return UpperChar(x) == UpperChar(y); });
 }
 
 // Eight characters at once, a to z upper-cased and nothing else: each byte
