@@ -117,15 +117,22 @@ bool IsUtf16(const char* Data, std::size_t Size)
     return (b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF);
 }
 
-// Feeds the whole source to the conversion, in blocks of Size; false once
-// it failed or was refused.
-bool ConvertSource(SourceFile& Source, AreaListConversion& c, std::size_t Size, const Options& Run, RunFailure& Failure)
+// Feeds the whole source to the conversion; false once it failed or was
+// refused. A list of the size sysops have is read and written in small
+// blocks, so that memory is touched only as far as a block goes (each
+// first touch costs); past 4 MiB, large blocks keep the system calls few.
+bool ConvertSource(SourceFile& Source, AreaListConversion& c, const Options& Run, RunFailure& Failure)
 {
+    ListCount read = 0;
+    c.OutSize = SmallBlockSize < BlockSize ? SmallBlockSize : BlockSize;
     StartAreaList(c);
     for (bool first = true; !AreaListDone(c); first = false) {
         std::size_t got = 0;
-        if (Failed(Failure, Run.Source.Text, ReadSource(Source, SourceBlock, Size, got)))
+        if (read >= (ListCount { 4 } << 20))
+            c.OutSize = BlockSize;
+        if (Failed(Failure, Run.Source.Text, ReadSource(Source, SourceBlock, c.OutSize, got)))
             return false;
+        read += got;
         if (got == 0)
             break;
         if (first && !Run.Force && IsUtf16(SourceBlock, got)) {
@@ -215,18 +222,13 @@ bool ConvertInto(const Options& Run, SourceFile& Source, const ListOut& Writer, 
     ListFileSink sink(Writer, Run, Failure, Keeper);
     AreaListConversion c;
     c.Sink = &sink;
-    // A list of the size sysops have is read and written in smaller blocks:
-    // memory is touched only as far as a block goes, and each first touch
-    // costs.
-    std::size_t size = SourceIsLarge(Source) || BlockSize < SmallBlockSize ? BlockSize : SmallBlockSize;
     c.Out = TargetBlock;
-    c.OutSize = size;
     c.Origin = Origin;
     c.KeepCase = Run.KeepCase;
     c.TellRests = Keeper != nullptr;
     TagTable tags { TagKeys, TagLines, TagSlotRoom, TagCapacity, TagSlots };
     c.Tags = &tags;
-    bool read = ConvertSource(Source, c, size, Run, Failure);
+    bool read = ConvertSource(Source, c, Run, Failure);
     CloseSource(Source);
     if (!read)
         return false;

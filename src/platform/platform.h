@@ -55,9 +55,6 @@ IoStatus OpenStandardInput(SourceFile& File);
 // Reads the next block of the source into Data, up to Size bytes; Got is
 // 0 at the end.
 IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t& Got);
-// Whether the source is a regular file of more than 4 MiB, worth reading
-// in large blocks.
-bool SourceIsLarge(const SourceFile& File);
 // Nothing was written to the source, so a failed close loses nothing.
 void CloseSource(SourceFile& File);
 

@@ -37,11 +37,6 @@ IoStatus ReadSource(SourceFile&, char* Data, std::size_t Size, std::size_t& Got)
     return {};
 }
 
-bool SourceIsLarge(const SourceFile&)
-{
-    return false;
-}
-
 void CloseSource(SourceFile& File)
 {
     File.Handle = -1;

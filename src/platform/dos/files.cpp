@@ -144,11 +144,6 @@ IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t&
     return {};
 }
 
-bool SourceIsLarge(const SourceFile&)
-{
-    return false;
-}
-
 void CloseSource(SourceFile& File)
 {
     if (File.Open)

@@ -235,7 +235,6 @@ IoStatus OpenForReading(SourceFile& File, const char* Path)
         return Fail("open", error);
     }
     posix_fadvise(File.Handle, 0, 0, POSIX_FADV_SEQUENTIAL);
-    File.Large = S_ISREG(st.st_mode) && st.st_size > (off_t { 4 } << 20);
     return {};
 }
 
@@ -284,11 +283,6 @@ IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t&
         if (errno != EINTR)
             return Fail("read", errno);
     }
-}
-
-bool SourceIsLarge(const SourceFile& File)
-{
-    return File.Large;
 }
 
 void CloseSource(SourceFile& File)

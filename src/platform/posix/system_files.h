@@ -11,7 +11,6 @@ namespace posix {
 
 struct SourceFile {
     int Handle = -1;
-    bool Large = false; // a regular file of more than 4 MiB
 };
 
 struct NewList {
