@@ -248,7 +248,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     ListState state;
     if (Failed(Failure, Run.Output.Text, LookUpNewList(list, Run.Output, state)))
         return result;
-    if (!Run.ToStandardOutput && !CheckReplacedList(state, Run.Output, Failure))
+    if (!CheckReplacedList(state, Run.Output, !Run.ToStandardOutput, Failure))
         return result;
     SourceFile source;
     if (!OpenSourceList(source, Run.Source, Run.FromStandardInput, Failure))

@@ -5,14 +5,15 @@ bool OpenSourceList(SourceFile& File, const FileName& Name, bool FromStandardInp
     return !Failed(Failure, Name.Text, FromStandardInput ? OpenStandardInput(File) : OpenSource(File, Name));
 }
 
-bool CheckReplacedList(const ListState& Old, const FileName& Name, RunFailure& Failure)
+bool CheckReplacedList(const ListState& Old, const FileName& Name, bool Replacing, RunFailure& Failure)
 {
-    if (Old.Directory)
+    if (Old.Directory && Replacing)
         return !Failed(Failure, Name.Text, IoFailure("create", "Is a directory"));
-    // A device or a FIFO would be replaced by a plain file, or written to.
+    // A device or a FIFO would be replaced by a plain file, or written to;
+    // a preview, which reads it, might wait for it or read it for ever.
     if (Old.NotRegular)
         return !Failed(Failure, Name.Text, IoFailure("replace", "it is not a regular file"));
-    if (Old.NotWritable != nullptr)
+    if (Old.NotWritable != nullptr && Replacing)
         return !Failed(Failure, Name.Text, IoFailure("replace", Old.NotWritable));
     return true;
 }

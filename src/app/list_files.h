@@ -9,9 +9,9 @@
 // Opens the source, or standard input; a failure is kept in Failure.
 bool OpenSourceList(SourceFile& File, const FileName& Name, bool FromStandardInput, RunFailure& Failure);
 
-// Refuses an old list that is a directory, a device or that this user may
-// not replace.
-bool CheckReplacedList(const ListState& Old, const FileName& Name, RunFailure& Failure);
+// Refuses an old list that is a device or a FIFO, and one that is a
+// directory or that this user may not replace when Replacing.
+bool CheckReplacedList(const ListState& Old, const FileName& Name, bool Replacing, RunFailure& Failure);
 
 // Creates the new list that will replace the one List was looked up for.
 bool CreateTargetList(NewList& List, const FileName& Name, RunFailure& Failure);

@@ -321,7 +321,22 @@ TEST_F(Run, OnlyARegularFileIsReplaced)
     WriteFile(Dir / "QN.BBS", "a  A\r\n");
     ASSERT_EQ(mkfifo((Dir / "AREAS.BBS").c_str(), 0600), 0);
     ExpectFailure(Convert({ "QN.BBS" }), "cannot replace AREAS.BBS: it is not a regular file");
+    // A preview, which reads the list it would replace, refuses it alike,
+    // and neither waits for a FIFO nor reads a device for ever.
+    auto previewRefused = [&] {
+        for (const std::vector<std::string>& args :
+            { std::vector<std::string> { "-o", "-", "QN.BBS" }, { "--keep-links", "-o", "-", "QN.BBS" } }) {
+            RunResult r = Convert(args);
+            EXPECT_EQ(r.Status, 1);
+            EXPECT_EQ(r.Stdout, "");
+            ExpectStderr(r, "qn2areas: cannot replace AREAS.BBS: it is not a regular file\r\n");
+        }
+    };
+    previewRefused();
     EXPECT_TRUE(fs::is_fifo(Dir / "AREAS.BBS"));
+    fs::remove(Dir / "AREAS.BBS");
+    fs::create_symlink("/dev/zero", Dir / "AREAS.BBS");
+    previewRefused();
     fs::remove(Dir / "AREAS.BBS");
     if (geteuid() != 0)
         GTEST_SKIP() << "making a device node needs root";

@@ -221,10 +221,12 @@ void RemoveTemporaryName(NewList& f)
     f.TempPath.clear();
 }
 
-// Opens an existing file for reading; a directory is refused.
-IoStatus OpenForReading(SourceFile& File, const char* Path)
+// Opens an existing file for reading; a directory is refused. The list a
+// run replaces is opened without waiting (O_NONBLOCK), so that a FIFO put
+// in its place can't hold the run, and only a regular file is read.
+IoStatus OpenForReading(SourceFile& File, const char* Path, bool ListOnly = false)
 {
-    File.Handle = open(Path, O_RDONLY | O_CLOEXEC);
+    File.Handle = open(Path, O_RDONLY | O_CLOEXEC | (ListOnly ? O_NONBLOCK : 0));
     if (File.Handle < 0)
         return Fail("open", errno);
     struct stat st;
@@ -233,6 +235,10 @@ IoStatus OpenForReading(SourceFile& File, const char* Path)
         close(File.Handle);
         File.Handle = -1;
         return Fail("open", error);
+    }
+    if (ListOnly && !S_ISREG(st.st_mode)) {
+        CloseSource(File);
+        return IoFailure("replace", "it is not a regular file");
     }
     posix_fadvise(File.Handle, 0, 0, POSIX_FADV_SEQUENTIAL);
     return {};
@@ -490,7 +496,7 @@ void DiscardNewList(NewList& List)
 
 IoStatus OpenReplacedList(const NewList& List, SourceFile& File)
 {
-    return OpenForReading(File, List.FinalPath.c_str());
+    return OpenForReading(File, List.FinalPath.c_str(), true);
 }
 
 IoStatus ReadSourceAt(SourceFile& File, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
