@@ -18,7 +18,7 @@ OldIndex IndexOf(const std::vector<std::string>& Tags)
     for (std::size_t i = 0; i < Tags.size(); ++i) {
         const std::string& tag = Tags[i];
         OldArea area { static_cast<std::uint32_t>(i * 10), static_cast<std::uint32_t>(i + 1),
-            FingerprintOf(tag.data(), tag.size()), 0, static_cast<std::uint16_t>(tag.size()), 0, 0 };
+            FingerprintOf(tag), 0, static_cast<std::uint16_t>(tag.size()), 0, 0 };
         EXPECT_TRUE(index.Add(area, i % 2 == 0 ? '$' : '\0'));
     }
     index.Sort();
@@ -28,7 +28,7 @@ OldIndex IndexOf(const std::vector<std::string>& Tags)
 std::vector<std::size_t> Found(OldIndex& Index, const std::string& Tag)
 {
     std::vector<std::size_t> found;
-    Index.ForEachWith(FingerprintOf(Tag.data(), Tag.size()), [&](std::size_t i) {
+    Index.ForEachWith(FingerprintOf(Tag), [&](std::size_t i) {
         found.push_back(i);
         return true;
     });

@@ -158,7 +158,7 @@ bool CheckNothingIsDropped(const OldListSummary& Old, const Options& Run, RunFai
         Refuse(Failure, { list, " links ", Grouped(Old.Linked, n), Old.Linked == 1 ? " area" : " areas", Would });
         return false;
     }
-    if (!Old.Origin.empty() && Run.Origin.empty()) {
+    if (Old.HasOrigin && Run.Origin.empty()) {
         constexpr std::string_view Would = " begins with an origin line, which converting would drop; use "
                                            "--keep-links to keep it or --origin to give one, or --force to drop it";
         Refuse(Failure, { list, Would });
@@ -205,8 +205,9 @@ bool Prepare(const Options& Run, SourceFile& Source, NewList& List, const ListSt
     if (Keeping) {
         if (!IndexOldList(Old, Index, List, Run, Failure))
             return false;
-        if (Origin.empty())
-            Origin = Old.Summary.Origin;
+        // It stays in the old list's window until the header is written.
+        if (Origin.empty() && Old.Summary.HasOrigin && !Old.LineAt(Old.Summary.OriginAt, Origin, Failure))
+            return false;
     } else if (State.Exists && !Run.Force) {
         if (!Old.Read(List, Run.Output.Text, nullptr, LookedAt, Failure) || !CheckNothingIsDropped(Old.Summary, Run, Failure))
             return false;

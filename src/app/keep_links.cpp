@@ -25,12 +25,6 @@ char Pending[MaxAreaLine];
 constexpr std::size_t MostRests = ListBlockSize / 3 + 64;
 unsigned char Rests[MostRests / 8 + 1];
 
-// The names of the bases the marks stand for.
-std::string_view BaseName(char Mark)
-{
-    return Mark == '$' ? "Squish" : Mark == '!' ? "JAM" : "*.MSG";
-}
-
 } // namespace
 
 bool WriteList(const ListOut& To, const char* Data, std::size_t Size)
@@ -51,17 +45,17 @@ bool IndexOldList(OldListFile& Old, OldIndex& Index, const NewList& List, const 
         return false;
     const OldListSummary& s = Old.Summary;
     if (s.TooLongLine != 0) {
-        char most[32], line[24];
+        char line[24];
         Refuse(Failure, { name, ": line ", Decimal(s.TooLongLine, line), " is longer than ",
-                            Grouped(OldLineCapacity, most), " characters, more than --keep-links keeps; ", name,
+                            OldLineCapacityText, " characters, more than --keep-links keeps; ", name,
                             " was left as it was" });
         return false;
     }
 #if defined(QN2AREAS_DOS)
     if (s.Full) {
-        char n[32];
-        Refuse(Failure, { name, " lists more than ", Grouped(OldIndex::MostAreas, n),
-                            " areas, more than --keep-links keeps on DOS; ", name, " was left as it was" });
+        static_assert(OldIndex::MostAreas == 2000, "the message names the areas DOS keeps");
+        Refuse(Failure, { name, " lists more than 2,000 areas, more than --keep-links keeps on DOS; ", name,
+                            " was left as it was" });
         return false;
     }
 #endif
@@ -153,12 +147,16 @@ bool LinkKeeper::TakeLine(std::string_view Line)
 // only one that is not there already.
 void LinkKeeper::AddWord(std::string_view Word, bool Merging)
 {
-    if (WordsUsed + Word.size() + 1 > OldLineCapacity)
-        return;
-    std::string_view have(Words, Merging ? WordsUsed : 0);
+    std::string_view have(Words, Merging && WordsLost == 0 ? WordsUsed : 0);
     for (std::string_view w = NextWord(have); !w.empty(); w = NextWord(have)) {
         if (w == Word)
             return;
+    }
+    // A word that does not fit is counted, and the run refused: no link is
+    // ever dropped from a line.
+    if (WordsLost != 0 || WordsUsed + Word.size() + 1 > OldLineCapacity) {
+        WordsLost += Word.size() + 1;
+        return;
     }
     std::memcpy(Words + WordsUsed, Word.data(), Word.size());
     WordsUsed += Word.size();
@@ -180,10 +178,10 @@ bool LinkKeeper::KeepArea(std::string_view Line)
     if (tag.empty())
         return EmitLine(Line);
 
-    WordsUsed = 0;
+    WordsUsed = WordsLost = 0;
     char oldMark = 0;
     int matches = 0;
-    bool looked = Index.ForEachWith(FingerprintOf(tag.data(), tag.size()), [&](std::size_t i) {
+    bool looked = Index.ForEachWith(FingerprintOf(tag), [&](std::size_t i) {
         OldArea area = Index.AreaAt(i);
         std::string_view text;
         if (Failed(*To.Failure, Old.Name, Old.TextAt(area.At, std::size_t { area.WordsAt } + area.WordsSize, text)))
@@ -217,8 +215,18 @@ bool LinkKeeper::KeepArea(std::string_view Line)
     // A base type in the source decides the mark; without one, the old
     // list's mark stays.
     char kept = hasRest ? mark : oldMark;
+    // The list must hold no line longer than it reads.
+    std::size_t length = (kept != 0 ? 1 : 0) + path.size() + tag.size() + 2 + WordsUsed + WordsLost;
+    if (length > OldLineCapacity) {
+        char n[32];
+        Refuse(*To.Failure, { Old.Name, ": area ", tag, " would take a line of ", Grouped(length, n),
+                                " characters, more than the ", OldLineCapacityText, " a list may hold; ", Old.Name,
+                                " was left as it was" });
+        return false;
+    }
+    auto base = [](char Mark) -> std::string_view { return Mark == '$' ? "Squish" : Mark == '!' ? "JAM" : "*.MSG"; };
     if (matches != 0 && kept != oldMark
-        && !WriteWarning(*To.Failure, { "area ", tag, ": its base changes from ", BaseName(oldMark), " to ", BaseName(kept) }))
+        && !WriteWarning(*To.Failure, { "area ", tag, ": its base changes from ", base(oldMark), " to ", base(kept) }))
         return false;
     return (kept == 0 || Emit({ &kept, 1 })) && Emit(path) && Emit(" ") && Emit(tag) && Emit(" ")
         && EmitLine({ Words, WordsUsed });

@@ -76,6 +76,6 @@ private:
     std::size_t PendingUsed = 0; // a line the conversion's last block cut
     std::size_t OutUsed = 0;     // text gathered on its way out
     char* Words;                 // the words of the area being kept
-    std::size_t WordsUsed = 0;
+    std::size_t WordsUsed = 0, WordsLost = 0; // and the length of those that did not fit
     std::size_t RestsIn = 0, RestsOut = 0; // the areas noted, and taken
 };

@@ -1,12 +1,6 @@
 #include "app/old_index.h"
 
-#include "arealist/tag_table.h"
 #include "platform/platform.h"
-
-Fingerprint FingerprintOf(const char* Tag, std::size_t Size)
-{
-    return static_cast<Fingerprint>(TagFingerprint({ Tag, Size }));
-}
 
 #if defined(QN2AREAS_DOS)
 // The parts lie in the table above the segment, one after another, the
@@ -40,7 +34,9 @@ void OldIndex::Put(Part In, std::size_t i, const void* From, std::size_t Size)
 #else
 bool OldIndex::Start()
 {
-    *this = {};
+    Areas = Comments = Next = 0;
+    for (std::vector<unsigned char>& part : Room)
+        part.clear();
     return true;
 }
 #endif

@@ -9,9 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #if !defined(QN2AREAS_DOS)
 #include <vector>
 #endif
+
+#include "arealist/tag_table.h"
 
 #if defined(QN2AREAS_DOS)
 using Fingerprint = std::uint16_t;
@@ -38,7 +41,11 @@ using OrderKey = std::uint64_t;
 constexpr unsigned NumberBits = 32;
 #endif
 
-Fingerprint FingerprintOf(const char* Tag, std::size_t Size);
+// The fingerprint a tag is indexed by: its TagFingerprint, cut short.
+inline Fingerprint FingerprintOf(std::string_view Tag)
+{
+    return static_cast<Fingerprint>(TagFingerprint(Tag));
+}
 
 class OldIndex {
 public:

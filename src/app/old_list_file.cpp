@@ -5,8 +5,7 @@
 namespace {
 
 // The block the list is read in, which is then the window its lines are
-// read back through; the room a line cut by a block's end is gathered in;
-// and the origin line.
+// read back through, and the room a line is gathered in.
 #if defined(QN2AREAS_DOS)
 constexpr std::size_t BlockSize = 1024;
 #else
@@ -14,7 +13,6 @@ constexpr std::size_t BlockSize = std::size_t { 64 } * 1024;
 #endif
 char Block[BlockSize];
 char LineRoom[OldLineCapacity];
-char OriginRoom[OldLineCapacity];
 
 constexpr ListCount MostIndexed = ~std::uint32_t { 0 };
 
@@ -91,8 +89,8 @@ void OldListFile::TakeLine()
         if (index != nullptr && !index->AddComment(static_cast<std::uint32_t>(start)))
             Summary.Full = true;
     } else if (l.Kind == OldLineKind::Origin) {
-        std::memcpy(OriginRoom, text.data(), text.size());
-        Summary.Origin = { OriginRoom, text.size() };
+        Summary.HasOrigin = true;
+        Summary.OriginAt = static_cast<std::uint32_t>(start);
     } else if (l.Kind == OldLineKind::Area) {
         ++Summary.Areas;
         if (!l.Words.empty())
@@ -102,7 +100,7 @@ void OldListFile::TakeLine()
         // Within a line of at most OldLineCapacity characters.
         auto within = [&text](std::string_view Part) { return static_cast<std::uint16_t>(Part.data() - text.data()); };
         OldArea area { static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(Number),
-            FingerprintOf(l.Tag.data(), l.Tag.size()), within(l.Tag), static_cast<std::uint16_t>(l.Tag.size()),
+            FingerprintOf(l.Tag), within(l.Tag), static_cast<std::uint16_t>(l.Tag.size()),
             within(l.Words), static_cast<std::uint16_t>(l.Words.size()) };
         if (!index->Add(area, l.Mark))
             Summary.Full = true;

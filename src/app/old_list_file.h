@@ -14,15 +14,18 @@
 // The longest old line read whole; a longer one comes cut.
 #if defined(QN2AREAS_DOS)
 constexpr std::size_t OldLineCapacity = 512;
+constexpr std::string_view OldLineCapacityText = "512";
 #else
 constexpr std::size_t OldLineCapacity = 4096;
+constexpr std::string_view OldLineCapacityText = "4,096";
 #endif
 
 // What the reading found.
 struct OldListSummary {
     ListCount Areas = 0;       // lines that are not blank, not comments and not the origin line
     ListCount Linked = 0;      // areas with words after their tags: links and flags
-    std::string_view Origin;   // the origin line, or empty
+    bool HasOrigin = false;    // and where its origin line starts (when indexed)
+    std::uint32_t OriginAt = 0;
     ListCount TooLongLine = 0; // the first line longer than OldLineCapacity, or 0
     bool Cut = false;          // the reading stopped at its limit, short of the list's end
     bool Full = false;         // more areas or comments than the index keeps (DOS)
@@ -37,7 +40,8 @@ public:
     bool Read(const NewList& List, const char* ListName, OldIndex* Into, ListCount Limit, RunFailure& Failure);
     // Reads on from where a reading cut at its limit stopped, to the end.
     bool ReadRest(RunFailure& Failure);
-    // The line that starts at At, without its line end.
+    // The line that starts at At, without its line end, in the window: it
+    // stays as it is until the list is read again.
     bool LineAt(std::uint32_t At, std::string_view& Line, RunFailure& Failure);
     // The Size bytes from At on, which the reading found there.
     IoStatus TextAt(std::uint32_t At, std::size_t Size, std::string_view& Text);

@@ -411,4 +411,48 @@ TEST_F(Run, NothingPastACtrlZTakesAnOldArea)
     EXPECT_EQ(file.Stdout, one.Stdout);
 }
 
+// The new list holds no line longer than qn2areas reads (4,096
+// characters, 512 on DOS): a kept area whose line would be longer, from a
+// longer path or from links merged from two old lines, refuses the run,
+// and no link is ever cut off.
+TEST_F(Run, NoLineLongerThanAListMayHoldIsWritten)
+{
+    const std::size_t most = RunsUnderDos() ? 512 : 4096;
+    auto links = [](int From, int Count) {
+        std::string words;
+        for (int i = From; i < From + Count; ++i)
+            words.append(words.empty() ? "" : " ").append("1:2/").append(std::to_string(i));
+        return words;
+    };
+    // One old line a little short of the limit, which a long path makes
+    // too long.
+    std::string words = links(100, static_cast<int>(most / 8) - 3);
+    std::string old = Header + "C:\\A LONG.ECHO " + words + "\r\n";
+    ASSERT_LE(old.size() - Header.size() - 2, most);
+    std::string path = "c:\\" + std::string(100, 'p');
+    WriteFile(Dir / "QN.BBS", path + "  LONG.ECHO  msg\r\n");
+    WriteFile(Dir / "AREAS.BBS", old);
+    std::size_t length = path.size() + 1 + 9 + 1 + words.size() + 1;
+    ASSERT_GT(length, most);
+    char n[32];
+    std::snprintf(n, sizeof n, "%zu,%03zu", length / 1000, length % 1000);
+    const std::string tail = most == 512 ? "512" : "4,096";
+    std::string message = "AREAS.BBS: area LONG.ECHO would take a line of ";
+    message.append(length >= 1000 ? n : std::to_string(length)).append(" characters, more than the ").append(tail);
+    ExpectFailure(Convert({ "--keep-links", "QN.BBS" }), message.append(" a list may hold; AREAS.BBS was left as it was"));
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), old);
+
+    // Two old lines of one tag whose links, merged, would not fit.
+    int each = static_cast<int>(most / 10);
+    old = Header + "C:\\A TWICE " + links(100, each) + "\r\nC:\\B TWICE " + links(500, each) + "\r\n";
+    WriteFile(Dir / "QN.BBS", "c:\\a  TWICE  msg\r\n");
+    WriteFile(Dir / "AREAS.BBS", old);
+    RunResult r = Convert({ "--keep-links", "QN.BBS" });
+    EXPECT_EQ(r.Status, 1);
+    if (!RunsUnderDos()) { // which can't redirect standard error
+        EXPECT_NE(r.Stderr.find("AREAS.BBS: area TWICE would take a line of "), std::string::npos) << r.Stderr;
+    }
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), old);
+}
+
 } // namespace
