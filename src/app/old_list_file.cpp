@@ -50,7 +50,7 @@ bool OldListFile::ReadOn(ListCount Limit, RunFailure& Failure)
     }
     Summary.Cut = false;
     if (LastLine(Lines))
-        TakeLine();
+        End();
     return true;
 }
 
@@ -63,13 +63,8 @@ void OldListFile::Piece(const char* Text, std::size_t Size)
     TooLong = TooLong || kept < Size;
 }
 
+// A line read: what it is, and where it stands for the index.
 bool OldListFile::End()
-{
-    TakeLine();
-    return true;
-}
-
-void OldListFile::TakeLine()
 {
     std::string_view text(LineRoom, Used);
     Used = 0;
@@ -96,7 +91,7 @@ void OldListFile::TakeLine()
         if (!l.Words.empty())
             ++Summary.Linked;
         if (index == nullptr)
-            return;
+            return true;
         // Within a line of at most OldLineCapacity characters.
         auto within = [&text](std::string_view Part) { return static_cast<std::uint16_t>(Part.data() - text.data()); };
         OldArea area { static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(Number),
@@ -105,6 +100,7 @@ void OldListFile::TakeLine()
         if (!index->Add(area, l.Mark))
             Summary.Full = true;
     }
+    return true;
 }
 
 IoStatus OldListFile::FillWindow(std::uint32_t At, std::size_t Least)

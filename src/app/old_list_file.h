@@ -57,7 +57,6 @@ private:
     bool ReadOn(ListCount Limit, RunFailure& Failure);
     void Piece(const char* Text, std::size_t Size) override;
     bool End() override;
-    void TakeLine();
     IoStatus FillWindow(std::uint32_t At, std::size_t Least);
 
     SourceFile File;
