@@ -111,14 +111,15 @@ for n in 5000 1000000; do
     printf 'on disk, %s areas, regeneration / dd conv=fsync: %s (goal at most 1.25)%s\n' "$n" "$1" "$(mark "$1" 1.25)"
 done
 
-# An old list of 100,000 lines of one tag, which the source lists once,
-# against 100,000 distinct areas that it lists.
+# An old list of 100,000 lines of one tag (with the same links, which
+# merge into one line), which the source lists once, against 100,000
+# distinct areas that it lists.
 if [ "$largest" -ge 100000 ]; then
     prepare "$work/keep" 100000 linked
     mkdir -p "$work/repeated"
     "$tools/make_area_list" 100000 > "$work/repeated/QN.BBS"
     printf 'c:\\bbs\\one  ONE.ECHO  msg\r\n' >> "$work/repeated/QN.BBS"
-    awk 'NR <= 3 { print; next } { print "C:\\BBS\\ONE ONE.ECHO 1:2/" NR "\r" }' "$work/keep/AREAS.BBS" \
+    awk 'NR <= 3 { print; next } { print "C:\\BBS\\ONE ONE.ECHO 1:2/3 1:2/4\r" }' "$work/keep/AREAS.BBS" \
         > "$work/repeated/OLD.BBS"
     # Each run finds the old list again, not the one the last run made.
     keep_repeated() { cp "$1/OLD.BBS" "$1/AREAS.BBS" && keep_links "$1"; }
