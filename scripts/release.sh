@@ -3,7 +3,8 @@
 # committed HEAD, and prints the paths it made, one a line:
 #   qn2areas-VERSION.tar.gz         the source, as git archive gives it
 #   qn2areas_VERSION_amd64.deb      the Debian package
-#   qn2areas-VERSION-win64.zip      qn2areas.exe with its texts, CR LF
+#   qn2areas-VERSION-win64.zip      qn2areas.exe with its texts, CR LF; the
+#                                   README is the users' (doc/readme.txt)
 #   dos/QN2AREAS.ZIP                a FreeDOS package (8.3 names, ASCII, CR LF)
 #   SHA256SUMS                      for all of the above, as sha256sum -c reads
 # The same commit gives the same bytes, wherever and whenever it is built:
@@ -65,7 +66,7 @@ cmake --build "$work/windows" -j "$(nproc)" >/dev/null
 win=$work/win/$name
 mkdir -p "$win/samples"
 x86_64-w64-mingw32-strip -o "$win/qn2areas.exe" "$work/windows/qn2areas.exe"
-crlf README.md > "$win/README.txt"
+crlf doc/readme.txt > "$win/README.txt"
 crlf LICENSE > "$win/LICENSE.txt"
 manual_text | sed 's/$/\r/' > "$win/qn2areas.txt"
 cp samples/QN.BBS "$win/samples/QN.BBS"
@@ -78,7 +79,7 @@ cmake --build "$work/dos" -j "$(nproc)" >/dev/null
 dos=$work/dospkg
 mkdir -p "$dos/APPINFO" "$dos/BIN" "$dos/DOC/QN2AREAS"
 cp "$work/dos/QN2AREAS.EXE" "$dos/BIN/QN2AREAS.EXE"
-ascii_crlf README.md > "$dos/DOC/QN2AREAS/README.TXT"
+crlf doc/readme.txt > "$dos/DOC/QN2AREAS/README.TXT"
 ascii_crlf LICENSE > "$dos/DOC/QN2AREAS/LICENSE.TXT"
 manual_text | ascii_crlf /dev/stdin > "$dos/DOC/QN2AREAS/QN2AREAS.TXT"
 cp samples/QN.BBS "$dos/DOC/QN2AREAS/QN.BBS"

@@ -162,6 +162,7 @@ debian_package() {
     dpkg-deb --info "$deb" | grep -E 'Package|Version|Depends'
     # The completion, the README and the sample list ship with the program.
     for shipped in usr/share/bash-completion/completions/qn2areas usr/share/doc/qn2areas/README.md.gz \
+        usr/share/doc/qn2areas/readme.txt \
         usr/share/doc/qn2areas/examples/QN.BBS; do
         if ! dpkg-deb -c "$deb" | grep -q " \./$shipped\$"; then
             echo "$deb lacks /$shipped" >&2
@@ -238,6 +239,9 @@ releases() {
     (cd "$releases/win" && unzip -q "$one/qn2areas-$version-win64.zip" && cd "qn2areas-$version" \
         && wine qn2areas.exe -q samples/QN.BBS)
     cmp "$releases/linux/AREAS.BBS" "$releases/win/qn2areas-$version/AREAS.BBS"
+    # Both downloads hand users their own README, with CR LF line ends.
+    sed 's/$/\r/' doc/readme.txt > "$releases/readme.txt"
+    cmp "$releases/readme.txt" "$releases/win/qn2areas-$version/README.txt"
     # DOS: every name 8.3 and upper-case, the LSM's fields, and the program run
     # from the unpacked package under DOSBox.
     if unzip -Z1 "$one/dos/QN2AREAS.ZIP" | grep -v -E '^([A-Z0-9_]{1,8}(\.[A-Z0-9_]{1,3})?/)*[A-Z0-9_]{1,8}(\.[A-Z0-9_]{1,3})?$'; then
@@ -254,6 +258,7 @@ releases() {
         echo "DOS texts with bytes past 7-bit ASCII (above)" >&2
         exit 1
     fi
+    cmp "$releases/readme.txt" "$releases/dos/DOC/QN2AREAS/README.TXT"
     (cd "$releases/dos/DOC/QN2AREAS" && "$top/tests/dos/dosbox-run" "$releases/dos/BIN/QN2AREAS.EXE" -q QN.BBS < /dev/null)
     cmp "$releases/linux/AREAS.BBS" "$releases/dos/DOC/QN2AREAS/AREAS.BBS"
     sed "s|$releases/one/qn2areas/||" "$releases/one/made.txt"
