@@ -162,7 +162,7 @@ debian_package() {
     dpkg-deb --info "$deb" | grep -E 'Package|Version|Depends'
     # The completion, the README and the sample list ship with the program.
     for shipped in usr/share/bash-completion/completions/qn2areas usr/share/doc/qn2areas/README.md.gz \
-        usr/share/doc/qn2areas/readme.txt \
+        usr/share/doc/qn2areas/readme.txt.gz \
         usr/share/doc/qn2areas/examples/QN.BBS; do
         if ! dpkg-deb -c "$deb" | grep -q " \./$shipped\$"; then
             echo "$deb lacks /$shipped" >&2
