@@ -24,7 +24,7 @@ constexpr std::size_t TagCapacity = 500, TagSlots = 512;
 #else
 constexpr std::size_t TagCapacity = std::size_t { 1 } << 16, TagSlots = std::size_t { 1 } << 17;
 #endif
-std::uint64_t TagKeys[TagCapacity];
+TagKey TagKeys[TagCapacity];
 TagLine TagLines[TagCapacity];
 TagSlot TagSlotRoom[TagSlots];
 
@@ -173,7 +173,7 @@ bool CheckAreasLeft(const Options& Run, OldListFile& Old, const ListState& State
 {
     if (Areas != 0 || !State.Exists || Run.Force)
         return true;
-    if (Old.Summary.Cut && !Old.ReadRest(Failure))
+    if (Old.Summary.Cut && !Old.ReadOn(~ListCount { 0 }, Failure))
         return false;
     ListCount oldAreas = Old.Summary.Areas;
     if (oldAreas == 0)
@@ -249,7 +249,8 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     ListState state;
     if (Failed(Failure, Run.Output.Text, LookUpNewList(list, Run.Output, state)))
         return result;
-    if (!CheckReplacedList(state, Run.Output, !Run.ToStandardOutput, Failure))
+    if (!CheckReplacedList(state, Run.Output, !Run.ToStandardOutput, Failure)
+        || (Run.Backup && !Run.ToStandardOutput && !CheckBackupName(Run.Output, Failure)))
         return result;
     SourceFile source;
     if (!OpenSourceList(source, Run.Source, Run.FromStandardInput, Failure))

@@ -74,7 +74,6 @@ LinkKeeper::LinkKeeper(OldListFile& Old_, OldIndex& Index_, const ListOut& To_, 
     , HeaderLines(HeaderLines_)
     , Words(OldListFile::FreeRoom())
 {
-    Counts.OldListRead = true;
 }
 
 bool LinkKeeper::WriteOut()

@@ -15,9 +15,8 @@
 #include "app/options.h"
 #include "platform/platform.h"
 
-// The largest block the conversion's text comes in: large blocks keep the
-// number of system calls small; a system with little memory, such as
-// DOS, sets a smaller size.
+// The largest block the conversion's text comes in; a system with little
+// memory, such as DOS, sets a smaller one.
 #if defined(QN2AREAS_BLOCK_SIZE)
 constexpr std::size_t ListBlockSize = QN2AREAS_BLOCK_SIZE;
 #else
@@ -57,7 +56,7 @@ public:
     // holds, the warnings for areas dropped, and what is still gathered.
     bool Finish();
 
-    KeptLinks Counts;
+    KeptLinks Counts { true };
 
 private:
     bool TakeLine(std::string_view Line);

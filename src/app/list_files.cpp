@@ -1,5 +1,8 @@
 #include "app/list_files.h"
 
+#include "platform/backup_name.h"
+#include "text/text_helpers.h"
+
 bool OpenSourceList(SourceFile& File, const FileName& Name, bool FromStandardInput, RunFailure& Failure)
 {
     return !Failed(Failure, Name.Text, FromStandardInput ? OpenStandardInput(File) : OpenSource(File, Name));
@@ -16,6 +19,17 @@ bool CheckReplacedList(const ListState& Old, const FileName& Name, bool Replacin
     if (Old.NotWritable != nullptr && Replacing)
         return !Failed(Failure, Name.Text, IoFailure("replace", Old.NotWritable));
     return true;
+}
+
+bool CheckBackupName(const FileName& Name, RunFailure& Failure)
+{
+    char backup[512];
+    std::string_view name = Name.Text;
+    std::size_t length = BackupNameOf(name.data(), name.size(), backup, sizeof backup);
+    bool own = length != 0 && SameButCase({ backup, length }, name);
+    if (own)
+        Refuse(Failure, { name, " is its own backup name, which --backup would replace; ", name, " was left as it was" });
+    return !own;
 }
 
 bool CreateTargetList(NewList& List, const FileName& Name, RunFailure& Failure)

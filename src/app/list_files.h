@@ -13,5 +13,8 @@ bool OpenSourceList(SourceFile& File, const FileName& Name, bool FromStandardInp
 // directory or that this user may not replace when Replacing.
 bool CheckReplacedList(const ListState& Old, const FileName& Name, bool Replacing, RunFailure& Failure);
 
+// Refuses a list whose backup name is its own ("-o LIST.BAK --backup").
+bool CheckBackupName(const FileName& Name, RunFailure& Failure);
+
 // Creates the new list that will replace the one List was looked up for.
 bool CreateTargetList(NewList& List, const FileName& Name, RunFailure& Failure);

@@ -28,11 +28,6 @@ bool OldListFile::Read(const NewList& List, const char* ListName, OldIndex* Into
     return ReadOn(Limit, Failure);
 }
 
-bool OldListFile::ReadRest(RunFailure& Failure)
-{
-    return ReadOn(~ListCount { 0 }, Failure);
-}
-
 bool OldListFile::ReadOn(ListCount Limit, RunFailure& Failure)
 {
     while (!Lines.Ended) {

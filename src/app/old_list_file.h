@@ -38,8 +38,8 @@ public:
     // reads it up to Limit bytes; with Into, its areas and kept comments go
     // there. False, with the failure kept, when it can't be read.
     bool Read(const NewList& List, const char* ListName, OldIndex* Into, ListCount Limit, RunFailure& Failure);
-    // Reads on from where a reading cut at its limit stopped, to the end.
-    bool ReadRest(RunFailure& Failure);
+    // Reads on from where the reading stopped, up to Limit bytes.
+    bool ReadOn(ListCount Limit, RunFailure& Failure);
     // The line that starts at At, without its line end, in the window: it
     // stays as it is until the list is read again.
     bool LineAt(std::uint32_t At, std::string_view& Line, RunFailure& Failure);
@@ -54,7 +54,6 @@ public:
     OldListSummary Summary;
 
 private:
-    bool ReadOn(ListCount Limit, RunFailure& Failure);
     void Piece(const char* Text, std::size_t Size) override;
     bool End() override;
     IoStatus FillWindow(std::uint32_t At, std::size_t Least);

@@ -2,7 +2,6 @@
 
 #include "text/text_helpers.h"
 
-#include <bit>
 #include <cstring>
 
 namespace {
@@ -43,22 +42,8 @@ std::uint64_t TagFingerprint(std::string_view Tag)
         h ^= h >> 29;
     }
     std::uint64_t last = 0;
-    std::size_t rest = Tag.size() - at;
-#if !defined(QN2AREAS_DOS) // where code must be small, the loop below
-    if (rest != 0 && Tag.size() >= 8) {
-        // The last eight characters, of which the ones not taken yet are
-        // kept: one load instead of a loop.
-        std::memcpy(&last, Tag.data() + Tag.size() - 8, 8);
-        if constexpr (std::endian::native == std::endian::little)
-            last >>= 8 * (8 - rest);
-        else
-            last &= ~std::uint64_t { 0 } >> (8 * (8 - rest));
-    } else
-#endif
-    {
-        for (std::size_t i = 0; i < rest; ++i)
-            last |= std::uint64_t { static_cast<unsigned char>(Tag[at + i]) } << (8 * i);
-    }
+    for (std::size_t i = at; i < Tag.size(); ++i)
+        last |= std::uint64_t { static_cast<unsigned char>(Tag[i]) } << (8 * (i - at));
     h = (h ^ UpperChars8(last)) * 0x9e3779b97f4a7c15u;
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdu;
@@ -68,8 +53,9 @@ std::uint64_t TagFingerprint(std::string_view Tag)
     return h != 0 ? h : 1;
 }
 
-std::uint32_t SeeTag(TagTable& t, std::uint64_t Key, std::uint64_t Line, bool& Full)
+std::uint32_t SeeTag(TagTable& t, std::uint64_t Fingerprint, std::uint64_t Line, bool& Full)
 {
+    auto Key = static_cast<TagKey>(Fingerprint);
     if (t.SlotsUsed == 0) {
         t.SlotsUsed = t.MaxSlots < FirstSlots ? t.MaxSlots : FirstSlots;
         for (std::size_t i = 0; i < t.SlotsUsed; ++i)

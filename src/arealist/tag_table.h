@@ -9,13 +9,16 @@
 #include <cstdint>
 #include <string_view>
 
-// DOS keeps everything in one 64 KiB segment: small numbers there.
+// DOS keeps everything in one 64 KiB segment: small numbers there, and 32
+// bits of each fingerprint, enough for the 500 tags it checks.
 #if defined(QN2AREAS_DOS)
 using TagSlot = std::uint16_t;
 using TagLine = std::uint16_t;
+using TagKey = std::uint32_t;
 #else
 using TagSlot = std::uint32_t;
 using TagLine = std::uint32_t;
+using TagKey = std::uint64_t;
 #endif
 
 // A 64-bit fingerprint of a tag, never 0. Tags that differ only in the
@@ -25,7 +28,7 @@ std::uint64_t TagFingerprint(std::string_view Tag);
 struct TagTable {
     // The caller owns all three: Capacity keys and lines, MaxSlots slots
     // (a power of two, more than Capacity).
-    std::uint64_t* Keys = nullptr; // the fingerprints, in the order they came
+    TagKey* Keys = nullptr; // the fingerprints, in the order they came
     TagLine* Lines = nullptr;      // the line each was first listed on
     TagSlot* Slots = nullptr;      // a tag's number + 1, or 0 for a free slot
     std::size_t Capacity = 0;
@@ -35,7 +38,7 @@ struct TagTable {
     std::size_t SlotsUsed = 0; // the slots in use now: a power of two, at most MaxSlots
 };
 
-// The line on which Key was first kept, or 0 after keeping it on Line now.
-// When the table is full, or Line is past what it holds, a new tag is not
-// kept and Full is set.
-std::uint32_t SeeTag(TagTable& t, std::uint64_t Key, std::uint64_t Line, bool& Full);
+// The line on which Fingerprint was first kept, or 0 after keeping it on
+// Line now. When the table is full, or Line is past what it holds, a new
+// tag is not kept and Full is set.
+std::uint32_t SeeTag(TagTable& t, std::uint64_t Fingerprint, std::uint64_t Line, bool& Full);

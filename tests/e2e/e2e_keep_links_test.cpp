@@ -206,6 +206,38 @@ TEST_F(Run, BackupKeepsTheReplacedList)
     EXPECT_EQ(Names(Dir / "SUB"), (std::set<std::string> { "NEW.LST" }));
 }
 
+// --backup and names of the user's own: a file named like the backup's
+// temporary is never touched, a backup that is a link of the list leaves
+// nothing behind, and a list whose backup name is its own is refused.
+TEST_F(Run, BackupLeavesEveryOtherNameAlone)
+{
+    WriteFile(Dir / "QN.BBS", Source);
+    WriteFile(Dir / "LIST.BAK", Linked);
+    RunResult own = Convert({ "--keep-links", "--backup", "-o", "LIST.BAK", "QN.BBS" });
+    ExpectFailure(own, "LIST.BAK is its own backup name, which --backup would replace; LIST.BAK was left as it was");
+    EXPECT_EQ(ReadFile(Dir / "LIST.BAK"), Linked);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "LIST.BAK", "QN.BBS" }));
+    if (RunsUnderDos())
+        return; // no name of more than one dot, no links
+    fs::remove(Dir / "LIST.BAK");
+    WriteFile(Dir / "AREAS.BBS", Linked);
+    WriteFile(Dir / "AREAS.BAK.new", "the user's own\r\n");
+    EXPECT_EQ(Convert({ "--keep-links", "--backup", "QN.BBS" }).Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BAK.new"), "the user's own\r\n");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BAK"), Linked);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BAK", "AREAS.BAK.new", "AREAS.BBS", "QN.BBS" }));
+    if (RunsUnderLauncher())
+        return;
+    fs::remove(Dir / "AREAS.BAK.new");
+    fs::remove(Dir / "AREAS.BAK");
+    WriteFile(Dir / "AREAS.BBS", Linked);
+    fs::create_hard_link(Dir / "AREAS.BBS", Dir / "AREAS.BAK");
+    EXPECT_EQ(Convert({ "--keep-links", "--backup", "QN.BBS" }).Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Regenerated);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BAK"), Linked);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BAK", "AREAS.BBS", "QN.BBS" }));
+}
+
 TEST_F(Run, BackupOfALinkedListIsBesideTheFileItLeadsTo)
 {
     if (RunsUnderLauncher())

@@ -176,15 +176,15 @@ bool UnnamedNotSupported(int error)
 // A fresh temporary name beside the final path: ".AREAS.BBS." and six
 // random letters and digits. Returns false, with errno set, when the
 // system has no random numbers to give.
-bool FreshTemporaryName(NewList& f)
+bool FreshNameBeside(const std::string& Final, std::string& Name)
 {
     static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     unsigned char random[6];
     if (getrandom(random, sizeof random, 0) != sizeof random)
         return false;
-    f.TempPath = TemporaryPrefix(f.FinalPath);
+    Name = TemporaryPrefix(Final);
     for (unsigned char r : random)
-        f.TempPath += Letters[r % (sizeof Letters - 1)];
+        Name += Letters[r % (sizeof Letters - 1)];
     return true;
 }
 
@@ -194,7 +194,7 @@ bool NameUnnamed(NewList& f, int& error)
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", f.Handle);
     for (unsigned attempt = 0; attempt < FreshNameAttempts; ++attempt) {
-        if (!FreshTemporaryName(f))
+        if (!FreshNameBeside(f.FinalPath, f.TempPath))
             break;
         // A link never replaces an existing name, so nothing can be there
         // before us.
@@ -348,7 +348,7 @@ IoStatus CreateNewList(NewList& List, unsigned Attempt, bool& Taken)
         if (!UnnamedNotSupported(errno))
             return FailCreate(List, errno);
     }
-    if (!FreshTemporaryName(List))
+    if (!FreshNameBeside(List.FinalPath, List.TempPath))
         return Fail("create", errno);
     // O_EXCL: a new name that no existing file or link can take. The name
     // is given to the signal handler only once the file has it.
@@ -391,8 +391,11 @@ int MakeBackup(const NewList& f)
 {
     std::string backup(f.FinalPath.size() + 5, '\0');
     backup.resize(BackupNameOf(f.FinalPath.data(), f.FinalPath.size(), backup.data(), backup.size()));
-    std::string fresh = backup + ".new";
-    unlink(fresh.c_str());
+    // Made under a fresh name that no file of the user's can have; a list
+    // whose backup name would be its own has none it could keep.
+    std::string fresh;
+    if (backup == f.FinalPath || !FreshNameBeside(backup, fresh))
+        return backup == f.FinalPath ? EINVAL : errno;
     if (link(f.FinalPath.c_str(), fresh.c_str()) != 0) {
         if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP && errno != EOPNOTSUPP)
             return errno;
@@ -418,12 +421,10 @@ int MakeBackup(const NewList& f)
             return error;
         }
     }
-    if (rename(fresh.c_str(), backup.c_str()) != 0) {
-        int error = errno;
-        unlink(fresh.c_str());
-        return error;
-    }
-    return 0;
+    // A link of the list as its backup takes no rename: the fresh name goes anyway.
+    int error = rename(fresh.c_str(), backup.c_str()) != 0 ? errno : 0;
+    unlink(fresh.c_str());
+    return error;
 }
 
 IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& NotSynced)

@@ -199,8 +199,11 @@ IoStatus MakeBackup(const NewList& List)
 {
     std::wstring backup(List.FinalPath.size() + 5, L'\0');
     backup.resize(BackupNameOf(List.FinalPath.data(), List.FinalPath.size(), backup.data(), backup.size()));
-    std::wstring fresh = backup + L".new";
-    DeleteFileW(fresh.c_str());
+    // Made under a fresh name that no file of the user's can have: one that
+    // is taken fails the link and the copy, and deletes nothing.
+    unsigned int random = 0;
+    rand_s(&random);
+    std::wstring fresh = backup + L"." + std::to_wstring(random) + L".new";
     if (!CreateHardLinkW(fresh.c_str(), List.FinalPath.c_str(), nullptr)
         && !CopyFileW(List.FinalPath.c_str(), fresh.c_str(), TRUE))
         return FailWindows("back up", GetLastError());
