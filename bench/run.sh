@@ -87,6 +87,7 @@ for n in 100 1000 5254 20000 100000 1000000; do
     [ "$quick" = --quick ] && runs=7
     prepare "$work/plain" "$n"
     prepare "$work/keep" "$n" linked
+    kept=$n
     set -- $(ratio "$runs" regenerate "$work/plain" copy "$work/plain")
     plain=$1 plainGoal=$(goal "$n" 1.0 1.25)
     if [ "$(wc -l < "$work/plain/AREAS.BBS")" -ne $((n + 3)) ]; then
@@ -116,6 +117,7 @@ done
 # distinct areas that it lists.
 if [ "$largest" -ge 100000 ]; then
     prepare "$work/keep" 100000 linked
+    kept=100000
     mkdir -p "$work/repeated"
     "$tools/make_area_list" 100000 > "$work/repeated/QN.BBS"
     printf 'c:\\bbs\\one  ONE.ECHO  msg\r\n' >> "$work/repeated/QN.BBS"
@@ -128,7 +130,7 @@ if [ "$largest" -ge 100000 ]; then
 fi
 
 set -- $(keep_links "$work/keep")
-awk -v kb="$2" 'BEGIN { printf "peak memory, --keep-links at 100,000 areas: %.1f MiB (goal at most 8 MiB)\n", kb / 1024 }'
+awk -v kb="$2" -v n="$kept" 'BEGIN { printf "peak memory, --keep-links at %d areas: %.1f MiB (goal at most 8 MiB at 100000)\n", n, kb / 1024 }'
 if [ "$quick" != --quick ]; then
     "$tools/make_area_list" 10000000 > "$work/plain/QN.BBS"
     rm -f "$work/plain/AREAS.BBS"
