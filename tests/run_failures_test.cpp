@@ -12,7 +12,8 @@
 
 namespace {
 
-const std::string Title = "\r\n# Convert QN.BBS to AREAS.BBS\r\n\r\n";
+// Console lines end in LF on Linux, where these tests run.
+const std::string Title = "\n# Convert QN.BBS to AREAS.BBS\n\n";
 
 int RunWith(std::vector<std::string> args)
 {
@@ -49,19 +50,19 @@ TEST(RunFailures, NothingIsCommittedAndTheFirstFailureIsReported)
 {
     const std::string large = LargeSource();
     const std::string longLine = "a  A  " + std::string(200, 'x') + "\r\n" + large;
-    const std::string noSpace = "qn2areas: cannot write AREAS.BBS: No space left on device\r\n";
+    const std::string noSpace = "qn2areas: cannot write AREAS.BBS: No space left on device\n";
     const FailureCase cases[] = {
         { "the header's write", large, 1, 0, false, false, noSpace },
         { "a write in the middle", large, 2, 0, false, false, noSpace },
         { "the last write", large, 3, 0, false, false, noSpace },
         { "the only write of a small list", "a  A\r\n", 1, 0, false, false, noSpace },
         { "putting the list in place", "a  A\r\n", 0, 0, true, false,
-            "qn2areas: cannot replace AREAS.BBS: Device or resource busy\r\n" },
-        { "a read", large, 0, 0, false, true, "qn2areas: cannot read QN.BBS: Input/output error\r\n" },
+            "qn2areas: cannot replace AREAS.BBS: Device or resource busy\n" },
+        { "a read", large, 0, 0, false, true, "qn2areas: cannot read QN.BBS: Input/output error\n" },
         // The warning fails first; the list's write that would fail later
         // is never reached, and the one report is of standard error.
         { "a warning, before a write would fail", longLine, 2, 1, false, false,
-            "qn2areas: cannot write standard error: Broken pipe\r\n" },
+            "qn2areas: cannot write standard error: Broken pipe\n" },
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,7 +98,7 @@ TEST(RunFailures, ALargeListIsCommittedWhenEveryWriteSucceeds)
     // core a part, of at least 64 KiB of the source a write.
     EXPECT_GE(Memory.ListWrites, 3);
     EXPECT_LE(Memory.ListWrites, 1 + static_cast<int>(Memory.Source.size() / (std::size_t { 64 } * 1024)));
-    EXPECT_EQ(Memory.Stdout, Title + "Done!\r\n");
+    EXPECT_EQ(Memory.Stdout, Title + "Done!\n");
     EXPECT_EQ(Memory.Stderr, "");
     EXPECT_EQ(Memory.List.substr(0, 3), ";\r\n");
     EXPECT_EQ(Memory.List.substr(Memory.List.size() - 2), "\r\n");
@@ -120,7 +121,7 @@ TEST(RunMessages, LongMessagesAreWrittenInWholeCharacters)
         EXPECT_LT(static_cast<unsigned char>(chunk.back()), 0xC0) << "a write ends with a character's first byte";
     }
     EXPECT_EQ(Memory.Stderr.substr(0, 27), "qn2areas: unknown option --");
-    EXPECT_NE(Memory.Stderr.find(name.substr(2) + "\r\n"), std::string::npos);
+    EXPECT_NE(Memory.Stderr.find(name.substr(2) + "\n"), std::string::npos);
 }
 
 // On a terminal that shows UTF-8, bytes of a name that are no text are
@@ -133,7 +134,7 @@ TEST(RunMessages, BytesThatAreNoTextShowAsQuestionMarksOnATerminal)
         Memory.StderrIsTerminal = terminal;
         EXPECT_EQ(RunWith({ name }), 2);
         std::string shown = terminal ? "--caf\xC3\xA9-?" "?-\xE2\x82\xAC" : name;
-        EXPECT_EQ(Memory.Stderr.substr(0, 25 + shown.size() + 2), "qn2areas: unknown option " + shown + "\r\n")
+        EXPECT_EQ(Memory.Stderr.substr(0, 25 + shown.size() + 1), "qn2areas: unknown option " + shown + "\n")
             << terminal;
     }
 }

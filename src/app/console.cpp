@@ -2,11 +2,20 @@
 
 namespace {
 
+// The program's texts end their lines in CR LF, as Windows and DOS want;
+// elsewhere their CR is left out.
+#if defined(_WIN32) || defined(QN2AREAS_DOS)
+constexpr bool ConsoleCr = true;
+#else
+constexpr bool ConsoleCr = false;
+#endif
+
 // A message is gathered in one buffer and written at once, so that it
-// reaches standard error whole; a longer one leaves in several writes,
-// each cut where a UTF-8 character starts, so that a console that shows
-// each write on its own never sees half a character.
+// reaches its stream whole; a longer one leaves in several writes, each
+// cut where a UTF-8 character starts, so that a console that shows each
+// write on its own never sees half a character.
 struct MessageOut {
+    Stream To = Stream::Error;
     char Buffer[512];
     std::size_t Used = 0;
     IoStatus Status;
@@ -14,7 +23,7 @@ struct MessageOut {
     void Flush(std::size_t Size)
     {
         if (Size != 0 && !Status.Failed())
-            Status = WriteStream(Stream::Error, Buffer, Size);
+            Status = WriteStream(To, Buffer, Size);
         for (std::size_t i = Size; i < Used; ++i)
             Buffer[i - Size] = Buffer[i];
         Used -= Size;
@@ -99,16 +108,15 @@ struct MessageOut {
         Add(s.substr(plain));
     }
 
+    // Adds a text of the program's own (AddShown writes a name's out).
     void Add(std::string_view s)
     {
-        while (!s.empty()) {
+        for (char c : s) {
+            if (c == '\r' && !ConsoleCr)
+                continue;
             if (Used == sizeof Buffer)
                 FlushWholeCharacters();
-            std::size_t n = s.size() < sizeof Buffer - Used ? s.size() : sizeof Buffer - Used;
-            for (std::size_t i = 0; i < n; ++i)
-                Buffer[Used + i] = s[i];
-            Used += n;
-            s.remove_prefix(n);
+            Buffer[Used++] = c;
         }
     }
 };
@@ -117,12 +125,11 @@ struct MessageOut {
 
 IoStatus WriteOutput(std::string_view Text)
 {
-    return WriteStream(Stream::Output, Text.data(), Text.size());
-}
-
-IoStatus CloseOutput()
-{
-    return CloseOutputStream();
+    MessageOut out;
+    out.To = Stream::Output;
+    out.Add(Text);
+    out.Flush(out.Used);
+    return out.Status;
 }
 
 IoStatus WriteMessage(std::initializer_list<std::string_view> Pieces, std::initializer_list<std::string_view> More)

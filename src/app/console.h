@@ -1,5 +1,6 @@
 // The console: standard output for the run's messages, standard error for
-// warnings and the report of a failure. Every line ends in CR LF. Each
+// warnings and the report of a failure. Every line ends as the system's
+// console lines do: in CR LF on Windows and DOS, in LF elsewhere. Each
 // write returns what became of it; the run decides what follows.
 #pragma once
 
@@ -13,9 +14,6 @@ constexpr const char* StderrName = "standard error";
 
 // Writes Text to standard output.
 IoStatus WriteOutput(std::string_view Text);
-
-// The final close of standard output.
-IoStatus CloseOutput();
 
 // Writes "qn2areas: ", the pieces and a line end to standard error, and
 // then More as it stands, in as few writes as the message allows.

@@ -50,9 +50,7 @@ inline Fingerprint FingerprintOf(std::string_view Tag)
 class OldIndex {
 public:
     // The areas DOS keeps: its table holds them with their comments.
-#if defined(QN2AREAS_DOS)
     static constexpr std::size_t MostAreas = 2000;
-#endif
 
     // An empty index; false where there is no memory for one (DOS).
     bool Start();

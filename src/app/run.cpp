@@ -91,7 +91,7 @@ bool Show(RunFailure& Failure, std::initializer_list<std::string_view> Texts)
 int EndRun(RunFailure& Failure, bool UsedStdout = true)
 {
     if (UsedStdout)
-        Failed(Failure, StdoutName, CloseOutput());
+        Failed(Failure, StdoutName, CloseOutputStream());
     if (!Failure.Set())
         return 0;
     // Where standard error itself failed, there is nowhere left to say so;

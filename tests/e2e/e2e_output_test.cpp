@@ -62,6 +62,28 @@ TEST_F(Run, OutputHasEverySafetyOfAreasBbs)
     ExpectFailure(Convert({ "-o", "NONE/OUT.BBS", "QN.BBS" }), "cannot create NONE/OUT.BBS: No such file or directory");
 }
 
+// The console speaks as the system does: on Linux every line ends in LF
+// (under Wine and DOSBox in CR LF, which the other tests see), while the
+// list keeps its CR LF, on standard output too.
+TEST_F(Run, ConsoleLinesEndAsTheSystemsDo)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "the console of Windows and DOS ends its lines in CR LF";
+    WriteFile(Dir / "QN.BBS", "c:\\a  A\r\nc:\\notag\r\n");
+    RunOptions raw;
+    raw.RawConsole = true;
+    RunResult r = Convert({ "QN.BBS" }, raw);
+    EXPECT_EQ(r.Stdout, "\n# Convert QN.BBS to AREAS.BBS\n\nDone!\n");
+    EXPECT_EQ(r.Stderr, "qn2areas: QN.BBS: line 2: C:\\NOTAG has no area tag; readers skip such a line\n");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "C:\\A A \r\nC:\\NOTAG \r\n");
+    EXPECT_EQ(Convert({ "-q", "-o", "-", "QN.BBS" }, raw).Stdout, Header + "C:\\A A \r\nC:\\NOTAG \r\n");
+    for (const char* shown : { "--version", "--help", "--nope" }) {
+        r = Convert({ shown }, raw);
+        EXPECT_EQ((r.Stdout + r.Stderr).find('\r'), std::string::npos) << shown;
+        EXPECT_NE((r.Stdout + r.Stderr).find('\n'), std::string::npos) << shown;
+    }
+}
+
 TEST_F(Run, PreviewsTheNewListOnStandardOutput)
 {
     WriteFile(Dir / "QN.BBS", Source);

@@ -179,6 +179,17 @@ RunResult RunProgram(const std::vector<std::string>& Args, const RunOptions& Opt
         if (f.fd >= 0)
             close(f.fd);
     }
+    for (std::string* text : sinks) {
+        if (Options.RawConsole || RunsUnderLauncher())
+            break;
+        std::string ended;
+        for (std::size_t i = 0; i < text->size(); ++i) {
+            if ((*text)[i] == '\n' && (i == 0 || (*text)[i - 1] != '\r'))
+                ended += '\r';
+            ended += (*text)[i];
+        }
+        *text = ended;
+    }
     result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return result;

@@ -18,6 +18,10 @@ struct RunOptions {
     long FileSizeLimit = 0;         // when set, the largest file the program may write (RLIMIT_FSIZE)
     std::string Program;            // when set, run this copy of the program instead
     std::string StdinPath;          // when set, standard input comes from this file
+    // The native program ends its console lines in LF, Windows and DOS in
+    // CR LF: a lone LF it shows is given its CR, so that one expectation
+    // serves all three, unless the console's own bytes are asked for.
+    bool RawConsole = false;
     // When set, called with the program's process id once it has started,
     // while its output is still being gathered.
     std::function<void(int Pid)> WhileRunning;
