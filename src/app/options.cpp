@@ -185,10 +185,10 @@ CommandLine ReadCommandLine(int ArgCount, char** Args)
     if (r.OriginWord >= 0) {
         const char* text = ListTextOf(Args, r.OriginWord);
         if (text == nullptr)
-            return Wrong("--origin: the origin line must hold only characters of the DOS code page");
+            return Wrong("the origin line must hold only characters of the DOS code page");
         run.Origin = std::string_view(text + r.OriginSkip);
         if (const char* fault = OriginLineFault(run.Origin))
-            return Wrong("--origin: ", fault);
+            return Wrong(fault);
     }
     if (r.OutputWord >= 0) {
         const char* name = Args[r.OutputWord] + r.OutputSkip;

@@ -20,25 +20,25 @@ constexpr std::string_view Synopsis = "Usage: qn2areas [OPTION]... SOURCE\r\n";
 // A DOS command line can't quote: an option's text is one word there.
 #if defined(QN2AREAS_DOS)
 constexpr std::string_view OriginHelp =
-    "      --origin=TEXT  write TEXT first, as the system's origin line (\"MyBBS!Sysop\"),\r\n"
-    "                     for the readers that take the first line with a \"!\" as one;\r\n"
-    "                     DOS can't quote, so TEXT has no spaces here\r\n";
+    "      --origin=TEXT  write TEXT (\"MyBBS!Sysop\") first: the origin line of the\r\n"
+    "                     readers that take the first line with a \"!\" as one; DOS\r\n"
+    "                     can't quote, so TEXT has no spaces here\r\n";
 constexpr std::string_view Examples =
     "Examples:\r\n"
-    "  qn2areas QN.BBS                        convert QN.BBS into AREAS.BBS\r\n"
-    "  qn2areas --origin=MyBBS!Sysop QN.BBS   convert for msged, with an origin line\r\n"
-    "  qn2areas --keep-links QN.BBS           regenerate, keeping links and flags\r\n"
-    "  qn2areas -o NEW.BBS QN.BBS             write NEW.BBS, to compare before using it\r\n";
+    "  qn2areas QN.BBS                          convert QN.BBS into AREAS.BBS\r\n"
+    "  qn2areas --origin=MyBBS!Sysop QN.BBS     for msged: an origin line first\r\n"
+    "  qn2areas --keep-links QN.BBS             regenerate, keeping the links\r\n"
+    "  qn2areas --keep-links -o NEW.BBS QN.BBS  write NEW.BBS, to compare first\r\n";
 #else
 constexpr std::string_view OriginHelp =
-    "      --origin TEXT  write TEXT first, as the system's origin line (\"My BBS ! Sysop\"),\r\n"
-    "                     for the readers that take the first line with a \"!\" as one\r\n";
+    "      --origin TEXT  write TEXT (\"My BBS ! Sysop\") first: the origin line of\r\n"
+    "                     the readers that take the first line with a \"!\" as one\r\n";
 constexpr std::string_view Examples =
     "Examples:\r\n"
-    "  qn2areas QN.BBS                             convert QN.BBS into AREAS.BBS\r\n"
-    "  qn2areas --origin \"My BBS ! Sysop\" QN.BBS   convert for msged, with an origin line\r\n"
-    "  qn2areas --keep-links QN.BBS                regenerate, keeping links and flags\r\n"
-    "  qn2areas -o - QN.BBS | diff AREAS.BBS -     preview what a conversion would change\r\n";
+    "  qn2areas QN.BBS                                       convert into AREAS.BBS\r\n"
+    "  qn2areas --origin \"My BBS ! Sysop\" QN.BBS             for msged: origin line\r\n"
+    "  qn2areas --keep-links QN.BBS                          regenerate, with links\r\n"
+    "  qn2areas --keep-links -o - QN.BBS | diff AREAS.BBS -  preview the changes\r\n";
 #endif
 
 #if defined(_WIN32) || defined(QN2AREAS_DOS)
@@ -61,13 +61,13 @@ constexpr std::string_view HelpOptions =
     "      --backup       keep the list being replaced as AREAS.BAK\r\n"
     "      --keep-case    keep the letter case of the paths, for systems whose names\r\n"
     "                     have case; tags are still upper-cased\r\n"
-    "  -f, --force        convert a source that was refused (a NUL byte, UTF-16 text,\r\n"
-    "                     no areas over a list that has some), and drop what the old\r\n"
-    "                     list adds\r\n"
+    "  -f, --force        convert a source that was refused (a NUL byte, UTF-16\r\n"
+    "                     text, no areas over a list that has some), and drop what\r\n"
+    "                     the old list adds\r\n"
     "  -q, --quiet        no title, no \"Done!\" and no summary; warnings still show\r\n";
 constexpr std::string_view HelpEnd =
     "  -V, --version      show the version\r\n"
-    "  --                 take the next argument as SOURCE, even one starting with \"-\"\r\n"
+    "  --                 take the next argument as SOURCE, even one that starts \"-\"\r\n"
     "\r\n";
 constexpr std::string_view ExitHelp =
     "\r\n"

@@ -23,7 +23,7 @@ const char* OriginLineFault(std::string_view Text)
     // The "!" parts the system's name from the sysop's; a reader that
     // looks for the first line with a "!" must find it here, once.
     if (bangs != 1)
-        return "the origin line must hold exactly one \"!\", as in \"My BBS ! Sysop Name\"";
+        return "the origin line must hold exactly one \"!\", as in \"My BBS ! Sysop\"";
     if (Text.front() == '!')
         return "the origin line must not start with \"!\"";
     // Squish cuts a line from its first ";", as a comment.

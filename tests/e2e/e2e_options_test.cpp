@@ -26,12 +26,12 @@ std::string Refused(const std::string& message)
 
 std::string OriginRefused(const std::string& rule)
 {
-    return Refused("--origin: the origin line must " + rule);
+    return Refused("the origin line must " + rule);
 }
 
 TEST_F(Run, CommandLines)
 {
-    const std::string bangRule = "hold exactly one \"!\", as in \"My BBS ! Sysop Name\"";
+    const std::string bangRule = "hold exactly one \"!\", as in \"My BBS ! Sysop\"";
     const std::string startRule = "not start with \"%\", \"@\", \"-\", \"#\" or \"P \"";
     const std::string controls = "not hold control characters";
     const CommandCase cases[] = {
@@ -144,8 +144,11 @@ TEST_F(Run, HelpListsEveryOptionAndTouchesNothing)
         EXPECT_EQ(r.Stdout.rfind("Usage: qn2areas [OPTION]... SOURCE\r\n", 0), 0u) << r.Stdout;
         for (const char* word : { "-h, --help", "-V, --version", "  --  ", "\"-\" reads standard input",
                  "-o, --output FILE", "--origin", "--keep-links", "--backup", "--keep-case", "-f, --force",
-                 "-q, --quiet", "Examples:", "qn2areas -o ", "Exit status: 0", "1 a file", "2 the command line" })
+                 "-q, --quiet", "Examples:", "--keep-links -o ", "Exit status: 0", "1 a file", "2 the command line" })
             EXPECT_NE(r.Stdout.find(word), std::string::npos) << word;
+        // Every line fits an 80-column screen, with room for the cursor.
+        for (std::size_t at = 0, end; (end = r.Stdout.find("\r\n", at)) != std::string::npos; at = end + 2)
+            EXPECT_LE(end - at, 79u) << r.Stdout.substr(at, end - at);
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
         EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS" }));
     }
