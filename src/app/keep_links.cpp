@@ -11,7 +11,7 @@ namespace {
 
 // The text on its way out, and a line of the conversion's that its last
 // block cut. The words of an area, merged from each old line of its tag,
-// are gathered in OldListFile::FreeRoom.
+// are gathered in OldLineRoom, which the reading is done with.
 #if defined(QN2AREAS_DOS)
 constexpr std::size_t OutSize = 256;
 #else
@@ -72,7 +72,7 @@ LinkKeeper::LinkKeeper(OldListFile& Old_, OldIndex& Index_, const ListOut& To_, 
     , Index(Index_)
     , To(To_)
     , HeaderLines(HeaderLines_)
-    , Words(OldListFile::FreeRoom())
+    , Words(OldLineRoom)
 {
 }
 

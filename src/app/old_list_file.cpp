@@ -5,18 +5,19 @@
 namespace {
 
 // The block the list is read in, which is then the window its lines are
-// read back through, and the room a line is gathered in.
+// read back through.
 #if defined(QN2AREAS_DOS)
 constexpr std::size_t BlockSize = 1024;
 #else
 constexpr std::size_t BlockSize = std::size_t { 64 } * 1024;
 #endif
 char Block[BlockSize];
-char LineRoom[OldLineCapacity];
 
 constexpr ListCount MostIndexed = ~std::uint32_t { 0 };
 
 } // namespace
+
+char OldLineRoom[OldLineCapacity];
 
 bool OldListFile::Read(const NewList& List, const char* ListName, OldIndex* Into, ListCount Limit, RunFailure& Failure)
 {
@@ -53,7 +54,7 @@ void OldListFile::Piece(const char* Text, std::size_t Size)
 {
     std::size_t room = OldLineCapacity - Used;
     std::size_t kept = Size < room ? Size : room;
-    std::memcpy(LineRoom + Used, Text, kept);
+    std::memcpy(OldLineRoom + Used, Text, kept);
     Used += kept;
     TooLong = TooLong || kept < Size;
 }
@@ -61,7 +62,7 @@ void OldListFile::Piece(const char* Text, std::size_t Size)
 // A line read: what it is, and where it stands for the index.
 bool OldListFile::End()
 {
-    std::string_view text(LineRoom, Used);
+    std::string_view text(OldLineRoom, Used);
     Used = 0;
     ++Number;
     if (TooLong && Summary.TooLongLine == 0)
@@ -137,11 +138,6 @@ IoStatus OldListFile::TextAt(std::uint32_t At, std::size_t Size, std::string_vie
     }
     Text = { Block + (At - WindowStart), Size };
     return {};
-}
-
-char* OldListFile::FreeRoom()
-{
-    return LineRoom;
 }
 
 void OldListFile::Close()

@@ -20,6 +20,10 @@ constexpr std::size_t OldLineCapacity = 4096;
 constexpr std::string_view OldLineCapacityText = "4,096";
 #endif
 
+// The room a line of the old list is gathered in while it is read, free
+// once the reading is done.
+extern char OldLineRoom[OldLineCapacity];
+
 // What the reading found.
 struct OldListSummary {
     ListCount Areas = 0;       // lines that are not blank, not comments and not the origin line
@@ -46,9 +50,6 @@ public:
     // The Size bytes from At on, which the reading found there.
     IoStatus TextAt(std::uint32_t At, std::size_t Size, std::string_view& Text);
     void Close();
-    // The room the reading gathered lines in, OldLineCapacity bytes, free
-    // for the caller's own use once the reading is done.
-    static char* FreeRoom();
 
     const char* Name = "";
     OldListSummary Summary;

@@ -142,16 +142,23 @@ TEST_F(Run, AFailingStandardOutputFailsAPreviewButNotAQuietRun)
 
 TEST_F(Run, APreviewIntoAClosedPipeEndsAsFiltersDo)
 {
-    if (RunsUnderLauncher())
-        GTEST_SKIP() << "POSIX pipes and signals";
+    if (RunsUnderDos())
+        GTEST_SKIP() << "DOS has no pipes";
     WriteFile(Dir / "QN.BBS", Source);
     WriteFile(Dir / "AREAS.BBS", OldList);
     RunOptions options;
     options.StdoutToClosedPipe = true;
     RunResult r = Convert({ "-o", "-", "QN.BBS" }, options);
-    // SIGPIPE, as other filters end; or, where the caller ignores it, the
-    // failed write, reported.
-    if (r.Signal != 0) {
+    // SIGPIPE, as other filters end; the Windows program ends quietly with
+    // the status a shell shows for it; or, where the caller ignores
+    // SIGPIPE, the failed write, reported.
+    if (RunsUnderLauncher()) {
+        EXPECT_EQ(r.Status, 141);
+        EXPECT_EQ(r.Stderr, "");
+        r = Convert({ "--help" }, options);
+        EXPECT_EQ(r.Status, 141);
+        EXPECT_EQ(r.Stderr, "");
+    } else if (r.Signal != 0) {
         EXPECT_EQ(r.Signal, SIGPIPE);
     } else {
         EXPECT_EQ(r.Status, 1);

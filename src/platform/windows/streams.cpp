@@ -47,6 +47,9 @@ IoStatus WriteStream(Stream s, const char* Data, std::size_t Size)
         unsigned chunk = Size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(Size);
         errno = 0;
         int n = _write(fd, Data, chunk);
+        // A pipe whose reader is gone ends the run quietly, as SIGPIPE does elsewhere.
+        if (DWORD e = GetLastError(); n < 0 && s == Stream::Output && (e == ERROR_BROKEN_PIPE || e == ERROR_NO_DATA || e == ERROR_PIPE_NOT_CONNECTED))
+            ExitProcess(141);
         if (n <= 0)
             return IoFailure("write", std::strerror(n < 0 && errno != 0 ? errno : ENOSPC));
         Data += n;
