@@ -154,6 +154,11 @@ manual() {
         exit 1
     fi
     man -l man/qn2areas.1 >/dev/null
+    # Its text, as the downloads carry it, fits 79 columns.
+    if groff -man -Tascii -P-cbou man/qn2areas.1 | awk 'length > 79 { print; wide = 1 } END { exit !wide }'; then
+        echo "man/qn2areas.1: lines wider than 79 columns (above)" >&2
+        exit 1
+    fi
     echo "man/qn2areas.1: no warnings"
 }
 
