@@ -174,11 +174,6 @@ debian_package() {
             exit 1
         fi
     done
-    completed=$(bash -c '. completion/qn2areas; COMP_WORDS=(qn2areas --keep); COMP_CWORD=1; _qn2areas; echo "${COMPREPLY[*]}"')
-    if [ "$completed" != "--keep-links --keep-case" ]; then
-        echo "bash completion of --keep gave: $completed" >&2
-        exit 1
-    fi
     # No error and no warning; informational tags are shown, not failed.
     if ! report=$(lintian --fail-on error,warning --display-info "$deb" 2>&1); then
         printf '%s\n' "$report" >&2

@@ -1,5 +1,7 @@
 #include "app/convert.h"
 
+#include <iterator>
+
 #include "app/console.h"
 #include "app/list_files.h"
 #include "app/old_list_file.h"
@@ -266,7 +268,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     }
 
     ListOut writer { Run.ToStandardOutput ? nullptr : &list, &Run, &Failure };
-    LinkKeeper keeper(old, index, writer, 3 + (origin.empty() ? 0 : 1));
+    LinkKeeper keeper(old, index, writer, static_cast<int>(std::size(AreasHeader)) + (origin.empty() ? 0 : 1));
     ListCount areas = 0;
     bool converted = ConvertInto(Run, source, writer, keeping ? &keeper : nullptr, origin, areas, Failure);
     if (converted && CheckAreasLeft(Run, old, state, areas, Failure)) {

@@ -45,9 +45,9 @@ bool IndexOldList(OldListFile& Old, OldIndex& Index, const NewList& List, const 
         return false;
     const OldListSummary& s = Old.Summary;
     if (s.TooLongLine != 0) {
-        char line[24];
+        char line[24], most[32];
         Refuse(Failure, { name, ": line ", Decimal(s.TooLongLine, line), " is longer than ",
-                            OldLineCapacityText, " characters, more than --keep-links keeps; ", name,
+                            Grouped(OldLineCapacity, most), " characters, more than --keep-links keeps; ", name,
                             " was left as it was" });
         return false;
     }
@@ -183,7 +183,7 @@ bool LinkKeeper::KeepArea(std::string_view Line)
     bool looked = Index.ForEachWith(FingerprintOf(tag), [&](std::size_t i) {
         OldArea area = Index.AreaAt(i);
         std::string_view text;
-        if (Failed(*To.Failure, Old.Name, Old.TextAt(area.At, std::size_t { area.WordsAt } + area.WordsSize, text)))
+        if (!Old.TextAt(area.At, std::size_t { area.WordsAt } + area.WordsSize, text, *To.Failure))
             return false;
         if (!SameButCase(text.substr(area.TagAt, area.TagSize), tag))
             return true;
@@ -217,10 +217,11 @@ bool LinkKeeper::KeepArea(std::string_view Line)
     // The list must hold no line longer than it reads.
     std::size_t length = (kept != 0 ? 1 : 0) + path.size() + tag.size() + 2 + WordsUsed + WordsLost;
     if (length > OldLineCapacity) {
-        char n[32];
+        char n[32], most[32];
         Refuse(*To.Failure, { Old.Name, ": area ", tag, " would take a line of ", Grouped(length, n),
-                                " characters, more than the ", OldLineCapacityText, " a list may hold; ", Old.Name,
-                                " was left as it was" });
+                                " characters, more than the ", Grouped(OldLineCapacity, most), " a list may hold; ",
+                                To.List != nullptr ? Old.Name : "",
+                                To.List != nullptr ? " was left as it was" : "the list on standard output ends there" });
         return false;
     }
     auto base = [](char Mark) -> std::string_view { return Mark == '$' ? "Squish" : Mark == '!' ? "JAM" : "*.MSG"; };
@@ -275,7 +276,6 @@ bool LinkKeeper::Finish()
         std::string_view text;
         ok = Old.LineAt(Index.CommentAt(i), text, *To.Failure) && EmitLine(text);
     }
-    Old.Close();
     if (ok && OutUsed != 0)
         ok = WriteOut();
     OutUsed = 0;

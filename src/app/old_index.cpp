@@ -90,12 +90,11 @@ void OldIndex::Sort()
         to = was;
         Work += Areas;
     }
-    constexpr OrderKey Number = (OrderKey { 1 } << NumberBits) - 1;
     for (std::size_t k = 1; k < Areas; ++k) {
         OrderKey a = KeyAt(k - 1), b = KeyAt(k);
         if (a >> NumberBits == b >> NumberBits) {
             for (OrderKey key : { a, b })
-                SetItem(Flags, static_cast<std::size_t>(key & Number), static_cast<std::uint8_t>(FlagsOf(key & Number) | Shared));
+                SetItem(Flags, static_cast<std::size_t>(key & NumberMask), static_cast<std::uint8_t>(FlagsOf(key & NumberMask) | Shared));
         }
     }
 }

@@ -98,7 +98,7 @@ public:
             if (key >> NumberBits != Tag)
                 break;
             ++Work;
-            auto i = static_cast<std::size_t>(key & ((OrderKey { 1 } << NumberBits) - 1));
+            auto i = static_cast<std::size_t>(key & NumberMask);
             Next = i + 1;
             if (!Visit(i))
                 return false;
@@ -114,6 +114,7 @@ private:
     static constexpr std::uint8_t Taken = 1;  // a new area took its line
     static constexpr std::uint8_t Shared = 2; // another area has its fingerprint
     static constexpr std::uint8_t Squish = 4, Jam = 8; // its base mark
+    static constexpr OrderKey NumberMask = (OrderKey { 1 } << NumberBits) - 1; // a key's record number
 
     // The index's parts, each an array of items: the records, their keys
     // sorted by fingerprint, the room a pass of the sort moves the keys

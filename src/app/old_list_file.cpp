@@ -129,15 +129,12 @@ bool OldListFile::LineAt(std::uint32_t At, std::string_view& Line, RunFailure& F
     }
 }
 
-IoStatus OldListFile::TextAt(std::uint32_t At, std::size_t Size, std::string_view& Text)
+bool OldListFile::TextAt(std::uint32_t At, std::size_t Size, std::string_view& Text, RunFailure& Failure)
 {
-    if (At < WindowStart || At - WindowStart + Size > WindowLength) {
-        IoStatus read = FillWindow(At, Size);
-        if (read.Failed())
-            return read;
-    }
+    if ((At < WindowStart || At - WindowStart + Size > WindowLength) && Failed(Failure, Name, FillWindow(At, Size)))
+        return false;
     Text = { Block + (At - WindowStart), Size };
-    return {};
+    return true;
 }
 
 void OldListFile::Close()

@@ -14,10 +14,8 @@
 // The longest old line read whole; a longer one comes cut.
 #if defined(QN2AREAS_DOS)
 constexpr std::size_t OldLineCapacity = 512;
-constexpr std::string_view OldLineCapacityText = "512";
 #else
 constexpr std::size_t OldLineCapacity = 4096;
-constexpr std::string_view OldLineCapacityText = "4,096";
 #endif
 
 // The room a line of the old list is gathered in while it is read, free
@@ -47,8 +45,9 @@ public:
     // The line that starts at At, without its line end, in the window: it
     // stays as it is until the list is read again.
     bool LineAt(std::uint32_t At, std::string_view& Line, RunFailure& Failure);
-    // The Size bytes from At on, which the reading found there.
-    IoStatus TextAt(std::uint32_t At, std::size_t Size, std::string_view& Text);
+    // The Size bytes from At on, which the reading found there, in the
+    // window likewise.
+    bool TextAt(std::uint32_t At, std::size_t Size, std::string_view& Text, RunFailure& Failure);
     void Close();
 
     const char* Name = "";
