@@ -59,9 +59,12 @@ TEST(RunFailures, NothingIsCommittedAndTheFirstFailureIsReported)
         { "putting the list in place", "a  A\r\n", 0, 0, true, false,
             "qn2areas: cannot replace AREAS.BBS: Device or resource busy\n" },
         { "a read", large, 0, 0, false, true, "qn2areas: cannot read QN.BBS: Input/output error\n" },
-        // The warning fails first; the list's write that would fail later
-        // is never reached, and the one report is of standard error.
-        { "a warning, before a write would fail", longLine, 2, 1, false, false,
+        // Warnings wait until the run is decided: the list's write fails
+        // first, and the warning is never shown.
+        { "a write, before a warning is shown", longLine, 2, 0, false, false, noSpace },
+        // A warning that can't be shown fails the run before the list is
+        // put in place.
+        { "a warning, once the run is decided", longLine, 0, 1, false, false,
             "qn2areas: cannot write standard error: Broken pipe\n" },
     };
     for (const FailureCase& c : cases) {

@@ -30,18 +30,6 @@ TagKey TagKeys[TagCapacity];
 TagLine TagLines[TagCapacity];
 TagSlot TagSlotRoom[TagSlots];
 
-// What a refusal says became of the list: nothing, or, for a list on
-// standard output, that what was written ends there.
-std::string_view LeftAsItWas(const Options& Run)
-{
-    return Run.ToStandardOutput ? "the list on standard output ends there" : " was left as it was";
-}
-
-std::string_view ListName(const Options& Run)
-{
-    return Run.ToStandardOutput ? "" : Run.Output.Text;
-}
-
 // The conversion's text goes to the new list (or standard output), through
 // the keeper of links where there is one; its warnings go to standard
 // error. The first failure or refusal ends it.
@@ -110,14 +98,56 @@ private:
     WarningCounts Counts;
 };
 
-// UTF-16 text starts with its byte order mark, FF FE or FE FF.
-bool IsUtf16(const char* Data, std::size_t Size)
-{
-    if (Size < 2)
-        return false;
-    auto b0 = static_cast<unsigned char>(Data[0]), b1 = static_cast<unsigned char>(Data[1]);
-    return (b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF);
-}
+// A source saved as UTF-16 (Notepad's "Unicode") starts with its byte
+// order mark, FF FE or FE FF. One whose characters are all ASCII is read
+// as the same list in 8 bits; any other character can't be put in a DOS
+// list faithfully, and refuses the run, --force or not.
+struct Utf16Reader {
+    enum Order { None, Little, Big } Is = None;
+    bool Carried = false; // a byte of a character that the last block cut
+    char Kept = 0;
+    ListCount Line = 1;   // of the next character
+
+    // Finds the order in the first block, and says that it was found.
+    bool Start(const char*& Data, std::size_t& Size, const Options& Run, RunFailure& Failure)
+    {
+        auto b0 = static_cast<unsigned char>(Data[0]), b1 = static_cast<unsigned char>(Size > 1 ? Data[1] : 0);
+        Is = b0 == 0xFF && b1 == 0xFE ? Little : b0 == 0xFE && b1 == 0xFF ? Big : None;
+        if (Is == None)
+            return true;
+        Data += 2;
+        Size -= 2;
+        return WriteWarning(Failure, { Run.Source.Text, ": read as UTF-16 text, whose characters are all ASCII" });
+    }
+
+    // Decodes a block in place; false, with the refusal kept, at a
+    // character that is not ASCII.
+    bool Decode(char* Data, std::size_t& Size, const Options& Run, RunFailure& Failure)
+    {
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < Size; ++i) {
+            if (!Carried) {
+                Kept = Data[i];
+                Carried = true;
+                continue;
+            }
+            Carried = false;
+            auto first = static_cast<unsigned char>(Kept), second = static_cast<unsigned char>(Data[i]);
+            unsigned unit = Is == Little ? first | second << 8 : first << 8 | second;
+            if (unit >= 0x80) {
+                char n[24];
+                Refuse(Failure, { Run.Source.Text, " is UTF-16 text, and line ", Decimal(Line, n),
+                                    " holds a character that is not ASCII; save the list in the DOS code page "
+                                    "(Notepad: ANSI) and convert that; ", ListName(Run), LeftAsItWas(Run) });
+                return false;
+            }
+            Line += unit == '\n' ? 1 : 0;
+            Data[out++] = static_cast<char>(unit);
+        }
+        Size = out;
+        return true;
+    }
+};
 
 // Feeds the whole source to the conversion; false once it failed or was
 // refused. A list of the size sysops have is read and written in small
@@ -126,6 +156,7 @@ bool IsUtf16(const char* Data, std::size_t Size)
 bool ConvertSource(SourceFile& Source, AreaListConversion& c, const Options& Run, RunFailure& Failure)
 {
     ListCount read = 0;
+    Utf16Reader utf16;
     c.OutSize = SmallBlockSize < BlockSize ? SmallBlockSize : BlockSize;
     StartAreaList(c);
     for (bool first = true; !AreaListDone(c); first = false) {
@@ -137,32 +168,31 @@ bool ConvertSource(SourceFile& Source, AreaListConversion& c, const Options& Run
         read += got;
         if (got == 0)
             break;
-        if (first && !Run.Force && IsUtf16(SourceBlock, got)) {
-            constexpr std::string_view Utf16 = " is UTF-16 text, as Notepad's \"Unicode\" saves it; "
-                                               "save it as plain text (ANSI) and convert that; ";
-            Refuse(Failure, { Run.Source.Text, Utf16, ListName(Run), LeftAsItWas(Run), " (--force converts it anyway)" });
+        const char* data = SourceBlock;
+        if (first && !utf16.Start(data, got, Run, Failure))
             return false;
-        }
-        FeedAreaList(c, SourceBlock, got);
+        if (utf16.Is != Utf16Reader::None && !utf16.Decode(SourceBlock + (data - SourceBlock), got, Run, Failure))
+            return false;
+        FeedAreaList(c, data, got);
     }
     return true;
 }
 
 // Without --keep-links: refuses to replace a list whose links or origin
-// line would be lost, unless --force or --origin says otherwise.
+// line would be lost, unless --drop-links or --origin says otherwise.
 bool CheckNothingIsDropped(const OldListSummary& Old, const Options& Run, RunFailure& Failure)
 {
     const char* list = Run.Output.Text;
     if (Old.Linked != 0) {
         char n[32];
         constexpr std::string_view Would = " to other nodes, which converting would drop; use --keep-links to keep "
-                                           "them, or --force to drop them";
+                                           "them, or --drop-links to drop them";
         Refuse(Failure, { list, " links ", Grouped(Old.Linked, n), Old.Linked == 1 ? " area" : " areas", Would });
         return false;
     }
     if (Old.HasOrigin && Run.Origin.empty()) {
         constexpr std::string_view Would = " begins with an origin line, which converting would drop; use "
-                                           "--keep-links to keep it or --origin to give one, or --force to drop it";
+                                           "--keep-links to keep it, --origin to give one, or --drop-links to drop it";
         Refuse(Failure, { list, Would });
         return false;
     }
@@ -170,7 +200,8 @@ bool CheckNothingIsDropped(const OldListSummary& Old, const Options& Run, RunFai
 }
 
 // A source with no areas in place of a list that has some is most likely
-// the wrong source; --force lets it empty the list.
+// the wrong source; --force lets it empty the list, or, with --keep-links,
+// keeps the old areas as comments.
 bool CheckAreasLeft(const Options& Run, OldListFile& Old, const ListState& State, ListCount Areas, RunFailure& Failure)
 {
     if (Areas != 0 || !State.Exists || Run.Force)
@@ -183,16 +214,19 @@ bool CheckAreasLeft(const Options& Run, OldListFile& Old, const ListState& State
     char digits[24];
     Refuse(Failure, { Run.Source.Text, " gives no areas, while ", Run.Output.Text, " lists ",
                         Decimal(oldAreas, digits), "; ", ListName(Run), LeftAsItWas(Run),
-                        " (--force empties it anyway)" });
+                        Run.KeepLinks ? " (--force keeps its areas as comments)" : " (--force empties it anyway)" });
     return false;
 }
 
 // Everything that must hold, and be read, before a byte of the new list
-// is written, and then the new list's file itself. Origin becomes the old
-// list's origin line when links are kept and no other is given. False,
-// with the failure or refusal kept, when the run ends here.
+// is written, and then the new list's file itself (for a preview, the file
+// it waits in until the run is decided). Origin becomes the old list's
+// origin line when links are kept and no other is given. False, with the
+// failure or refusal kept, when the run ends here; a refusal for what the
+// old list holds is kept in Later, since what the source holds is told
+// first.
 bool Prepare(const Options& Run, SourceFile& Source, NewList& List, const ListState& State, bool Keeping,
-    OldListFile& Old, OldIndex& Index, std::string_view& Origin, RunFailure& Failure)
+    OldListFile& Old, OldIndex& Index, std::string_view& Origin, RunFailure& Later, RunFailure& Failure)
 {
     bool same = false;
     if (Failed(Failure, Run.Source.Text, IsReplacedList(Source, Run.Source, List, same)))
@@ -210,11 +244,13 @@ bool Prepare(const Options& Run, SourceFile& Source, NewList& List, const ListSt
         // It stays in the old list's window until the header is written.
         if (Origin.empty() && Old.Summary.HasOrigin && !Old.LineAt(Old.Summary.OriginAt, Origin, Failure))
             return false;
-    } else if (State.Exists && !Run.Force) {
-        if (!Old.Read(List, Run.Output.Text, nullptr, LookedAt, Failure) || !CheckNothingIsDropped(Old.Summary, Run, Failure))
+    } else if (State.Exists && !(Run.Force && Run.DropLinks)) {
+        if (!Old.Read(List, Run.Output.Text, nullptr, LookedAt, Failure))
             return false;
+        if (!Run.DropLinks)
+            CheckNothingIsDropped(Old.Summary, Run, Later);
     }
-    return Run.ToStandardOutput || CreateTargetList(List, Run.Output, Failure);
+    return CreateTargetList(List, Run.Output, Failure);
 }
 
 // The conversion itself, once everything is prepared; the areas of the new
@@ -237,8 +273,22 @@ bool ConvertInto(const Options& Run, SourceFile& Source, const ListOut& Writer, 
         return false;
     AreaListResult done = FinishAreaList(c);
     Areas = done.AreaCount;
-    bool kept = done.SinkFailed || Keeper == nullptr || Keeper->Finish();
-    return !done.SinkFailed && kept && sink.Summarise();
+    return !done.SinkFailed && sink.Summarise();
+}
+
+// A preview, once decided: what waited in its file goes to standard output.
+bool CopyToStandardOutput(NewList& List, RunFailure& Failure)
+{
+    for (std::uint64_t at = 0;;) {
+        std::size_t got = 0;
+        if (Failed(Failure, StdoutName, ReadNewList(List, at, SourceBlock, BlockSize, got)))
+            return false;
+        if (got == 0)
+            return true;
+        if (Failed(Failure, StdoutName, WriteStream(Stream::Output, SourceBlock, got)))
+            return false;
+        at += got;
+    }
 }
 
 } // namespace
@@ -261,23 +311,36 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     std::string_view origin = Run.Origin;
     OldListFile old;
     OldIndex index;
-    if (!Prepare(Run, source, list, state, keeping, old, index, origin, Failure)) {
+    RunFailure later;
+    if (!Prepare(Run, source, list, state, keeping, old, index, origin, later, Failure)) {
         CloseSource(source);
         old.Close();
         return result;
     }
 
-    ListOut writer { Run.ToStandardOutput ? nullptr : &list, &Run, &Failure };
+    // Nothing of the run is shown until it is decided: the source's own
+    // refusals first, then the old list's.
+    ListOut writer { &list, &Run, &Failure };
     LinkKeeper keeper(old, index, writer, static_cast<int>(std::size(AreasHeader)) + (origin.empty() ? 0 : 1));
     ListCount areas = 0;
-    bool converted = ConvertInto(Run, source, writer, keeping ? &keeper : nullptr, origin, areas, Failure);
-    if (converted && CheckAreasLeft(Run, old, state, areas, Failure)) {
+    HoldMessages();
+    bool decided = ConvertInto(Run, source, writer, keeping ? &keeper : nullptr, origin, areas, Failure)
+        && CheckAreasLeft(Run, old, state, areas, Failure);
+    if (decided && later.Set()) {
+        Failure = later;
+        decided = false;
+    }
+    decided = decided && (!keeping || keeper.Decide());
+    if (decided && ReleaseWarnings(Failure) && (!keeping || keeper.Finish())
+        && (!Run.ToStandardOutput || CopyToStandardOutput(list, Failure))) {
         old.Close();
         result.Areas = areas;
         if (keeping)
             result.Kept = keeper.Counts;
-        if (Run.ToStandardOutput)
+        if (Run.ToStandardOutput) {
+            DiscardNewList(list);
             return result;
+        }
         IoStatus notSynced;
         if (!Failed(Failure, Run.Output.Text, CommitNewList(list, Run.Backup, notSynced))) {
             if (notSynced.Failed())
@@ -287,8 +350,9 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
         }
         result = {};
     }
+    if (!decided)
+        DropHeldMessages();
     old.Close();
-    if (!Run.ToStandardOutput)
-        DiscardNewList(list);
+    DiscardNewList(list);
     return result;
 }

@@ -29,8 +29,6 @@ unsigned char Rests[MostRests / 8 + 1];
 
 bool WriteList(const ListOut& To, const char* Data, std::size_t Size)
 {
-    if (To.List == nullptr)
-        return !Failed(*To.Failure, StdoutName, WriteStream(Stream::Output, Data, Size));
     return !Failed(*To.Failure, To.Run->Output.Text, WriteNewList(*To.List, Data, Size));
 }
 
@@ -53,9 +51,9 @@ bool IndexOldList(OldListFile& Old, OldIndex& Index, const NewList& List, const 
     }
 #if defined(QN2AREAS_DOS)
     if (s.Full) {
-        static_assert(OldIndex::MostAreas == 2000, "the message names the areas DOS keeps");
-        Refuse(Failure, { name, " lists more than 2,000 areas, more than --keep-links keeps on DOS; ", name,
-                            " was left as it was" });
+        char most[32];
+        Refuse(Failure, { name, " lists more than ", Grouped(Index.MostAreas, most), " areas or comments, more than "
+                          "--keep-links keeps in the memory DOS has; ", name, " was left as it was" });
         return false;
     }
 #endif
@@ -177,28 +175,42 @@ bool LinkKeeper::KeepArea(std::string_view Line)
     if (tag.empty())
         return EmitLine(Line);
 
+    // The live lines of the tag first; a dropped area kept as a comment
+    // gives its words only where no live line does, and goes either way.
     WordsUsed = WordsLost = 0;
     char oldMark = 0;
-    int matches = 0;
-    bool looked = Index.ForEachWith(FingerprintOf(tag), [&](std::size_t i) {
-        OldArea area = Index.AreaAt(i);
-        std::string_view text;
-        if (!Old.TextAt(area.At, std::size_t { area.WordsAt } + area.WordsSize, text, *To.Failure))
-            return false;
-        if (!SameButCase(text.substr(area.TagAt, area.TagSize), tag))
+    int matches = 0, live = 0;
+    bool commented = false;
+    auto visit = [&](bool Comments) {
+        return Index.ForEachWith(FingerprintOf(tag), [&](std::size_t i) {
+            if (Index.Holds(i, OldIndex::Commented) != Comments) {
+                commented = commented || !Comments;
+                return true;
+            }
+            OldArea area = Index.AreaAt(i);
+            std::string_view text;
+            if (!Old.TextAt(area.At, std::size_t { area.WordsAt } + area.WordsSize, text, *To.Failure))
+                return false;
+            if (!SameButCase(text.substr(area.TagAt, area.TagSize), tag))
+                return true;
+            Index.MarkTaken(i);
+            if (Comments && live != 0)
+                return true;
+            if (matches++ == 0)
+                oldMark = Index.MarkOf(i);
+            // The BBS holds the area now: it is no longer passthru.
+            std::string_view words = text.substr(area.WordsAt, area.WordsSize);
+            for (std::string_view w = NextWord(words); !w.empty(); w = NextWord(words)) {
+                if (!IsPassthruWord(w))
+                    AddWord(w, matches > 1);
+            }
             return true;
-        Index.MarkTaken(i);
-        if (matches++ == 0)
-            oldMark = Index.MarkOf(i);
-        // The BBS holds the area now: it is no longer passthru.
-        std::string_view words = text.substr(area.WordsAt, area.WordsSize);
-        for (std::string_view w = NextWord(words); !w.empty(); w = NextWord(words)) {
-            if (!IsPassthruWord(w))
-                AddWord(w, matches > 1);
-        }
-        return true;
-    });
-    if (!looked)
+        });
+    };
+    if (!visit(false))
+        return false;
+    live = matches;
+    if (commented && !visit(true))
         return false;
     if (matches == 0)
         ++Counts.New;
@@ -220,8 +232,7 @@ bool LinkKeeper::KeepArea(std::string_view Line)
         char n[32], most[32];
         Refuse(*To.Failure, { Old.Name, ": area ", tag, " would take a line of ", Grouped(length, n),
                                 " characters, more than the ", Grouped(OldLineCapacity, most), " a list may hold; ",
-                                To.List != nullptr ? Old.Name : "",
-                                To.List != nullptr ? " was left as it was" : "the list on standard output ends there" });
+                                ListName(*To.Run), LeftAsItWas(*To.Run) });
         return false;
     }
     auto base = [](char Mark) -> std::string_view { return Mark == '$' ? "Squish" : Mark == '!' ? "JAM" : "*.MSG"; };
@@ -232,10 +243,49 @@ bool LinkKeeper::KeepArea(std::string_view Line)
         && EmitLine({ Words, WordsUsed });
 }
 
-// After the conversion, in the old list's order: the passthru areas the
-// source no longer lists, as they stand, and a warning for each other area
-// it no longer lists.
-bool LinkKeeper::LeftOver()
+bool LinkKeeper::Decide()
+{
+    const Options& run = *To.Run;
+    ListCount linked = 0, listed = 0, dropped = 0;
+    for (std::size_t i = 0; i < Index.Count(); ++i) {
+        if (!Index.Holds(i, OldIndex::Linked))
+            continue;
+        ++linked;
+        if (Index.WasTaken(i)) {
+            ++listed;
+            continue;
+        }
+        if (Index.Holds(i, OldIndex::Passthru))
+            continue;
+        ++dropped;
+        std::string_view text;
+        if (!Old.LineAt(Index.AreaAt(i).At, text, *To.Failure))
+            return false;
+        if (!Index.Holds(i, OldIndex::Commented) && DroppedAreaMark.size() + text.size() > OldLineCapacity) {
+            char n[24], most[32];
+            Refuse(*To.Failure, { Old.Name, ": line ", Decimal(Index.AreaAt(i).Line, n), " is too long to keep as a "
+                                  "comment, longer than the ", Grouped(OldLineCapacity, most), " characters a list may "
+                                  "hold; ", ListName(run), LeftAsItWas(run) });
+            return false;
+        }
+    }
+    // A source cut short, as by a crash while it was saved, would drop most
+    // of what the sysop linked.
+    if (run.Force || dropped < 3 || 2 * dropped <= linked)
+        return true;
+    char n[32], of[32];
+    Refuse(*To.Failure, { run.Source.Text, " lists ", Grouped(listed, n), " of the ", Grouped(linked, of),
+                          " areas that ", Old.Name, " links; ", ListName(run), LeftAsItWas(run),
+                          " (--force converts it anyway, keeping the others as comments)" });
+    return false;
+}
+
+// After the conversion, in the old list's order. First the passthru areas
+// the source no longer lists, as they stand, and a warning for each other
+// area it no longer lists; then, once the comments are written, those of
+// them that carry what the sysop added, kept as comments, with those that
+// were kept so before.
+bool LinkKeeper::LeftOver(bool Commented)
 {
     const char* source = To.Run->Source.Text;
     for (std::size_t i = 0; i < Index.Count(); ++i) {
@@ -243,15 +293,25 @@ bool LinkKeeper::LeftOver()
             continue;
         OldArea area = Index.AreaAt(i);
         std::string_view text;
+        bool commented = Index.Holds(i, OldIndex::Commented);
+        bool passthru = Index.Holds(i, OldIndex::Passthru) && !commented;
+        bool asComment = commented || (!passthru && Index.Holds(i, OldIndex::Linked));
+        if (Commented ? !asComment : commented)
+            continue;
         if (!Old.LineAt(area.At, text, *To.Failure))
             return false;
-        OldLine l = ParseOldLine(text, true);
-        if (IsPassthru(l)) {
+        if (Commented) {
+            if (!Emit(DroppedAreaMark) || !EmitLine(text))
+                return false;
+            continue;
+        }
+        if (passthru) {
             if (!EmitLine(text))
                 return false;
             continue;
         }
         ++Counts.Dropped;
+        OldLine l = ParseOldLine(text, true);
         char n[24];
         std::string_view line = Decimal(area.Line, n);
         bool told = l.Tag.empty()
@@ -260,7 +320,7 @@ bool LinkKeeper::LeftOver()
             ? WriteWarning(*To.Failure, { Old.Name, ": line ", line, ": area ", l.Tag, " is no longer in ", source,
                                             "; dropped" })
             : WriteWarning(*To.Failure, { Old.Name, ": line ", line, ": area ", l.Tag, " is no longer in ", source,
-                                            "; dropped with ", l.Words });
+                                            "; kept as a comment, with ", l.Words });
         if (!told)
             return false;
     }
@@ -269,13 +329,14 @@ bool LinkKeeper::LeftOver()
 
 bool LinkKeeper::Finish()
 {
-    bool ok = LeftOver();
+    bool ok = LeftOver(false);
     // The comment lines, as they stand, but for the header this program
     // wrote at the top of the list, which is written anew.
     for (std::size_t i = 0; ok && i < Index.CommentCount(); ++i) {
         std::string_view text;
         ok = Old.LineAt(Index.CommentAt(i), text, *To.Failure) && EmitLine(text);
     }
+    ok = ok && LeftOver(true);
     if (ok && OutUsed != 0)
         ok = WriteOut();
     OutUsed = 0;

@@ -23,9 +23,9 @@ constexpr std::size_t ListBlockSize = QN2AREAS_BLOCK_SIZE;
 constexpr std::size_t ListBlockSize = std::size_t { 256 } * 1024;
 #endif
 
-// Where the list's text finally goes: the new list, or standard output.
+// Where the list's text goes: the new list, or the file a preview waits in.
 struct ListOut {
-    NewList* List = nullptr; // null: standard output
+    NewList* List = nullptr;
     const Options* Run = nullptr;
     RunFailure* Failure = nullptr;
 };
@@ -52,8 +52,13 @@ public:
     // For each area line of the text to come, in order: whether its source
     // line named a base type, which then decides the base mark.
     void NoteRest(bool HasRest);
-    // After the conversion: the passthru areas and comments the old list
-    // holds, the warnings for areas dropped, and what is still gathered.
+    // After the conversion: false, with the refusal kept, where the source
+    // lists too few of the old list's linked areas, or a dropped area is
+    // too long to keep as a comment.
+    bool Decide();
+    // Once the run is decided: the passthru areas and comments the old
+    // list holds, the dropped areas that are kept as comments, the
+    // warnings for the areas dropped, and what is still gathered.
     bool Finish();
 
     KeptLinks Counts { true };
@@ -62,7 +67,7 @@ private:
     bool TakeLine(std::string_view Line);
     bool KeepArea(std::string_view Line);
     void AddWord(std::string_view Word, bool Merging);
-    bool LeftOver();
+    bool LeftOver(bool Commented);
     bool Emit(std::string_view Text);
     bool EmitLine(std::string_view Text);
     bool WriteOut();

@@ -3,23 +3,26 @@
 #include "platform/platform.h"
 
 #if defined(QN2AREAS_DOS)
-// The parts lie in the table above the segment, one after another, the
-// kept comments' starts in the room that is left.
-namespace {
+#include "app/warnings.h"
 
-constexpr std::size_t TableBytes = 0xFFF0;
-constexpr std::size_t PartAt[] = { 0, OldIndex::MostAreas * sizeof(OldArea),
-    OldIndex::MostAreas * (sizeof(OldArea) + sizeof(OrderKey)),
-    OldIndex::MostAreas * (sizeof(OldArea) + 2 * sizeof(OrderKey)),
-    OldIndex::MostAreas * (sizeof(OldArea) + 2 * sizeof(OrderKey) + 1) };
-constexpr std::size_t MostComments = (TableBytes - PartAt[4]) / sizeof(std::uint32_t);
-
-} // namespace
-
+// The parts lie in the memory above the segment, past the held messages,
+// one after another, each with room for MostAreas items.
 bool OldIndex::Start()
 {
     Areas = Comments = Next = 0;
-    return MakeFarTable(TableBytes);
+    constexpr std::uint32_t Sizes[Parts] = { sizeof(OldArea), sizeof(OrderKey), sizeof(OrderKey), 1, sizeof(std::uint32_t) };
+    std::uint32_t perArea = 0;
+    for (std::uint32_t size : Sizes)
+        perArea += size;
+    std::uint32_t bytes = FarBytes();
+    std::uint32_t most = bytes > FarHeldBytes ? (bytes - FarHeldBytes) / perArea : 0;
+    MostAreas = most < NumberMask ? most : static_cast<std::uint32_t>(NumberMask);
+    std::uint32_t at = FarHeldBytes;
+    for (int part = 0; part < Parts; ++part) {
+        PartAt[part] = at;
+        at += MostAreas * Sizes[part];
+    }
+    return MostAreas != 0;
 }
 
 void OldIndex::Get(Part In, std::size_t i, void* To, std::size_t Size) const
@@ -41,13 +44,13 @@ bool OldIndex::Start()
 }
 #endif
 
-bool OldIndex::Add(const OldArea& Area, char Mark)
+bool OldIndex::Add(const OldArea& Area, char Mark, std::uint8_t Holds)
 {
 #if defined(QN2AREAS_DOS)
     if (Areas == MostAreas)
         return false;
 #endif
-    SetItem(Flags, Areas, Mark == '$' ? Squish : Mark == '!' ? Jam : std::uint8_t { 0 });
+    SetItem(Flags, Areas, static_cast<std::uint8_t>(Holds | (Mark == '$' ? Squish : Mark == '!' ? Jam : 0)));
     SetItem(Records, Areas++, Area);
     return true;
 }
@@ -55,7 +58,7 @@ bool OldIndex::Add(const OldArea& Area, char Mark)
 bool OldIndex::AddComment(std::uint32_t At)
 {
 #if defined(QN2AREAS_DOS)
-    if (Comments == MostComments)
+    if (Comments == MostAreas)
         return false;
 #endif
     SetItem(CommentStarts, Comments++, At);

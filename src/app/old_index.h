@@ -2,8 +2,8 @@
 // each area, in the list's order, and the record numbers sorted by a
 // fingerprint of their tags, where a tag is found by halving. A match is
 // checked against the line itself, so a fingerprint may be short where
-// memory is. On DOS all of it lives in the table above the program's
-// segment; elsewhere in memory that grows with the list.
+// memory is. On DOS all of it lives in the conventional memory above the
+// program's segment; elsewhere in memory that grows with the list.
 #pragma once
 
 #include <cstddef>
@@ -49,14 +49,23 @@ inline Fingerprint FingerprintOf(std::string_view Tag)
 
 class OldIndex {
 public:
-    // The areas DOS keeps: its table holds them with their comments.
-    static constexpr std::size_t MostAreas = 2000;
+#if defined(QN2AREAS_DOS)
+    // The areas DOS keeps, with as many comments: as many as the memory
+    // it has holds, and at most as many as a record number can tell.
+    std::uint32_t MostAreas = 0;
+#endif
 
     // An empty index; false where there is no memory for one (DOS).
     bool Start();
-    // An area, with the base mark before its path ('$', '!' or none);
-    // false, with nothing added, when the index is full (DOS).
-    bool Add(const OldArea& Area, char Mark);
+    // What an area's line holds, beyond its base mark.
+    static constexpr std::uint8_t Passthru = 16; // a passthru area
+    static constexpr std::uint8_t Linked = 32;   // words after its tag: links and flags
+    static constexpr std::uint8_t Commented = 64; // a dropped area, kept as a comment
+
+    // An area, with the base mark before its path ('$', '!' or none) and
+    // what its line holds; false, with nothing added, when the index is
+    // full (DOS).
+    bool Add(const OldArea& Area, char Mark, std::uint8_t Holds);
     // A comment line that is kept, by where it starts.
     bool AddComment(std::uint32_t At);
     // Once every area is added: sorts the record numbers by fingerprint.
@@ -68,6 +77,7 @@ public:
     std::uint32_t CommentAt(std::size_t i) const { return Item<std::uint32_t>(CommentStarts, i); }
     void MarkTaken(std::size_t i) { SetItem(Flags, i, static_cast<std::uint8_t>(FlagsOf(i) | Taken)); }
     bool WasTaken(std::size_t i) const { return (FlagsOf(i) & Taken) != 0; }
+    bool Holds(std::size_t i, std::uint8_t What) const { return (FlagsOf(i) & What) != 0; }
     char MarkOf(std::size_t i) const
     {
         return (FlagsOf(i) & Squish) != 0 ? '$' : (FlagsOf(i) & Jam) != 0 ? '!' : '\0';
@@ -158,7 +168,9 @@ private:
     std::size_t Areas = 0;
     std::size_t Comments = 0;
     std::size_t Next = 0; // the area after the one found last
-#if !defined(QN2AREAS_DOS)
+#if defined(QN2AREAS_DOS)
+    std::uint32_t PartAt[Parts] = {};
+#else
     std::vector<unsigned char> Room[Parts];
 #endif
 };

@@ -76,6 +76,17 @@ bool OldListFile::End()
         Summary.TooLarge = true;
         index = nullptr;
     }
+    // A dropped area kept as a comment is indexed as the area of its old
+    // line, which starts after the mark.
+    std::uint8_t holds = 0;
+    if (l.Kind == OldLineKind::Comment && text.substr(0, DroppedAreaMark.size()) == DroppedAreaMark) {
+        OldLine dropped = ParseOldLine(text.substr(DroppedAreaMark.size()), true);
+        if (dropped.Kind == OldLineKind::Area && !dropped.Tag.empty()) {
+            l = dropped;
+            holds = OldIndex::Commented;
+            start += DroppedAreaMark.size();
+        }
+    }
     if (l.Kind == OldLineKind::Comment && !Reader.IsOurHeader(l, text)) {
         if (index != nullptr && !index->AddComment(static_cast<std::uint32_t>(start)))
             Summary.Full = true;
@@ -83,17 +94,23 @@ bool OldListFile::End()
         Summary.HasOrigin = true;
         Summary.OriginAt = static_cast<std::uint32_t>(start);
     } else if (l.Kind == OldLineKind::Area) {
-        ++Summary.Areas;
-        if (!l.Words.empty())
+        Summary.Areas += holds == 0 ? 1 : 0;
+        if (!l.Words.empty()) {
             ++Summary.Linked;
+            holds |= OldIndex::Linked;
+        }
         if (index == nullptr)
             return true;
-        // Within a line of at most OldLineCapacity characters.
-        auto within = [&text](std::string_view Part) { return static_cast<std::uint16_t>(Part.data() - text.data()); };
+        if (IsPassthru(l))
+            holds |= OldIndex::Passthru;
+        // Within a line of at most OldLineCapacity characters, from where
+        // the area's line starts.
+        const char* from = text.data() + (start - Lines.LineStart);
+        auto within = [from](std::string_view Part) { return static_cast<std::uint16_t>(Part.data() - from); };
         OldArea area { static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(Number),
             FingerprintOf(l.Tag), within(l.Tag), static_cast<std::uint16_t>(l.Tag.size()),
             within(l.Words), static_cast<std::uint16_t>(l.Words.size()) };
-        if (!index->Add(area, l.Mark))
+        if (!index->Add(area, l.Mark, holds))
             Summary.Full = true;
     }
     return true;

@@ -31,6 +31,7 @@ constexpr Flag Flags[] = {
     { "--quiet", 'q', &Options::Quiet },
     { "--force", 'f', &Options::Force },
     { "--keep-links", 0, &Options::KeepLinks },
+    { "--drop-links", 0, &Options::DropLinks },
     { "--backup", 0, &Options::Backup },
     { "--keep-case", 0, &Options::KeepCase },
 };
@@ -200,6 +201,8 @@ CommandLine ReadCommandLine(int ArgCount, char** Args)
         else
             run.Output = { name, r.OutputWord, r.OutputSkip };
     }
+    if (run.KeepLinks && run.DropLinks)
+        return Wrong("--keep-links and --drop-links can't be used together");
     if (r.SourceWord < 0)
         return Wrong("no source list named");
     if (Args[r.SourceWord][0] == '\0')

@@ -22,8 +22,9 @@ struct Options {
     // Written before the header when not empty.
     std::string_view Origin;
     bool Quiet = false;     // no title, no "Done!", no summary
-    bool Force = false;     // convert in spite of a refusal that --force may lift
+    bool Force = false;     // convert a source that was refused
     bool KeepLinks = false; // carry what the sysop added from the old list
+    bool DropLinks = false; // replace a list in spite of its links and origin line
     bool Backup = false;    // keep the replaced list as AREAS.BAK
     bool KeepCase = false;  // paths keep the letter case of the source
 };

@@ -61,9 +61,10 @@ constexpr std::string_view HelpOptions =
     "      --backup       keep the list being replaced as AREAS.BAK\r\n"
     "      --keep-case    keep the letter case of the paths, for systems whose names\r\n"
     "                     have case; tags are still upper-cased\r\n"
-    "  -f, --force        convert a source that was refused (a NUL byte, UTF-16\r\n"
-    "                     text, no areas over a list that has some), and drop what\r\n"
-    "                     the old list adds\r\n"
+    "      --drop-links   replace a list that has links or an origin line without\r\n"
+    "                     keeping them\r\n"
+    "  -f, --force        convert a source that was refused: a NUL byte, no areas\r\n"
+    "                     over a list that has some, too few of its linked areas\r\n"
     "  -q, --quiet        no title, no \"Done!\" and no summary; warnings still show\r\n";
 constexpr std::string_view HelpEnd =
     "  -V, --version      show the version\r\n"

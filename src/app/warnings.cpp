@@ -1,6 +1,9 @@
 #include "app/warnings.h"
 
 #include "app/console.h"
+#include "app/old_list_file.h"
+
+#include <cstring>
 
 std::string_view Decimal(ListCount n, char (&Room)[24])
 {
@@ -26,8 +29,117 @@ std::string_view Grouped(ListCount n, char (&Room)[32])
     return { p, static_cast<std::size_t>(Room + sizeof Room - p) };
 }
 
+namespace {
+
+// Each held message is its kind, its length in two bytes, and its text.
+// On DOS they lie in the memory above the segment, and each is shown from
+// the room the old list's lines were read in, which is free by then.
+#if defined(QN2AREAS_DOS)
+constexpr std::size_t HeldRoomSize = FarHeldBytes, MostHeld = OldLineCapacity;
+std::size_t HeldRoomHas = 0;
+void PutHeld(std::size_t At, const void* Data, std::size_t Size)
+{
+    PutFar(static_cast<std::uint32_t>(At), Data, Size);
+}
+void GetHeld(std::size_t At, void* Data, std::size_t Size)
+{
+    GetFar(static_cast<std::uint32_t>(At), Data, Size);
+}
+#else
+constexpr std::size_t HeldRoomSize = std::size_t { 32 } * 1024, MostHeld = 0xFFFF;
+constexpr std::size_t HeldRoomHas = HeldRoomSize;
+char HeldRoom[HeldRoomSize];
+void PutHeld(std::size_t At, const void* Data, std::size_t Size)
+{
+    std::memcpy(HeldRoom + At, Data, Size);
+}
+#endif
+std::size_t HeldUsed = 0;
+bool Holding = false;
+ListCount WarningsLost = 0;
+
+void Hold(Held Kind, std::initializer_list<std::string_view> Pieces)
+{
+    std::size_t size = 0;
+    for (std::string_view piece : Pieces)
+        size += piece.size();
+    if (size > MostHeld || HeldRoomHas - HeldUsed < size + 3) {
+        WarningsLost += Kind == Held::Warning ? 1 : 0;
+        return;
+    }
+    const unsigned char head[3] = { static_cast<unsigned char>(Kind), static_cast<unsigned char>(size & 0xFF),
+        static_cast<unsigned char>(size >> 8) };
+    PutHeld(HeldUsed, head, 3);
+    HeldUsed += 3;
+    for (std::string_view piece : Pieces) {
+        PutHeld(HeldUsed, piece.data(), piece.size());
+        HeldUsed += piece.size();
+    }
+}
+
+} // namespace
+
+void HoldMessages()
+{
+    Holding = true;
+#if defined(QN2AREAS_DOS)
+    HeldRoomHas = FarBytes() >= HeldRoomSize ? HeldRoomSize : 0;
+#endif
+}
+
+void DropHeldMessages()
+{
+    Holding = false;
+    HeldUsed = 0;
+    WarningsLost = 0;
+}
+
+std::string_view NextHeld(Held Kind, std::size_t& Cursor)
+{
+    while (Cursor < HeldUsed) {
+        unsigned char head[3];
+#if defined(QN2AREAS_DOS)
+        GetHeld(Cursor, head, 3);
+        std::size_t size = head[1] | std::size_t { head[2] } << 8;
+        const char* text = OldLineRoom;
+        if (static_cast<Held>(head[0]) == Kind)
+            GetHeld(Cursor + 3, OldLineRoom, size);
+#else
+        std::memcpy(head, HeldRoom + Cursor, 3);
+        std::size_t size = head[1] | std::size_t { head[2] } << 8;
+        const char* text = HeldRoom + Cursor + 3;
+#endif
+        Cursor += size + 3;
+        if (static_cast<Held>(head[0]) == Kind)
+            return { text, size };
+    }
+    return {};
+}
+
+bool ReleaseWarnings(RunFailure& Failure)
+{
+    Holding = false;
+    std::size_t cursor = 0;
+    for (std::string_view w = NextHeld(Held::Warning, cursor); !w.empty(); w = NextHeld(Held::Warning, cursor)) {
+        if (!WriteWarning(Failure, { w }))
+            return false;
+    }
+    char n[32];
+    return WarningsLost == 0
+        || WriteWarning(Failure, { Grouped(WarningsLost, n), " more warnings, for which there was no room" });
+}
+
+void HoldSummaryLine(Held Kind, std::initializer_list<std::string_view> Pieces)
+{
+    Hold(Kind, Pieces);
+}
+
 bool WriteWarning(RunFailure& Failure, std::initializer_list<std::string_view> Pieces)
 {
+    if (Holding) {
+        Hold(Held::Warning, Pieces);
+        return true;
+    }
     return !Failed(Failure, StderrName, WriteMessage(Pieces));
 }
 

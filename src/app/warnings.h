@@ -2,6 +2,7 @@
 // user meant; each names the source and the line.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
@@ -29,9 +30,39 @@ struct WarningCounts {
     bool Show(Repeated Kind) { return ++Given[static_cast<int>(Kind)] <= MaxEach; }
 };
 
-// Writes a warning of these pieces; false, with the failure kept, when
-// standard error could not take it.
+// What a refusal says became of the list, in two pieces: the list's name
+// and " was left as it was", or, for a list that -o - previews, that
+// nothing was written.
+inline std::string_view ListName(const Options& Run)
+{
+    return Run.ToStandardOutput ? "" : Run.Output.Text;
+}
+inline std::string_view LeftAsItWas(const Options& Run)
+{
+    return Run.ToStandardOutput ? "nothing was written to standard output" : " was left as it was";
+}
+
+// Writes a warning of these pieces, or holds it while messages are held;
+// false, with the failure kept, when standard error could not take it.
 bool WriteWarning(RunFailure& Failure, std::initializer_list<std::string_view> Pieces);
+
+// Until a run is decided, its warnings and the summary's lines wait, so
+// that a refused run shows its refusal alone. They wait in a room of a
+// fixed size; a warning that finds no room is counted and told of.
+enum class Held : unsigned char { Warning, NewArea, PathChanged };
+#if defined(QN2AREAS_DOS)
+// On DOS they wait in the first bytes of the memory above the segment.
+constexpr std::uint32_t FarHeldBytes = 8192;
+#endif
+void HoldMessages();
+// A refused run: nothing held is shown, and nothing more is held.
+void DropHeldMessages();
+// Writes the held warnings in their order, and holds no more.
+bool ReleaseWarnings(RunFailure& Failure);
+// Keeps one line for the summary.
+void HoldSummaryLine(Held Kind, std::initializer_list<std::string_view> Pieces);
+// The held lines of Kind in turn, from Cursor 0 on; empty after the last.
+std::string_view NextHeld(Held Kind, std::size_t& Cursor);
 
 // Each writes its warning; false, with the failure kept, when standard
 // error could not take it.

@@ -10,6 +10,11 @@
 
 #include "arealist/line_break.h"
 
+// An area the source no longer lists is kept with what the sysop added
+// to it as a comment of this mark and then its old line, which every
+// reader skips, until a later source lists its tag again.
+constexpr std::string_view DroppedAreaMark = ";dropped by qn2areas: ";
+
 enum class OldLineKind { Blank, Comment, Origin, Area };
 
 // One line of the old list, taken apart. The views point into the line.

@@ -82,6 +82,9 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State);
 IoStatus CreateNewList(NewList& List, unsigned Attempt, bool& Taken);
 // Appends Size bytes from Data.
 IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size);
+// Reads back up to Size bytes of what was written, from Offset on: a new
+// list that only previews is read back to standard output.
+IoStatus ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got);
 // Makes the new list durable and puts it in place of the old one, with the
 // old one's permissions and owner where the system has them. With Backup,
 // the old list is kept as its backup name (platform/backup_name.h) first;
@@ -108,11 +111,11 @@ const char* ListTextOf(char** Args, int Word);
 
 #if defined(QN2AREAS_DOS)
 // DOS keeps the program, its data and its stack in one 64 KiB segment;
-// a large table lives in the 64 KiB above it, where DOS has the memory,
-// its bytes reached by offset. Make returns false when it has not.
-bool MakeFarTable(std::size_t Bytes);
-void PutFar(std::size_t At, const void* Data, std::size_t Size);
-void GetFar(std::size_t At, void* Data, std::size_t Size);
+// large tables live in the conventional memory above it, which DOS gave
+// the program with its segment, their bytes reached by offset from there.
+std::uint32_t FarBytes();
+void PutFar(std::uint32_t At, const void* Data, std::size_t Size);
+void GetFar(std::uint32_t At, void* Data, std::size_t Size);
 #endif
 
 enum class Stream { Output, Error };

@@ -26,10 +26,11 @@ const std::string Regenerated =
       "C:\\QN\\MSG\\SYSOP SYSOP.CHAT 2:5020/1 -h \r\n"
       "!C:\\QN\\JAM\\NEW NEW.ECHO \r\n"
       "#C:\\PASSTHRU\\FOO FOO.ECHO 2:5020/3 2:5020/4\r\n"
-      ";C:\\QN\\MSG\\OLD OLD.ECHO 2:5020/5\r\n";
+      ";C:\\QN\\MSG\\OLD OLD.ECHO 2:5020/5\r\n"
+      ";dropped by qn2areas: C:\\QN\\MSG\\GONE GONE.ECHO 2:5020/9\r\n";
 
-const std::string Dropped =
-    "qn2areas: AREAS.BBS: line 6: area GONE.ECHO is no longer in QN.BBS; dropped with 2:5020/9\r\n";
+const std::string Dropped = "qn2areas: AREAS.BBS: line 6: area GONE.ECHO is no longer in QN.BBS; kept as a comment, "
+                            "with 2:5020/9\r\n";
 
 TEST_F(Run, KeepLinksRegeneratesATosserList)
 {
@@ -131,15 +132,17 @@ TEST_F(Run, WhatTheSysopAddedIsNeverDroppedUnseen)
         std::string message; // empty: converted
     };
     const std::string Links = "AREAS.BBS links 1 area to other nodes, which converting would drop; use --keep-links "
-                              "to keep them, or --force to drop them";
+                              "to keep them, or --drop-links to drop them";
     const std::string Origin = "AREAS.BBS begins with an origin line, which converting would drop; use --keep-links "
-                               "to keep it or --origin to give one, or --force to drop it";
+                               "to keep it, --origin to give one, or --drop-links to drop it";
     const RefusalCase cases[] = {
         { "links", "C:\\A A 1:2/3\r\nC:\\B B\r\n", {}, Links },
         { "an origin line", "My BBS ! Sysop\r\nC:\\A A\r\n", {}, Origin },
         { "an origin line, and --origin", "My BBS ! Sysop\r\nC:\\A A\r\n", { "--origin=MyBBS!Sysop" }, "" },
         { "a plain list of this program's", Header + "C:\\A A \r\n", {}, "" },
-        { "--force drops them", "C:\\A A 1:2/3\r\n", { "--force" }, "" },
+        { "--force does not drop them", "C:\\A A 1:2/3\r\n", { "--force" }, Links },
+        { "--drop-links drops them", "C:\\A A 1:2/3\r\n", { "--drop-links" }, "" },
+        { "and the origin line", "My BBS ! Sysop\r\nC:\\A A\r\n", { "--drop-links" }, "" },
         // Long lines are looked at sixteen characters a step: a link in the
         // first step, in a later one, and in the last, which overlaps.
         { "a link in the first sixteen", "C:\\AB FIDO 1:2/3\r\n", {}, Links },
@@ -177,7 +180,7 @@ TEST_F(Run, TheRefusalComesBeforeAnyWarning)
         WriteFile(Dir / "QN.BBS", source);
         WriteFile(Dir / "AREAS.BBS", "C:\\A A 1:2/3\r\n");
         ExpectFailure(Convert({ "QN.BBS" }), "AREAS.BBS links 1 area to other nodes, which converting would drop; use "
-                                             "--keep-links to keep them, or --force to drop them");
+                                             "--keep-links to keep them, or --drop-links to drop them");
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), "C:\\A A 1:2/3\r\n");
         EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
     }
@@ -252,22 +255,33 @@ TEST_F(Run, BackupOfALinkedListIsBesideTheFileItLeadsTo)
     EXPECT_EQ(Names(Dir / "lists"), (std::set<std::string> { "areas.BAK", "areas.txt" }));
 }
 
-TEST_F(Run, DosKeepsTheLinksOfUpTo2000Areas)
+// DOS keeps the index in the conventional memory above its segment: far
+// more areas than the segment could hold, and a refusal, with the number,
+// beyond what there is.
+TEST_F(Run, DosKeepsTheLinksOf10000Areas)
 {
     if (!RunsUnderDos())
-        GTEST_SKIP() << "the limit of the DOS program's one segment";
-    std::string old;
-    for (int i = 0; i < 2000; ++i)
-        old += "C:\\A" + std::to_string(i) + " A" + std::to_string(i) + " 1:2/" + std::to_string(i) + "\r\n";
+        GTEST_SKIP() << "the memory of the DOS program";
+    std::string old, source, kept = Header;
+    for (int i = 0; i < 10000; ++i) {
+        std::string n = std::to_string(i);
+        old += "C:\\A" + n + " A" + n + " 1:2/" + n + "\r\n";
+        source += "a" + n + "  A" + n + "\r\n";
+        kept += "A" + n + " A" + n + " 1:2/" + n + " \r\n";
+    }
     WriteFile(Dir / "AREAS.BBS", old);
-    WriteFile(Dir / "QN.BBS", "a1999  A1999\r\na7  A7\r\n");
-    EXPECT_EQ(Convert({ "--keep-links", "QN.BBS" }).Status, 0);
-    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "A1999 A1999 1:2/1999 \r\nA7 A7 1:2/7 \r\n");
-    old += "C:\\A2000 A2000\r\n";
-    WriteFile(Dir / "AREAS.BBS", old);
-    ExpectFailure(Convert({ "--keep-links", "QN.BBS" }),
-        "AREAS.BBS lists more than 2,000 areas, more than --keep-links keeps on DOS; AREAS.BBS was left as it was");
-    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), old);
+    WriteFile(Dir / "QN.BBS", source);
+    EXPECT_EQ(Convert({ "--keep-links", "-q", "QN.BBS" }).Status, 0);
+    EXPECT_TRUE(ReadFile(Dir / "AREAS.BBS") == kept);
+    // Comments count with the areas: a list far larger than memory holds.
+    std::string huge = old;
+    while (huge.size() < std::size_t { 900 } * 1024)
+        huge += ";\r\n";
+    WriteFile(Dir / "AREAS.BBS", huge);
+    RunResult r = Convert({ "--keep-links", "QN.BBS" });
+    EXPECT_EQ(r.Stdout, Title);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_TRUE(ReadFile(Dir / "AREAS.BBS") == huge);
 }
 
 } // namespace
@@ -322,7 +336,7 @@ TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
     if (RunsUnderDos())
         GTEST_SKIP() << "a list of megabytes takes DOSBox minutes";
     const char* ends[] = { "\r\n", "\n", "\r" };
-    std::string old = Header, source, kept, after, dropped;
+    std::string old = Header, source, kept, after, dropped, commented;
     std::string origin = "Far Away BBS ! Joe Sysop";
     std::size_t lines = 3, longLine = 0;
     auto add = [&](const std::string& line, std::size_t i) {
@@ -357,7 +371,8 @@ TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
         add(line, i);
         if (i % 1000 == 999) {
             dropped.append("qn2areas: AREAS.BBS: line ").append(std::to_string(lines)).append(": area ").append(tag);
-            dropped.append(" is no longer in QN.BBS; dropped with ").append(words).append("\r\n");
+            dropped.append(" is no longer in QN.BBS; kept as a comment, with ").append(words).append("\r\n");
+            commented.append(";dropped by qn2areas: ").append(line).append("\r\n");
             continue;
         }
         source.append("c:\\msg\\").append(path).append("  ").append(tag).append("  msg\r\n");
@@ -372,7 +387,7 @@ TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
     for (int i = 0; i < 40000; ++i)
         old.append("C:\\MSG\\Z").append(std::to_string(i)).append(" ZZ.").append(std::to_string(i)).append(" 1:1/1\r\n");
     ASSERT_GT(source.size(), std::size_t { 1 } << 20);
-    const std::string regenerated = origin + "\r\n" + Header + kept + after;
+    const std::string regenerated = origin + "\r\n" + Header + kept + after + commented;
     const std::string told = "qn2areas: AREAS.BBS: area ECHO.30000 is listed 2 times; their links and flags are merged\r\n"
         + dropped;
 
@@ -432,14 +447,16 @@ TEST_F(Run, NothingPastACtrlZTakesAnOldArea)
     RunOptions piped;
     piped.StdinPath = (Dir / "QN.BBS").string();
     RunResult one = Convert({ "--keep-links", "-o", "ONE.BBS", "-" }, piped);
-    const std::string want = Header + kept + "#C:\\PT\\PASS PASS.ECHO 1:9/9\r\n";
+    const std::string want
+        = Header + kept + "#C:\\PT\\PASS PASS.ECHO 1:9/9\r\n;dropped by qn2areas: C:\\MSG\\GONE GONE.ECHO 1:9/8\r\n";
     EXPECT_EQ(file.Status, 0);
     EXPECT_EQ(one.Status, 0);
     EXPECT_TRUE(ReadFile(Dir / "AREAS.BBS") == want);
     EXPECT_TRUE(ReadFile(Dir / "ONE.BBS") == want);
-    ExpectStderr(file, "qn2areas: AREAS.BBS: line 3005: area GONE.ECHO is no longer in QN.BBS; dropped with 1:9/8\r\n");
-    ExpectStderr(one,
-        "qn2areas: ONE.BBS: line 3005: area GONE.ECHO is no longer in standard input; dropped with 1:9/8\r\n");
+    ExpectStderr(file, "qn2areas: AREAS.BBS: line 3005: area GONE.ECHO is no longer in QN.BBS; kept as a comment, with "
+                       "1:9/8\r\n");
+    ExpectStderr(one, "qn2areas: ONE.BBS: line 3005: area GONE.ECHO is no longer in standard input; kept as a comment, "
+                      "with 1:9/8\r\n");
     EXPECT_EQ(file.Stdout, one.Stdout);
 }
 
@@ -485,6 +502,147 @@ TEST_F(Run, NoLineLongerThanAListMayHoldIsWritten)
         EXPECT_NE(r.Stderr.find("AREAS.BBS: area TWICE would take a line of "), std::string::npos) << r.Stderr;
     }
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), old);
+}
+
+// An area the source drops is kept as a comment with what the sysop added
+// to it, and comes back with it once the source lists it again.
+TEST_F(Run, ADroppedAreaComesBackWithItsLinks)
+{
+    const std::string old = "C:\\A A 1:2/1\r\n$C:\\B B 1:2/2 -h\r\nC:\\C C\r\n";
+    const std::string once = Header + "A A 1:2/1 \r\n;dropped by qn2areas: $C:\\B B 1:2/2 -h\r\n";
+    WriteFile(Dir / "AREAS.BBS", old);
+    WriteFile(Dir / "QN.BBS", "a  A\r\n");
+    RunResult r = Convert({ "--keep-links", "-q", "QN.BBS" });
+    ExpectStderr(r, "qn2areas: AREAS.BBS: line 2: area B is no longer in QN.BBS; kept as a comment, with 1:2/2 -h\r\n"
+                    "qn2areas: AREAS.BBS: line 3: area C is no longer in QN.BBS; dropped\r\n");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), once);
+    // Still not listed: the comment stays, without a word.
+    r = Convert({ "--keep-links", "-q", "QN.BBS" });
+    ExpectStderr(r, "");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), once);
+    // Its links count as links: a run that would drop them is refused.
+    ExpectFailure(Convert({ "QN.BBS" }), "AREAS.BBS links 2 areas to other nodes, which converting would drop; use "
+                                         "--keep-links to keep them, or --drop-links to drop them");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), once);
+    // Listed again: back with its words and its mark, and the comment goes.
+    WriteFile(Dir / "QN.BBS", "a  A\r\nb  B\r\n");
+    r = Convert({ "--keep-links", "-q", "QN.BBS" });
+    ExpectStderr(r, "");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "A A 1:2/1 \r\n$B B 1:2/2 -h \r\n");
+
+    // A live line of the tag wins over such a comment, which goes.
+    WriteFile(Dir / "AREAS.BBS", ";dropped by qn2areas: C:\\B B 1:2/2\r\nC:\\B B 1:2/9\r\n");
+    r = Convert({ "--keep-links", "-q", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "A A \r\nB B 1:2/9 \r\n");
+    // --drop-links keeps none.
+    WriteFile(Dir / "AREAS.BBS", once);
+    EXPECT_EQ(Convert({ "--drop-links", "-q", "QN.BBS" }).Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "A A \r\nB B \r\n");
+    EXPECT_EQ(Convert({ "--drop-links", "--keep-links", "QN.BBS" }).Status, 2);
+}
+
+// A source cut short, as by a crash while it was saved, is refused where
+// it would drop most of the linked areas; forced, it keeps them as
+// comments, and the whole source brings them back.
+TEST_F(Run, ACutSourceIsRefusedAndThenForced)
+{
+    std::string old, full, whole = Header;
+    for (int i = 0; i < 20; ++i) {
+        std::string n = std::to_string(i);
+        old += "C:\\M\\A" + n + " ECHO." + n + " 2:5020/" + n + "\r\n";
+        full += "c:\\m\\a" + n + "  ECHO." + n + "\r\n";
+        whole += "C:\\M\\A" + n + " ECHO." + n + " 2:5020/" + n + " \r\n";
+    }
+    const std::string cut = full.substr(0, full.find("ECHO.3") - 9);
+    WriteFile(Dir / "AREAS.BBS", old);
+    WriteFile(Dir / "QN.BBS", cut + "c:\\m\\new  NEW.ECHO  " + std::string(200, 'x') + "\r\n");
+    const std::string refusal = "QN.BBS lists 3 of the 20 areas that AREAS.BBS links; AREAS.BBS was left as it was "
+                                "(--force converts it anyway, keeping the others as comments)";
+    // The refusal alone: no long line, no dropped area, no summary.
+    ExpectFailure(Convert({ "--keep-links", "QN.BBS" }), refusal);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), old);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+    // A preview of it writes nothing.
+    RunResult r = Convert({ "--keep-links", "-o", "-", "QN.BBS" });
+    EXPECT_EQ(r.Stdout, "");
+    ExpectStderr(r, "qn2areas: QN.BBS lists 3 of the 20 areas that AREAS.BBS links; nothing was written to standard "
+                    "output (--force converts it anyway, keeping the others as comments)\r\n");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+    // Two dropped are not a cut source, nor is half of them.
+    WriteFile(Dir / "QN.BBS", full.substr(0, full.find("ECHO.18") - 9));
+    EXPECT_EQ(Convert({ "--keep-links", "-o", "TWO.BBS", "QN.BBS" }).Status, 0);
+    WriteFile(Dir / "QN.BBS", full.substr(0, full.find("ECHO.10") - 9));
+    EXPECT_EQ(Convert({ "--keep-links", "-o", "HALF.BBS", "QN.BBS" }).Status, 0);
+
+    WriteFile(Dir / "QN.BBS", cut);
+    r = Convert({ "--keep-links", "--force", "-q", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    std::string list = ReadFile(Dir / "AREAS.BBS");
+    for (int i = 0; i < 20; ++i)
+        EXPECT_NE(list.find(" ECHO." + std::to_string(i) + " 2:5020/" + std::to_string(i)), std::string::npos) << i;
+    // The same cut source again is refused again: the comments count.
+    ExpectFailure(Convert({ "--keep-links", "QN.BBS" }), refusal);
+    WriteFile(Dir / "QN.BBS", full);
+    r = Convert({ "--keep-links", "QN.BBS" });
+    EXPECT_EQ(r.Stdout, Title + "Kept the links of 20 areas; 0 areas are new; 0 were dropped.\r\n" + Done);
+    ExpectStderr(r, "");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), whole);
+}
+
+// Each refusal's hint, followed as it stands, ends in a list that has
+// every link of the old one.
+TEST_F(Run, EveryRefusalsHintEndsWithNoLinkLost)
+{
+    const std::string old = "Harbour BBS ! Joe\r\nC:\\A A 2:5020/1\r\nC:\\B B 2:5020/2\r\nC:\\C C 2:5020/3\r\n";
+    const std::string links[] = { "Harbour BBS ! Joe", "A 2:5020/1", "B 2:5020/2", "C 2:5020/3" };
+    struct Step {
+        std::vector<std::string> args;
+        std::string hint; // in the refusal; empty: converted
+    };
+    struct HintCase {
+        const char* name;
+        std::string source;
+        std::vector<Step> steps;
+    };
+    const HintCase cases[] = {
+        { "links, without --keep-links", "a  A\r\nb  B\r\nc  C\r\n",
+            { { {}, "use --keep-links to keep them" }, { { "--keep-links" }, "" } } },
+        { "NUL bytes, then links", std::string("a\0  A\r\n", 7),
+            { { {}, "(--force converts it anyway)" }, { { "--force" }, "use --keep-links to keep them" },
+                { { "--force", "--keep-links" }, "" } } },
+        { "no areas, then links", "\r\n\r\n",
+            { { {}, "(--force empties it anyway)" }, { { "--force" }, "use --keep-links to keep them" },
+                { { "--force", "--keep-links" }, "" } } },
+        { "no areas, with --keep-links", "",
+            { { { "--keep-links" }, "(--force keeps its areas as comments)" }, { { "--keep-links", "--force" }, "" } } },
+    };
+    for (const HintCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Dir / "AREAS.BBS", old);
+        WriteFile(Dir / "QN.BBS", c.source);
+        for (const Step& step : c.steps) {
+            std::vector<std::string> args = step.args;
+            args.push_back("QN.BBS");
+            RunResult r = Convert(args);
+            if (step.hint.empty()) {
+                EXPECT_EQ(r.Status, 0);
+                continue;
+            }
+            EXPECT_EQ(r.Stdout, Title);
+            EXPECT_EQ(r.Status, 1);
+            if (!RunsUnderDos()) {
+                EXPECT_NE(r.Stderr.find(step.hint), std::string::npos) << r.Stderr;
+                EXPECT_EQ(r.Stderr.find("\n"), r.Stderr.size() - 1) << "one line only";
+            }
+            EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), old);
+        }
+        std::string list = ReadFile(Dir / "AREAS.BBS");
+        for (const std::string& link : links)
+            EXPECT_NE(list.find(link), std::string::npos) << link;
+    }
 }
 
 } // namespace

@@ -242,8 +242,6 @@ TEST_F(Run, AWrongSourceNeverReplacesAGoodList)
     };
     const std::string nul = "QN.BBS holds NUL bytes, so it is not a text list; AREAS.BBS was left as it was "
                             "(--force converts it anyway)";
-    const std::string utf16 = "QN.BBS is UTF-16 text, as Notepad's \"Unicode\" saves it; save it as plain text (ANSI) "
-                              "and convert that; AREAS.BBS was left as it was (--force converts it anyway)";
     const std::string empty = "QN.BBS gives no areas, while AREAS.BBS lists 1; AREAS.BBS was left as it was "
                               "(--force empties it anyway)";
     std::string bigList;
@@ -253,8 +251,6 @@ TEST_F(Run, AWrongSourceNeverReplacesAGoodList)
         { "a program", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\r\n", 22), OldList, nul },
         { "a NUL late in a large source", bigList + std::string("a\0  A\r\n", 7), OldList, nul },
         { "a NUL and no old list", std::string("a\0  A\r\n", 7), "", nul },
-        { "UTF-16, little-endian", std::string("\xff\xfe" "a\0 \0 \0A\0\r\0\n\0", 14), OldList, utf16 },
-        { "UTF-16, big-endian", std::string("\xfe\xff\0a\0 \0 \0A\0\r\0\n", 14), OldList, utf16 },
         { "an empty source", "", OldList, empty },
         { "only comments", "% none yet\r\n", OldList, empty },
         { "an old list whose comments are no areas", "", ";\r\n; x\r\n", "" },
@@ -283,6 +279,52 @@ TEST_F(Run, AWrongSourceNeverReplacesAGoodList)
         r = Convert({ "-f", "QN.BBS" });
         EXPECT_EQ(r.Status, 0);
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS").substr(0, Header.size()), Header);
+    }
+}
+
+// A list saved as UTF-16 whose characters are all ASCII is the same list;
+// one with any other character is refused, --force or not.
+TEST_F(Run, AUtf16ListOfAsciiIsReadAsTheList)
+{
+    std::string list = "% my areas\r\n";
+    for (int i = 0; i < 9000; ++i)
+        list += "c:\\msg\\a" + std::to_string(i) + "  AREA." + std::to_string(i) + "  jam\r\n";
+    auto utf16 = [](const std::string& Text, bool Little) {
+        std::string out = Little ? "\xff\xfe" : "\xfe\xff";
+        for (char c : Text) {
+            out += Little ? c : '\0';
+            out += Little ? '\0' : c;
+        }
+        return out;
+    };
+    WriteFile(Dir / "QN.BBS", list);
+    ASSERT_EQ(Convert({ "-o", "EIGHT.BBS", "QN.BBS" }).Status, 0);
+    const std::string want = ReadFile(Dir / "EIGHT.BBS");
+    for (bool little : { true, false }) {
+        SCOPED_TRACE(little ? "little-endian" : "big-endian");
+        WriteFile(Dir / "QN.BBS", utf16(list, little));
+        RunResult r = Convert({ "-o", "WIDE.BBS", "QN.BBS" });
+        EXPECT_EQ(r.Stdout, Title + Done);
+        ExpectStderr(r, "qn2areas: QN.BBS: read as UTF-16 text, whose characters are all ASCII\r\n");
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_TRUE(ReadFile(Dir / "WIDE.BBS") == want);
+        // From a pipe, whose reads may cut a character in two.
+        RunOptions piped;
+        piped.StdinPath = (Dir / "QN.BBS").string();
+        EXPECT_EQ(Convert({ "-o", "PIPED.BBS", "-" }, piped).Status, 0);
+        EXPECT_TRUE(ReadFile(Dir / "PIPED.BBS") == want);
+
+        // A letter outside ASCII on line 3: refused, and --force can't help.
+        WriteFile(Dir / "AREAS.BBS", OldList);
+        std::string cyrillic = utf16("a  A\r\nb  B\r\nc  C\r\n", little);
+        cyrillic[little ? 27 : 26] = '\x04'; // the "c" of line 3 becomes U+0463
+        WriteFile(Dir / "QN.BBS", cyrillic);
+        const std::string refusal = "QN.BBS is UTF-16 text, and line 3 holds a character that is not ASCII; save the "
+                                    "list in the DOS code page (Notepad: ANSI) and convert that; AREAS.BBS was left as "
+                                    "it was";
+        ExpectFailure(Convert({ "QN.BBS" }), refusal);
+        ExpectFailure(Convert({ "--force", "QN.BBS" }), refusal);
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
     }
 }
 

@@ -95,15 +95,15 @@ TEST_F(Run, PreviewsTheNewListOnStandardOutput)
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
     EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
 
-    // A refusal found once output began ends it there, with status 1.
+    // A refusal found late in the source: nothing was written, status 1.
     std::string large;
     for (int i = 0; i < 30000; ++i)
         large += "c:\\msg\\a  AREA" + std::to_string(i) + "\r\n";
     WriteFile(Dir / "QN.BBS", large + std::string("c\0  C\r\n", 7));
     r = Convert({ "QN.BBS", "-o-" });
-    EXPECT_EQ(r.Stdout.substr(0, Header.size()), Header);
-    ExpectStderr(r, "qn2areas: QN.BBS holds NUL bytes, so it is not a text list; the list on standard output "
-                    "ends there (--force converts it anyway)\r\n");
+    EXPECT_EQ(r.Stdout, "");
+    ExpectStderr(r, "qn2areas: QN.BBS holds NUL bytes, so it is not a text list; nothing was written to "
+                    "standard output (--force converts it anyway)\r\n");
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
 }

@@ -63,6 +63,14 @@ IoStatus WriteNewList(NewList&, const char* Data, std::size_t Size)
     return {};
 }
 
+IoStatus ReadNewList(NewList&, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
+{
+    std::size_t at = std::min<std::size_t>(Offset, Memory.NewList.size());
+    Got = std::min(Size, Memory.NewList.size() - at);
+    std::memcpy(Data, Memory.NewList.data() + at, Got);
+    return {};
+}
+
 IoStatus CommitNewList(NewList&, bool, IoStatus&)
 {
     if (Memory.FailCommit)

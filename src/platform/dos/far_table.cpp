@@ -1,5 +1,5 @@
-// The table above the program's segment, reached through FS, which
-// nothing else of the program or of DOS uses.
+// The conventional memory above the program's segment, reached through
+// FS, which nothing else of the program or of DOS uses.
 #include "platform/dos/system_files.h"
 #include "platform/platform.h"
 
@@ -16,9 +16,9 @@ std::uint16_t Segment()
     return ds;
 }
 
-void SetFs()
+void SetFs(std::uint16_t At)
 {
-    asm volatile("movw %0, %%fs" : : "r"(FarSegment));
+    asm volatile("movw %0, %%fs" : : "r"(At));
 }
 
 // The word at offset 2 of the program segment prefix: the first segment
@@ -32,28 +32,28 @@ std::uint16_t MemoryTop()
 
 } // namespace
 
-bool MakeFarTable(std::size_t Bytes)
+std::uint32_t FarBytes()
 {
-    std::uint16_t above = static_cast<std::uint16_t>(Segment() + 0x1000);
-    if (Bytes > 0xFFF0 || static_cast<std::uint32_t>(MemoryTop()) < above + (Bytes + 15) / 16)
-        return false;
-    FarSegment = above;
-    return true;
+    FarSegment = static_cast<std::uint16_t>(Segment() + 0x1000);
+    std::uint16_t top = MemoryTop();
+    return top > FarSegment ? std::uint32_t { static_cast<std::uint16_t>(top - FarSegment) } * 16 : 0;
 }
 
-void PutFar(std::size_t At, const void* Data, std::size_t Size)
+// Each access starts at a segment of its own, at an offset under 16, so
+// that no item runs past the end of a segment.
+void PutFar(std::uint32_t At, const void* Data, std::size_t Size)
 {
-    SetFs();
-    auto at = static_cast<std::uint16_t>(At);
+    SetFs(static_cast<std::uint16_t>(FarSegment + (At >> 4)));
+    auto at = static_cast<std::uint16_t>(At & 15);
     const auto* from = static_cast<const unsigned char*>(Data);
     for (std::size_t i = 0; i < Size; ++i, ++at)
         asm volatile("movb %0, %%fs:(%%bx)" : : "q"(from[i]), "b"(at) : "memory");
 }
 
-void GetFar(std::size_t At, void* Data, std::size_t Size)
+void GetFar(std::uint32_t At, void* Data, std::size_t Size)
 {
-    SetFs();
-    auto at = static_cast<std::uint16_t>(At);
+    SetFs(static_cast<std::uint16_t>(FarSegment + (At >> 4)));
+    auto at = static_cast<std::uint16_t>(At & 15);
     auto* to = static_cast<unsigned char*>(Data);
     for (std::size_t i = 0; i < Size; ++i, ++at) {
         unsigned char b;

@@ -282,6 +282,13 @@ IoStatus ReadSourceAt(SourceFile& File, std::uint64_t Offset, char* Data, std::s
     return ReadSource(File, Data, Size, Got);
 }
 
+IoStatus ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
+{
+    // "Create new file" opened it for reading as well.
+    SourceFile file { List.Handle, true };
+    return ReadSourceAt(file, Offset, Data, Size, Got);
+}
+
 IoStatus IsReplacedList(const SourceFile&, const FileName& Name, const NewList& List, bool& Same)
 {
     // DOS can't tell which file standard input is; two names are one file

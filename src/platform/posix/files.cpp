@@ -144,7 +144,7 @@ std::string TemporaryPrefix(const std::string& final)
 bool CreateUnnamed(NewList& f)
 {
 #if defined(O_TMPFILE) && !defined(QN2AREAS_NAMED_TEMPORARY)
-    f.Handle = open(DirectoryOf(f.FinalPath).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    f.Handle = open(DirectoryOf(f.FinalPath).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (f.Handle < 0)
         return false;
     // Without privileges the file is named through /proc; without /proc
@@ -353,7 +353,7 @@ IoStatus CreateNewList(NewList& List, unsigned Attempt, bool& Taken)
     // O_EXCL: a new name that no existing file or link can take. The name
     // is given to the signal handler only once the file has it.
     sigset_t was = HoldInterrupts();
-    List.Handle = open(List.TempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    List.Handle = open(List.TempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     int error = errno;
     if (List.Handle >= 0)
         NameToRemove = List.TempPath.c_str();
@@ -425,6 +425,12 @@ int MakeBackup(const NewList& f)
     int error = rename(fresh.c_str(), backup.c_str()) != 0 ? errno : 0;
     unlink(fresh.c_str());
     return error;
+}
+
+IoStatus ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
+{
+    SourceFile file { List.Handle };
+    return ReadSourceAt(file, Offset, Data, Size, Got);
 }
 
 IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& NotSynced)

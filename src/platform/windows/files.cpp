@@ -35,13 +35,22 @@ BOOL WINAPI RemoveTemporaryOnStop(DWORD Event)
     case CTRL_SHUTDOWN_EVENT:
         // The file is open for writing, shared for deletion: it goes when
         // the process ends, which the system's own handler does next.
-        if (const wchar_t* name = NameToRemove)
-            DeleteFileW(name);
+        RemoveTemporaryList();
         return FALSE;
     default:
         return FALSE;
     }
 }
+
+} // namespace
+
+void RemoveTemporaryList()
+{
+    if (const wchar_t* name = NameToRemove)
+        DeleteFileW(name);
+}
+
+namespace {
 
 IoStatus Fail(const char* What, int Error)
 {
@@ -165,7 +174,7 @@ IoStatus CreateNewList(NewList& List, unsigned, bool& Taken)
     wchar_t suffix[24];
     std::swprintf(suffix, sizeof suffix / sizeof suffix[0], L"%08x%08x", high, low);
     List.TempPath = List.FinalPath.substr(0, base) + L"~" + List.FinalPath.substr(base) + L"." + suffix;
-    HANDLE h = CreateFileW(List.TempPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+    HANDLE h = CreateFileW(List.TempPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
@@ -258,6 +267,19 @@ IoStatus ReadSourceAt(SourceFile& File, std::uint64_t Offset, char* Data, std::s
     if (_lseeki64(File.Handle, static_cast<__int64>(Offset), SEEK_SET) < 0)
         return Fail("read", errno);
     return ReadSource(File, Data, Size, Got);
+}
+
+IoStatus ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
+{
+    OVERLAPPED at {};
+    at.Offset = static_cast<DWORD>(Offset);
+    at.OffsetHigh = static_cast<DWORD>(Offset >> 32);
+    DWORD got = 0;
+    auto size = static_cast<DWORD>(Size < 0x40000000 ? Size : 0x40000000);
+    if (!ReadFile(static_cast<HANDLE>(List.Handle), Data, size, &got, &at) && GetLastError() != ERROR_HANDLE_EOF)
+        return FailWindows("read", GetLastError());
+    Got = got;
+    return {};
 }
 
 IoStatus IsReplacedList(const SourceFile& Source, const FileName&, const NewList& List, bool& Same)

@@ -49,7 +49,10 @@ IoStatus WriteStream(Stream s, const char* Data, std::size_t Size)
         int n = _write(fd, Data, chunk);
         // A pipe whose reader is gone ends the run quietly, as SIGPIPE does elsewhere.
         if (DWORD e = GetLastError(); n < 0 && s == Stream::Output && (e == ERROR_BROKEN_PIPE || e == ERROR_NO_DATA || e == ERROR_PIPE_NOT_CONNECTED))
+        {
+            RemoveTemporaryList();
             ExitProcess(141);
+        }
         if (n <= 0)
             return IoFailure("write", std::strerror(n < 0 && errno != 0 ? errno : ENOSPC));
         Data += n;

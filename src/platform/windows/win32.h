@@ -27,3 +27,6 @@ void PrepareStreams();
 // Removes the temporary list when the console stops the run: Ctrl-C,
 // Ctrl-Break, a closed console window, log-off or shut-down (files.cpp).
 void CatchConsoleStops();
+// Removes the temporary list, if there is one, before the run ends at
+// once: a preview whose pipe was closed (files.cpp).
+void RemoveTemporaryList();
