@@ -137,6 +137,8 @@ bool LinkKeeper::TakeLine(std::string_view Line)
 {
     if (LinesSeen++ < HeaderLines)
         return Emit(Line);
+    if (!TopDone && !EmitTop())
+        return false;
     return KeepArea(Line.substr(0, Line.size() - ListLineEnd.size()));
 }
 
@@ -181,6 +183,8 @@ bool LinkKeeper::KeepArea(std::string_view Line)
     char oldMark = 0;
     int matches = 0, live = 0;
     bool commented = false;
+    std::uint32_t noteAt = 0; // the first note of the old lines
+    std::size_t noteSize = 0;
     auto visit = [&](bool Comments) {
         return Index.ForEachWith(FingerprintOf(tag), [&](std::size_t i) {
             if (Index.Holds(i, OldIndex::Commented) != Comments) {
@@ -195,16 +199,23 @@ bool LinkKeeper::KeepArea(std::string_view Line)
                 return true;
             Index.MarkTaken(i);
             if (Comments && live != 0)
-                return true;
-            if (matches++ == 0)
+                return EmitComments(area);
+            if (matches++ == 0) {
                 oldMark = Index.MarkOf(i);
+                if (!TellPathChange(tag, text, path))
+                    return false;
+            }
+            if (noteSize == 0 && area.NoteSize != 0) {
+                noteAt = area.At + area.NoteAt;
+                noteSize = area.NoteSize;
+            }
             // The BBS holds the area now: it is no longer passthru.
             std::string_view words = text.substr(area.WordsAt, area.WordsSize);
             for (std::string_view w = NextWord(words); !w.empty(); w = NextWord(words)) {
                 if (!IsPassthruWord(w))
                     AddWord(w, matches > 1);
             }
-            return true;
+            return EmitComments(area);
         });
     };
     if (!visit(false))
@@ -212,9 +223,9 @@ bool LinkKeeper::KeepArea(std::string_view Line)
     live = matches;
     if (commented && !visit(true))
         return false;
-    if (matches == 0)
-        ++Counts.New;
-    else if (WordsUsed != 0)
+    if (matches == 0 && ++Counts.New <= MostNamed)
+        HoldSummaryLine(Held::NewArea, { tag });
+    else if (matches != 0 && WordsUsed != 0)
         ++Counts.Kept;
     if (matches > 1) {
         char n[24];
@@ -227,7 +238,7 @@ bool LinkKeeper::KeepArea(std::string_view Line)
     // list's mark stays.
     char kept = hasRest ? mark : oldMark;
     // The list must hold no line longer than it reads.
-    std::size_t length = (kept != 0 ? 1 : 0) + path.size() + tag.size() + 2 + WordsUsed + WordsLost;
+    std::size_t length = (kept != 0 ? 1 : 0) + path.size() + tag.size() + 2 + WordsUsed + WordsLost + noteSize;
     if (length > OldLineCapacity) {
         char n[32], most[32];
         Refuse(*To.Failure, { Old.Name, ": area ", tag, " would take a line of ", Grouped(length, n),
@@ -239,8 +250,50 @@ bool LinkKeeper::KeepArea(std::string_view Line)
     if (matches != 0 && kept != oldMark
         && !WriteWarning(*To.Failure, { "area ", tag, ": its base changes from ", base(oldMark), " to ", base(kept) }))
         return false;
+    std::string_view note;
+    if (noteSize != 0 && !Old.TextAt(noteAt, noteSize, note, *To.Failure))
+        return false;
     return (kept == 0 || Emit({ &kept, 1 })) && Emit(path) && Emit(" ") && Emit(tag) && Emit(" ")
-        && EmitLine({ Words, WordsUsed });
+        && Emit({ Words, WordsUsed }) && EmitLine(note);
+}
+
+// A kept area whose path is not the old line's (without its marks, and in
+// any case unless --keep-case) is named in the summary: the sysop may have
+// moved its files.
+bool LinkKeeper::TellPathChange(std::string_view Tag, std::string_view OldText, std::string_view Path)
+{
+    OldLine l = ParseOldLine(OldText, true);
+    // "P TAG" and "PASSTHRU TAG" name no path.
+    if ((To.Run->KeepCase ? l.Path == Path : SameButCase(l.Path, Path)) || SameButCase(l.Path, "P")
+        || SameButCase(l.Path, "PASSTHRU"))
+        return true;
+    if (++Counts.PathsChanged <= MostNamed)
+        HoldSummaryLine(Held::PathChanged, { Tag, ": ", l.Path, " is now ", Path });
+    return true;
+}
+
+// The kept comment lines right above an old area, which travel with it.
+bool LinkKeeper::EmitComments(const OldArea& Area)
+{
+    return EmitCommentRange(Area.FirstAbove, Area.FirstAbove + Area.Above);
+}
+
+bool LinkKeeper::EmitCommentRange(std::size_t From, std::size_t To_)
+{
+    for (std::size_t k = From; k < To_; ++k) {
+        std::string_view text;
+        if (!Old.LineAt(Index.CommentAt(k), text, *To.Failure) || !EmitLine(text))
+            return false;
+    }
+    return true;
+}
+
+// The comment lines that stood above every area stay right under the
+// header.
+bool LinkKeeper::EmitTop()
+{
+    TopDone = true;
+    return EmitCommentRange(0, Index.TopComments());
 }
 
 bool LinkKeeper::Decide()
@@ -300,16 +353,13 @@ bool LinkKeeper::LeftOver(bool Commented)
             continue;
         if (!Old.LineAt(area.At, text, *To.Failure))
             return false;
-        if (Commented) {
-            if (!Emit(DroppedAreaMark) || !EmitLine(text))
-                return false;
+        // Its comments above it, then the line itself, read again.
+        if ((Commented || passthru)
+            && (!EmitComments(area) || !Old.LineAt(area.At, text, *To.Failure)
+                || !(Commented ? Emit(DroppedAreaMark) && EmitLine(text) : EmitLine(text))))
+            return false;
+        if (Commented || passthru)
             continue;
-        }
-        if (passthru) {
-            if (!EmitLine(text))
-                return false;
-            continue;
-        }
         ++Counts.Dropped;
         OldLine l = ParseOldLine(text, true);
         char n[24];
@@ -329,12 +379,17 @@ bool LinkKeeper::LeftOver(bool Commented)
 
 bool LinkKeeper::Finish()
 {
-    bool ok = LeftOver(false);
-    // The comment lines, as they stand, but for the header this program
-    // wrote at the top of the list, which is written anew.
-    for (std::size_t i = 0; ok && i < Index.CommentCount(); ++i) {
-        std::string_view text;
-        ok = Old.LineAt(Index.CommentAt(i), text, *To.Failure) && EmitLine(text);
+    bool ok = (TopDone || EmitTop()) && LeftOver(false);
+    // The other comment lines, as they stand, but for those that travel
+    // with an area and for the header this program wrote at the top of the
+    // list, which is written anew.
+    std::size_t j = 0;
+    for (std::size_t k = Index.TopComments(); ok && k < Index.CommentCount(); ++k) {
+        while (j < Index.Count() && Index.AreaAt(j).FirstAbove + Index.AreaAt(j).Above <= k)
+            ++j;
+        if (j < Index.Count() && Index.AreaAt(j).FirstAbove <= k)
+            continue;
+        ok = EmitCommentRange(k, k + 1);
     }
     ok = ok && LeftOver(true);
     if (ok && OutUsed != 0)

@@ -35,7 +35,11 @@ bool WriteList(const ListOut& To, const char* Data, std::size_t Size);
 struct KeptLinks {
     bool OldListRead = false; // false: there was no old list, nothing to tell
     ListCount Kept = 0, New = 0, Dropped = 0;
+    ListCount PathsChanged = 0; // kept areas whose path is not the old line's
 };
+
+// The new areas and the changed paths the summary names, at most.
+constexpr ListCount MostNamed = 20;
 
 // Reads the list that List replaces into Index; false, with the failure
 // or refusal kept, when it can't be read or kept.
@@ -68,6 +72,10 @@ private:
     bool KeepArea(std::string_view Line);
     void AddWord(std::string_view Word, bool Merging);
     bool LeftOver(bool Commented);
+    bool TellPathChange(std::string_view Tag, std::string_view OldText, std::string_view Path);
+    bool EmitComments(const OldArea& Area);
+    bool EmitCommentRange(std::size_t From, std::size_t To_);
+    bool EmitTop();
     bool Emit(std::string_view Text);
     bool EmitLine(std::string_view Text);
     bool WriteOut();
@@ -77,6 +85,7 @@ private:
     const ListOut& To;
     int HeaderLines;
     int LinesSeen = 0;
+    bool TopDone = false; // the comments that stay at the top are written
     std::size_t PendingUsed = 0; // a line the conversion's last block cut
     std::size_t OutUsed = 0;     // text gathered on its way out
     char* Words;                 // the words of the area being kept

@@ -30,8 +30,11 @@ struct OldArea {
 #else
     std::uint32_t Tag;
 #endif
-    // Where its tag and its words stand within the line.
-    std::uint16_t TagAt, TagSize, WordsAt, WordsSize;
+    // Where its tag, its words and its note stand within the line.
+    std::uint16_t TagAt, TagSize, WordsAt, WordsSize, NoteAt, NoteSize;
+    // The comment lines right above it: from kept comment FirstAbove on.
+    std::uint32_t FirstAbove;
+    std::uint16_t Above;
 };
 #if defined(QN2AREAS_DOS)
 #pragma pack(pop)
@@ -73,6 +76,8 @@ public:
 
     std::size_t Count() const { return Areas; }
     std::size_t CommentCount() const { return Comments; }
+    // The kept comments above the first area, which stay at the top.
+    std::size_t TopComments() const { return Areas == 0 ? Comments : AreaAt(0).FirstAbove + AreaAt(0).Above; }
     OldArea AreaAt(std::size_t i) const { return Item<OldArea>(Records, i); }
     std::uint32_t CommentAt(std::size_t i) const { return Item<std::uint32_t>(CommentStarts, i); }
     void MarkTaken(std::size_t i) { SetItem(Flags, i, static_cast<std::uint8_t>(FlagsOf(i) | Taken)); }

@@ -87,9 +87,13 @@ bool OldListFile::End()
             start += DroppedAreaMark.size();
         }
     }
+    // The comment lines right above an area belong to it.
+    std::size_t above = CommentsRun;
+    CommentsRun = 0;
     if (l.Kind == OldLineKind::Comment && !Reader.IsOurHeader(l, text)) {
         if (index != nullptr && !index->AddComment(static_cast<std::uint32_t>(start)))
             Summary.Full = true;
+        CommentsRun = above + 1;
     } else if (l.Kind == OldLineKind::Origin) {
         Summary.HasOrigin = true;
         Summary.OriginAt = static_cast<std::uint32_t>(start);
@@ -107,9 +111,13 @@ bool OldListFile::End()
         // the area's line starts.
         const char* from = text.data() + (start - Lines.LineStart);
         auto within = [from](std::string_view Part) { return static_cast<std::uint16_t>(Part.data() - from); };
+        // Those above the first area stay at the top.
+        above = index->Count() == 0 || above > 0xFFFF ? 0 : above;
         OldArea area { static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(Number),
             FingerprintOf(l.Tag), within(l.Tag), static_cast<std::uint16_t>(l.Tag.size()),
-            within(l.Words), static_cast<std::uint16_t>(l.Words.size()) };
+            within(l.Words), static_cast<std::uint16_t>(l.Words.size()), l.Note.empty() ? std::uint16_t { 0 } : within(l.Note),
+            static_cast<std::uint16_t>(l.Note.size()), static_cast<std::uint32_t>(index->CommentCount() - above),
+            static_cast<std::uint16_t>(above) };
         if (!index->Add(area, l.Mark, holds))
             Summary.Full = true;
     }

@@ -64,6 +64,7 @@ private:
     LineSplitter Lines;
     OldListReader Reader;
     ListCount Number = 0; // of the last line read
+    std::size_t CommentsRun = 0; // the kept comment lines right above this line
     // The line being read, gathered in a room of OldLineCapacity.
     std::size_t Used = 0;
     bool TooLong = false;

@@ -105,15 +105,37 @@ int EndRun(RunFailure& Failure, bool UsedStdout = true)
     return ExitFailed;
 }
 
-// "Kept the links of 12 areas; 3 areas are new; 1 was dropped."
+// "Kept the links of 12 areas; 3 areas are new; 1 was dropped.", then
+// what the sysop must act on: the new areas, to link, and the kept areas
+// whose path changed.
 bool ShowKeptLinks(const KeptLinks& k, RunFailure& Failure)
 {
     if (!k.OldListRead)
         return true; // no old list: nothing was kept, nothing to tell
     char kept[32], fresh[32], dropped[32];
-    return Show(Failure, { "Kept the links of ", Grouped(k.Kept, kept), k.Kept == 1 ? " area; " : " areas; ",
-                             Grouped(k.New, fresh), k.New == 1 ? " area is new; " : " areas are new; ",
-                             Grouped(k.Dropped, dropped), k.Dropped == 1 ? " was dropped.\r\n" : " were dropped.\r\n" });
+    if (!Show(Failure, { "Kept the links of ", Grouped(k.Kept, kept), k.Kept == 1 ? " area; " : " areas; ",
+                           Grouped(k.New, fresh), k.New == 1 ? " area is new; " : " areas are new; ",
+                           Grouped(k.Dropped, dropped), k.Dropped == 1 ? " was dropped.\r\n" : " were dropped.\r\n" }))
+        return false;
+    struct Named {
+        Held Kind;
+        ListCount Count;
+        std::string_view Heading;
+    };
+    for (const Named& n : { Named { Held::NewArea, k.New, "New areas, to link:\r\n" },
+             Named { Held::PathChanged, k.PathsChanged, "Areas whose path changed:\r\n" } }) {
+        if (n.Count == 0 || !Show(Failure, { n.Heading }))
+            continue;
+        std::size_t cursor = 0;
+        for (std::string_view line = NextHeld(n.Kind, cursor); !line.empty(); line = NextHeld(n.Kind, cursor)) {
+            if (!Show(Failure, { "  ", line, "\r\n" }))
+                return false;
+        }
+        char more[32];
+        if (n.Count > MostNamed && !Show(Failure, { "  and ", Grouped(n.Count - MostNamed, more), " more\r\n" }))
+            return false;
+    }
+    return !Failure.Set();
 }
 
 // The conversion, between the title and "Done!".

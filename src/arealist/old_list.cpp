@@ -72,6 +72,8 @@ OldLine ParseOldLine(std::string_view Line, bool OriginFound)
     // line's first character before it makes the first such line the
     // origin line.
     const auto* semicolon = static_cast<const char*>(std::memchr(p, ';', static_cast<std::size_t>(end - p)));
+    if (semicolon != nullptr)
+        l.Note = { semicolon, static_cast<std::size_t>(end - semicolon) };
     end = semicolon != nullptr ? semicolon : end;
     bool bang = !OriginFound && end - p > 1 && std::memchr(p + 1, '!', static_cast<std::size_t>(end - p - 1)) != nullptr;
     while (end > p && IsBlank(end[-1]))

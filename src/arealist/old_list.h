@@ -25,6 +25,7 @@ struct OldLine {
     std::string_view Path; // without its marks
     std::string_view Tag;  // empty for a line with only a path
     std::string_view Words; // the links and flags after the tag, up to a ";", trimmed
+    std::string_view Note;  // from that ";" to the line's end: a note of the sysop's
 };
 
 // Takes one line apart, its line end left off. OriginFound tells whether

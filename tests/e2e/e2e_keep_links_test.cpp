@@ -37,7 +37,8 @@ TEST_F(Run, KeepLinksRegeneratesATosserList)
     WriteFile(Dir / "QN.BBS", Source);
     WriteFile(Dir / "AREAS.BBS", Linked);
     RunResult r = Convert({ "--keep-links", "QN.BBS" });
-    EXPECT_EQ(r.Stdout, Title + "Kept the links of 2 areas; 1 area is new; 1 was dropped.\r\n" + Done);
+    EXPECT_EQ(r.Stdout, Title + "Kept the links of 2 areas; 1 area is new; 1 was dropped.\r\nNew areas, to link:\r\n"
+                            "  NEW.ECHO\r\n" + Done);
     ExpectStderr(r, Dropped);
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Regenerated);
@@ -75,8 +76,8 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
             Header + "A A 1:2/3 -h \r\nB B 1:2/4 \r\n", "" },
         { "CR line ends", "C:\\A A 1:2/3\rC:\\B B 1:2/4\r", "b  B\r\na  A\r\n", {},
             Header + "B B 1:2/4 \r\nA A 1:2/3 \r\n", "" },
-        { "a comment inside an area line is not kept", "C:\\A A 1:2/3 ; was 1:2/9\r\n", "a  A\r\n", {},
-            Header + "A A 1:2/3 \r\n", "" },
+        { "a note after the links is kept as it stands", "C:\\A A 1:2/3 ; was 1:2/9\r\n", "a  A\r\n", {},
+            Header + "A A 1:2/3 ; was 1:2/9\r\n", "" },
         { "no origin line", "C:\\A A 1:2/3\r\n", "a  A\r\n", {}, Header + "A A 1:2/3 \r\n", "" },
         { "--origin wins over the old one", "Old BBS ! Old Sysop\r\nC:\\A A 1:2/3\r\n", "a  A\r\n",
             { "--origin", "New BBS ! Sysop" }, "New BBS ! Sysop\r\n" + Header + "A A 1:2/3 \r\n", "" },
@@ -95,9 +96,9 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
             "qn2areas: area FIDO.GENERAL: its base changes from Squish to *.MSG\r\n" },
         { "a passthru area the source lists: its passthru words go",
             "#C:\\P P 1:2/3 -0\r\nC:\\Q Q 1:2/4 #\r\n", "p  P\r\nq  Q\r\n", {}, Header + "P P 1:2/3 \r\nQ Q 1:2/4 \r\n", "" },
-        { "passthru areas kept in their order, then comments",
+        { "passthru areas kept in their order, a comment at the top stays there, one above an area goes with it",
             "; my list\r\n#C:\\P2 P2 1:2/3\r\nC:\\A A\r\n; note\r\nC:\\P1 P1 -0 1:2/4\r\n", "a  A\r\n", {},
-            Header + "A A \r\n#C:\\P2 P2 1:2/3\r\nC:\\P1 P1 -0 1:2/4\r\n; my list\r\n; note\r\n", "" },
+            Header + "; my list\r\nA A \r\n#C:\\P2 P2 1:2/3\r\n; note\r\nC:\\P1 P1 -0 1:2/4\r\n", "" },
         { "passthru in the forms P TAG and PASSTHRU TAG, kept, or taken by an area of their tag",
             "P ONE.ECHO 1:2/3\r\npassthru TWO.ECHO 1:2/4\r\nP THREE 1:2/5\r\n", "c:\\three  THREE  msg\r\n", {},
             Header + "C:\\THREE THREE 1:2/5 \r\nP ONE.ECHO 1:2/3\r\npassthru TWO.ECHO 1:2/4\r\n", "" },
@@ -361,6 +362,7 @@ TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
         // line past 1.5 MiB.
         if (!comment && old.size() >= std::size_t { 3 } << 19) {
             add(";           Quenmarel to AREAS.BBS convertor", i);
+            add("", i); // not right above an area: it goes to the end
             after += ";           Quenmarel to AREAS.BBS convertor\r\n";
             comment = true;
         }
@@ -642,6 +644,54 @@ TEST_F(Run, EveryRefusalsHintEndsWithNoLinkLost)
         std::string list = ReadFile(Dir / "AREAS.BBS");
         for (const std::string& link : links)
             EXPECT_NE(list.find(link), std::string::npos) << link;
+    }
+}
+
+// What the sysop must act on is named, and what the sysop wrote stays
+// where it was written.
+TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
+{
+    std::string old = "; top of my list\r\n$C:\\A A 1:2/1\r\n\r\n; the sysops' echo\r\n; do not unlink\r\n"
+                      "C:\\B B 1:2/2 ; Joe: ask before unlinking\r\n; an old one\r\nC:\\C C 1:2/3\r\n"
+                      "; gone for good\r\nC:\\D D\r\n\r\n; the end\r\n";
+    std::string source = "c:\\moved\\a  A\r\nc:\\b  B\r\n";
+    for (int i = 0; i < 22; ++i)
+        source += "c:\\n" + std::to_string(i) + "  N" + std::to_string(i) + "\r\n";
+    WriteFile(Dir / "AREAS.BBS", old);
+    WriteFile(Dir / "QN.BBS", source);
+    RunResult r = Convert({ "--keep-links", "QN.BBS" });
+    std::string named = "New areas, to link:\r\n";
+    std::string areas;
+    for (int i = 0; i < 22; ++i) {
+        if (i < 20)
+            named += "  N" + std::to_string(i) + "\r\n";
+        areas += "C:\\N" + std::to_string(i) + " N" + std::to_string(i) + " \r\n";
+    }
+    EXPECT_EQ(r.Stdout, Title + "Kept the links of 2 areas; 22 areas are new; 2 were dropped.\r\n" + named
+            + "  and 2 more\r\nAreas whose path changed:\r\n  A: C:\\A is now C:\\MOVED\\A\r\n" + Done);
+    ExpectStderr(r, "qn2areas: AREAS.BBS: line 8: area C is no longer in QN.BBS; kept as a comment, with 1:2/3\r\n"
+                    "qn2areas: AREAS.BBS: line 10: area D is no longer in QN.BBS; dropped\r\n");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"),
+        Header + "; top of my list\r\n$C:\\MOVED\\A A 1:2/1 \r\n; the sysops' echo\r\n; do not unlink\r\n"
+                 "C:\\B B 1:2/2 ; Joe: ask before unlinking\r\n"
+            + areas + "; the end\r\n; an old one\r\n;dropped by qn2areas: C:\\C C 1:2/3\r\n");
+    // Run again: everything is where it was put.
+    std::string once = ReadFile(Dir / "AREAS.BBS");
+    r = Convert({ "--keep-links", "-q", "QN.BBS" });
+    ExpectStderr(r, "");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), once);
+
+    // Paths are compared in any case, unless --keep-case.
+    WriteFile(Dir / "AREAS.BBS", "C:\\Msg\\A A 1:2/1\r\n");
+    WriteFile(Dir / "QN.BBS", "C:\\Msg\\A  A\r\n");
+    EXPECT_EQ(Convert({ "--keep-links", "QN.BBS" }).Stdout,
+        Title + "Kept the links of 1 area; 0 areas are new; 0 were dropped.\r\n" + Done);
+    WriteFile(Dir / "AREAS.BBS", "C:\\msg\\A A 1:2/1\r\n");
+    if (!RunsUnderDos()) { // DOS names have no case
+        EXPECT_EQ(Convert({ "--keep-links", "--keep-case", "QN.BBS" }).Stdout,
+            Title + "Kept the links of 1 area; 0 areas are new; 0 were dropped.\r\nAreas whose path changed:\r\n"
+                    "  A: C:\\msg\\A is now C:\\Msg\\A\r\n" + Done);
     }
 }
 
