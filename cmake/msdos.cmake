@@ -12,7 +12,7 @@ set(QN2AREAS_DOS ON)
 # Arguments in registers and no frame pointer keep the code small enough
 # for the one segment; every part of the program, its run-time routines
 # included, is built so.
-set(dos_flags "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector -fno-tree-loop-distribute-patterns -fno-use-cxa-atexit -ffunction-sections -fdata-sections -mregparm=3 -fomit-frame-pointer")
+set(dos_flags "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector -fno-tree-loop-distribute-patterns -fno-use-cxa-atexit -ffunction-sections -fdata-sections -mregparm=3 -fomit-frame-pointer -fno-inline-functions-called-once")
 set(CMAKE_CXX_FLAGS_INIT "${dos_flags}")
 set(CMAKE_ASM_FLAGS_INIT "-m16")
 set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")
