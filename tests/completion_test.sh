@@ -33,6 +33,7 @@ expect "it\\'" -- "it's.bbs"
 expect 'a\$' -- 'a$b;c.bbs'
 expect -o Qn -- "Qn list.bbs"
 expect --keep -- --keep-links --keep-case
+expect --dr -- --drop-links
 expect --origin "" --
 [ "$failed" = 0 ] && echo "completion: every name offered whole"
 exit "$failed"

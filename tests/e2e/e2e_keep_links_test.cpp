@@ -490,7 +490,23 @@ TEST_F(Run, NoLineLongerThanAListMayHoldIsWritten)
     const std::string tail = most == 512 ? "512" : "4,096";
     std::string message = "AREAS.BBS: area LONG.ECHO would take a line of ";
     message.append(length >= 1000 ? n : std::to_string(length)).append(" characters, more than the ").append(tail);
-    ExpectFailure(Convert({ "--keep-links", "QN.BBS" }), message.append(" a list may hold; AREAS.BBS was left as it was"));
+    ExpectFailure(Convert({ "--keep-links", "QN.BBS" }), message + " a list may hold; AREAS.BBS was left as it was");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), old);
+    // A preview of it writes nothing.
+    RunResult preview = Convert({ "--keep-links", "-o", "-", "QN.BBS" });
+    EXPECT_EQ(preview.Stdout, "");
+    ExpectStderr(preview, "qn2areas: " + message + " a list may hold; nothing was written to standard output\r\n");
+    EXPECT_EQ(preview.Status, 1);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+
+    // The same line, no longer listed, is too long to keep as a comment.
+    WriteFile(Dir / "QN.BBS", "c:\\a  OTHER.ECHO\r\n");
+    old = Header + "C:\\A LONG.ECHO " + words + "\r\n";
+    ASSERT_LE(old.size() - Header.size() - 2, most);
+    WriteFile(Dir / "AREAS.BBS", old);
+    ExpectFailure(Convert({ "--keep-links", "QN.BBS" }),
+        "AREAS.BBS: line 4 is too long to keep as a comment, longer than the " + tail
+            + " characters a list may hold; AREAS.BBS was left as it was");
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), old);
 
     // Two old lines of one tag whose links, merged, would not fit.
