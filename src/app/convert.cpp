@@ -1,5 +1,6 @@
 #include "app/convert.h"
 
+#include <cstring>
 #include <iterator>
 
 #include "app/console.h"
@@ -276,6 +277,73 @@ bool ConvertInto(const Options& Run, SourceFile& Source, const ListOut& Writer, 
     return !done.SinkFailed && sink.Summarise();
 }
 
+// msged takes the first line that holds a "!" (but for blank lines and
+// lines that start with ";", "-" or "#") for the origin line, and Squish
+// the first line that is not blank or a comment where it holds one: a
+// list written without an origin line loses its first JAM area to msged,
+// and to Squish too where that is the first area. Finds that line in the
+// new list, read back.
+class OriginTakenFinder final : public LineTaker {
+public:
+    void Piece(const char* Text, std::size_t Size) override
+    {
+        std::size_t room = OldLineCapacity - Used;
+        std::memcpy(OldLineRoom + Used, Text, Size < room ? Size : room);
+        Used += Size < room ? Size : room;
+    }
+
+    bool End() override
+    {
+        std::string_view line(OldLineRoom, Used);
+        Used = 0;
+        if (line.empty() || line[0] == ';')
+            return true;
+        bool first = !SeenArea;
+        SeenArea = true;
+        if (line[0] == '-' || line[0] == '#' || line.find('!') == std::string_view::npos)
+            return true;
+        Found = true;
+        FirstArea = first;
+        OldLine l = ParseOldLine(line, true);
+        std::size_t size = l.Tag.size() < sizeof Tag ? l.Tag.size() : sizeof Tag;
+        std::memcpy(Tag, l.Tag.data(), size);
+        TagSize = size;
+        return false;
+    }
+
+    bool Found = false, FirstArea = false;
+    char Tag[128] = {};
+    std::size_t TagSize = 0;
+
+private:
+    std::size_t Used = 0;
+    bool SeenArea = false;
+};
+
+bool WarnOriginTaken(NewList& List, const Options& Run, RunFailure& Failure)
+{
+    OriginTakenFinder finder;
+    LineSplitter lines;
+    while (!finder.Found && !lines.Ended) {
+        std::size_t got = 0;
+        if (Failed(Failure, Run.Output.Text, ReadNewList(List, lines.Offset, SourceBlock, BlockSize, got)))
+            return false;
+        if (got == 0) {
+            if (LastLine(lines))
+                finder.End();
+            break;
+        }
+        SplitLines(lines, SourceBlock, SourceBlock + got, finder);
+    }
+    if (!finder.Found)
+        return true;
+    std::string_view list = Run.ToStandardOutput ? std::string_view("the new list") : Run.Output.Text;
+    std::string_view tag(finder.Tag, finder.TagSize);
+    return WriteWarning(Failure, { list, " has no origin line: msged takes area ", tag, " for one and loses it",
+                                   finder.FirstArea ? ", and so does Squish, as it is the first area" : "",
+                                   "; --origin gives the list its own" });
+}
+
 // A preview, once decided: what waited in its file goes to standard output.
 bool CopyToStandardOutput(NewList& List, RunFailure& Failure)
 {
@@ -332,6 +400,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     }
     decided = decided && (!keeping || keeper.Decide());
     if (decided && ReleaseWarnings(Failure) && (!keeping || keeper.Finish())
+        && (!origin.empty() || WarnOriginTaken(list, Run, Failure))
         && (!Run.ToStandardOutput || CopyToStandardOutput(list, Failure))) {
         old.Close();
         result.Areas = areas;

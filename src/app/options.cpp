@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include "app/warnings.h"
 #include "arealist/origin_line.h"
 
 namespace {
@@ -185,8 +186,14 @@ CommandLine ReadCommandLine(int ArgCount, char** Args)
 
     if (r.OriginWord >= 0) {
         const char* text = ListTextOf(Args, r.OriginWord);
-        if (text == nullptr)
-            return Wrong("the origin line must hold only characters of the DOS code page");
+        if (text == nullptr) {
+            // The list is written in a code page of DOS (on Windows, the
+            // system's OEM code page), which does not have every letter.
+            static char digits[24];
+            unsigned page = ListCodePage();
+            return page == 0 ? Wrong("the origin line must hold only characters of the DOS code page")
+                             : Wrong("the origin line must hold only characters of code page ", Decimal(page, digits));
+        }
         run.Origin = std::string_view(text + r.OriginSkip);
         if (const char* fault = OriginLineFault(run.Origin))
             return Wrong(fault);

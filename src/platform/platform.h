@@ -108,6 +108,9 @@ IoStatus IsReplacedList(const SourceFile& Source, const FileName& Name, const Ne
 // as it stands. Null when the word holds characters that code page lacks.
 // What it returns stays as it is for the whole run.
 const char* ListTextOf(char** Args, int Word);
+// The number of that code page where it is not the word as it stands
+// (Windows: the OEM code page), else 0.
+unsigned ListCodePage();
 
 #if defined(QN2AREAS_DOS)
 // DOS keeps the program, its data and its stack in one 64 KiB segment;

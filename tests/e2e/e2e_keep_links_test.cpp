@@ -54,7 +54,7 @@ TEST_F(Run, KeepLinksWithoutAnOldListIsAPlainConversion)
 {
     WriteFile(Dir / "QN.BBS", Source);
     RunResult r = Convert({ "--keep-links", "QN.BBS" });
-    ExpectSuccess(r);
+    ExpectSuccess(r, OriginTaken("AREAS.BBS", "NEW.ECHO", false));
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"),
         Header + "$C:\\QN\\SQUISH\\FIDOGEN FIDO.GENERAL \r\nC:\\QN\\MSG\\SYSOP SYSOP.CHAT \r\n!C:\\QN\\JAM\\NEW NEW.ECHO \r\n");
 }
@@ -85,12 +85,13 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
             Header + "A A 1:2/3 1:2/4 1:2/5 -h \r\n",
             "qn2areas: AREAS.BBS: area A is listed 2 times; their links and flags are merged\r\n" },
         { "the base mark kept where the source names no base type", "$C:\\A A 1:2/3\r\n!C:\\B B\r\n",
-            "a  A\r\nb  B  @JAM once\r\n", {}, Header + "$A A 1:2/3 \r\n!B B \r\n", "" },
+            "a  A\r\nb  B  @JAM once\r\n", {}, Header + "$A A 1:2/3 \r\n!B B \r\n", OriginTaken("AREAS.BBS", "B", false) },
         { "a base type in the source decides the mark, with a word",
             "$C:\\A A 1:2/3\r\n!C:\\B B\r\n$C:\\C C\r\n", "a  A  jam\r\nb  B  msg 100\r\nc  C  squish\r\n", {},
             Header + "!A A 1:2/3 \r\nB B \r\n$C C \r\n",
             "qn2areas: area A: its base changes from Squish to JAM\r\n"
-            "qn2areas: area B: its base changes from JAM to *.MSG\r\n" },
+            "qn2areas: area B: its base changes from JAM to *.MSG\r\n"
+                + OriginTaken("AREAS.BBS", "A") },
         { "a base that moves from Squish to *.MSG, told also with -q", "$C:\\QN\\GEN FIDO.GENERAL 2:5020/1\r\n",
             "c:\\qn\\gen FIDO.GENERAL msg 1\r\n", { "-q" }, Header + "C:\\QN\\GEN FIDO.GENERAL 2:5020/1 \r\n",
             "qn2areas: area FIDO.GENERAL: its base changes from Squish to *.MSG\r\n" },

@@ -3,6 +3,8 @@
 
 #include "e2e_support.h"
 
+#include <cctype>
+
 namespace {
 
 const std::string Source = "a  A  jam\r\n";
@@ -45,9 +47,9 @@ TEST_F(Run, CommandLines)
         { "--origin with a text of one word, as DOS has it", { "--origin", "MyBBS!Sysop", "QN.BBS" }, Title + Done, "", 0,
             "MyBBS!Sysop\r\n" + Areas },
         { "--origin=TEXT of one word", { "QN.BBS", "--origin=MyBBS!Sysop" }, Title + Done, "", 0, "MyBBS!Sysop\r\n" + Areas },
-        { "-q", { "-q", "QN.BBS" }, "", "", 0, Areas },
-        { "--quiet after the source", { "QN.BBS", "--quiet" }, "", "", 0, Areas },
-        { "bundled -qf", { "-qf", "QN.BBS" }, "", "", 0, Areas },
+        { "-q", { "-q", "QN.BBS" }, "", OriginTaken("AREAS.BBS", "A"), 0, Areas },
+        { "--quiet after the source", { "QN.BBS", "--quiet" }, "", OriginTaken("AREAS.BBS", "A"), 0, Areas },
+        { "bundled -qf", { "-qf", "QN.BBS" }, "", OriginTaken("AREAS.BBS", "A"), 0, Areas },
         { "-V", { "-V" }, "qn2areas 1.1.0\r\n", "", 0, OldList },
         { "-V after the source", { "QN.BBS", "-V" }, "qn2areas 1.1.0\r\n", "", 0, OldList },
         { "an unknown option", { "--verbose", "QN.BBS" }, "", Refused("unknown option --verbose"), 2, OldList },
@@ -159,7 +161,7 @@ TEST_F(Run, OriginLineComesFirstAndTheRestIsUnchanged)
     if (RunsUnderDos())
         GTEST_SKIP() << "an origin line with spaces, which a DOS command line can't quote";
     fs::copy_file(QN2AREAS_SAMPLE, Dir / "QN.BBS");
-    ExpectSuccess(Convert({ "QN.BBS" }));
+    ExpectSuccess(Convert({ "QN.BBS" }), OriginTaken("AREAS.BBS", "LOCAL", false));
     std::string without = ReadFile(Dir / "AREAS.BBS");
     ExpectSuccess(Convert({ "--origin", "Quenmarel Point, 2:5020/1.1 ! Ann Sysop", "QN.BBS" }));
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), "Quenmarel Point, 2:5020/1.1 ! Ann Sysop\r\n" + without);
@@ -170,7 +172,12 @@ TEST_F(Run, OriginLineComesFirstAndTheRestIsUnchanged)
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), "Tr\x82sor ! L\x82o\r\n" + without);
         RunResult r = Convert({ "--origin=Станция ! 駅", "QN.BBS" });
         EXPECT_EQ(r.Status, 2);
-        ExpectStderr(r, OriginRefused("hold only characters of the DOS code page"));
+        // The refusal names the code page by its number (437 or 850, in
+        // which "é" is 0x82).
+        const std::string said = "qn2areas: the origin line must hold only characters of code page ";
+        EXPECT_EQ(r.Stderr.substr(0, said.size()), said);
+        EXPECT_TRUE(r.Stderr.size() > said.size() && std::isdigit(static_cast<unsigned char>(r.Stderr[said.size()])))
+            << r.Stderr;
     } else {
         ExpectSuccess(Convert({ "--origin=Tr\xe9sor ! L\xe9o", "QN.BBS" }));
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), "Tr\xe9sor ! L\xe9o\r\n" + without);
@@ -187,7 +194,8 @@ TEST_F(Run, DashReadsStandardInput)
     EXPECT_EQ(r.Stdout, Title + Done);
     ExpectStderr(r,
         "qn2areas: standard input: line 2 is longer than 128 characters; only the first 128 were converted\r\n"
-        "qn2areas: standard input: line 2: " + std::string(128, 'Y') + " has no area tag; readers skip such a line\r\n");
+        "qn2areas: standard input: line 2: " + std::string(128, 'Y') + " has no area tag; readers skip such a line\r\n"
+            + OriginTaken("AREAS.BBS", "A"));
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "!A A \r\n" + std::string(128, 'Y') + " \r\nB B \r\n");
     EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "piped" }));
@@ -288,7 +296,7 @@ TEST_F(Run, AUtf16ListOfAsciiIsReadAsTheList)
 {
     std::string list = "% my areas\r\n";
     for (int i = 0; i < 9000; ++i)
-        list += "c:\\msg\\a" + std::to_string(i) + "  AREA." + std::to_string(i) + "  jam\r\n";
+        list += "c:\\msg\\a" + std::to_string(i) + "  AREA." + std::to_string(i) + "  squish\r\n";
     auto utf16 = [](const std::string& Text, bool Little) {
         std::string out = Little ? "\xff\xfe" : "\xfe\xff";
         for (char c : Text) {
@@ -355,16 +363,19 @@ TEST_F(Run, WarnsOfLinesThatReadersWillNotReadAsMeant)
             "C:\\QN\\JAM\\ONLYPATH \r\nC:\\B B \r\n" },
         { "a tag listed again, in another case", "c:\\a  Fido.General\r\n% x\r\nc:\\b  FIDO.GENERAL  jam\r\n", {},
             "qn2areas: QN.BBS: line 3: area FIDO.GENERAL is listed again (first on line 1); readers use only one of "
-            "them\r\n",
+            "them\r\n" + OriginTaken("AREAS.BBS", "FIDO.GENERAL", false),
             "C:\\A FIDO.GENERAL \r\n!C:\\B FIDO.GENERAL \r\n" },
         { "twenty warnings of a kind, then a count", manyRepeated, {},
             repeatedWarnings + "qn2areas: QN.BBS: 1 more areas listed again\r\n", manyAreas },
-        { "a Linux path upper-cased, told once", "/var/spool/fido/jam/Gen  GEN  jam\r\n/x/y  Y\r\n", {}, jam,
+        { "a Linux path upper-cased, told once", "/var/spool/fido/jam/Gen  GEN  jam\r\n/x/y  Y\r\n", {},
+            jam + OriginTaken("AREAS.BBS", "GEN"),
             "!/VAR/SPOOL/FIDO/JAM/GEN GEN \r\n/X/Y Y \r\n" },
-        { "--keep-case keeps it", "/var/spool/fido/jam/Gen  gen  JAM\r\n/x/Sq  Y  Squish\r\n", { "--keep-case" }, "",
+        { "--keep-case keeps it", "/var/spool/fido/jam/Gen  gen  JAM\r\n/x/Sq  Y  Squish\r\n", { "--keep-case" },
+            OriginTaken("AREAS.BBS", "GEN"),
             "!/var/spool/fido/jam/Gen GEN \r\n$/x/Sq Y \r\n" },
         { "a DOS path is no Linux path", "c:\\msg\\a  A\r\n", {}, "", "C:\\MSG\\A A \r\n" },
-        { "a UTF-8 byte order mark is no part of the path", "\xEF\xBB\xBF" "c:\\qn\\jam\\first  FIRST  jam\r\n", {}, "",
+        { "a UTF-8 byte order mark is no part of the path", "\xEF\xBB\xBF" "c:\\qn\\jam\\first  FIRST  jam\r\n", {},
+            OriginTaken("AREAS.BBS", "FIRST"),
             "!C:\\QN\\JAM\\FIRST FIRST \r\n" },
         { "blanks past the 128th character lose nothing", "a  A" + std::string(200, ' ') + "\t\r\n", {}, "", "A A \r\n" },
         { "nor does ignored text", "a  A  % " + std::string(200, 'x') + "\r\n", {}, "", "A A \r\n" },

@@ -5,8 +5,8 @@
 
 namespace {
 
-const std::string Source = "a  A  jam\r\nb  B\r\n";
-const std::string Areas = Header + "!A A \r\nB B \r\n";
+const std::string Source = "a  A  squish\r\nb  B\r\n";
+const std::string Areas = Header + "$A A \r\nB B \r\n";
 
 TEST_F(Run, WritesTheNewListWhereOutputNamesIt)
 {
@@ -285,6 +285,9 @@ TEST_F(Run, ALargeFileGivesWhatStandardInputGives)
     const std::string stdinName = "qn2areas: standard input: ";
     for (std::size_t at = 0; (at = warnings.find(stdinName, at)) != std::string::npos; ++at)
         warnings.replace(at, stdinName.size(), "qn2areas: QN.BBS: ");
+    const std::string oneName = "qn2areas: ONE.BBS has no origin line";
+    if (std::size_t at = warnings.find(oneName); at != std::string::npos)
+        warnings.replace(at, oneName.size(), "qn2areas: FILE.BBS has no origin line");
     EXPECT_EQ(file.Stderr, warnings);
     EXPECT_NE(file.Stderr.find("listed again"), std::string::npos);
     EXPECT_NE(file.Stderr.find("NUL"), std::string::npos);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <source_location>
 #include <sstream>
 #include <string>
 #include <sys/mount.h>
@@ -109,25 +110,39 @@ protected:
 // What the run wrote to standard error. DOS can't redirect standard
 // error, so under DOSBox it is not seen, and its DOS words for a failure
 // differ from the C library's.
-inline void ExpectStderr(const RunResult& r, const std::string& text)
+inline void ExpectStderr(const RunResult& r, const std::string& text,
+    std::source_location at = std::source_location::current())
 {
     if (!RunsUnderDos()) {
+        SCOPED_TRACE(testing::Message() << "from " << at.file_name() << ":" << at.line());
         EXPECT_EQ(r.Stderr, text);
     }
 }
 
+// The warning of a list written without an origin line that holds a JAM
+// area: msged takes the first for one, and Squish too where it comes
+// first.
+inline std::string OriginTaken(const std::string& list, const std::string& tag, bool first = true)
+{
+    return "qn2areas: " + list + " has no origin line: msged takes area " + tag + " for one and loses it"
+        + (first ? ", and so does Squish, as it is the first area" : "") + "; --origin gives the list its own\r\n";
+}
+
 // A failed run: the failure on standard error, no "Done!", status 1.
-inline void ExpectFailure(const RunResult& r, const std::string& message)
+inline void ExpectFailure(const RunResult& r, const std::string& message,
+    std::source_location at = std::source_location::current())
 {
     EXPECT_EQ(r.Stdout, Title);
-    ExpectStderr(r, "qn2areas: " + message + "\r\n");
+    ExpectStderr(r, "qn2areas: " + message + "\r\n", at);
     EXPECT_EQ(r.Status, 1);
 }
 
-inline void ExpectSuccess(const RunResult& r)
+// A run without warnings; Warnings, where it has some.
+inline void ExpectSuccess(const RunResult& r, const std::string& Warnings = "",
+    std::source_location at = std::source_location::current())
 {
     EXPECT_EQ(r.Stdout, Title + Done);
-    ExpectStderr(r, "");
+    ExpectStderr(r, Warnings, at);
     EXPECT_EQ(r.Status, 0);
 }
 

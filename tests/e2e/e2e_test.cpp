@@ -25,13 +25,15 @@ TEST_F(Run, ConvertsAreaLists)
             "\r\n"
             "e:\\Jam\\Mixed  Mixed.Case  Jammed\r\n",
             "!C:\\MSG\\LOCAL LOCAL \r\nC:\\MSG\\NET\\ NETMAIL \r\n$D:\\SQ\\FIDO FIDO.GEN \r\n"
-            "!E:\\JAM\\MIXED MIXED.CASE \r\n" },
-        { "LF line ends", "a  A  jam\nb  B  msg\n", "!A A \r\nB B \r\n" },
+            "!E:\\JAM\\MIXED MIXED.CASE \r\n",
+            OriginTaken("AREAS.BBS", "LOCAL") },
+        { "LF line ends", "a  A  jam\nb  B  msg\n", "!A A \r\nB B \r\n", OriginTaken("AREAS.BBS", "A") },
         { "CR line ends, no end on the last", "a  A\rb  B", "A A \r\nB B \r\n" },
         { "Ctrl-Z ends the list", "a  A\r\n\x1a" "b  B\r\n", "A A \r\n" },
         { "blank and comment-only lines", "  \t \r\n%x\r\n@y\r\n \t@z\r\na  A\r\n", "A A \r\n" },
         { "single word and one blank", "lonely\r\nc:\\b\tTAG\tjam\r\n", "LONELY \r\n!C:\\B TAG \r\n",
-            "qn2areas: QN.BBS: line 1: LONELY has no area tag; readers skip such a line\r\n" },
+            "qn2areas: QN.BBS: line 1: LONELY has no area tag; readers skip such a line\r\n"
+                + OriginTaken("AREAS.BBS", "TAG", false) },
         { "8-bit characters pass", "c:\\\x8e\xe9t\xe9  T\xe9  msg\r\n", "C:\\\x8e\xe9T\xe9 T\xe9 \r\n" },
     };
     for (const ListCase& c : cases) {
@@ -60,9 +62,10 @@ TEST_F(Run, ConvertsTheFixtureLists)
         std::string warnings;
     };
     const Fixture lists[] = {
-        { QN2AREAS_SAMPLE, fs::path(QN2AREAS_FIXTURES) / "sample.areas", "" },
+        { QN2AREAS_SAMPLE, fs::path(QN2AREAS_FIXTURES) / "sample.areas", OriginTaken("AREAS.BBS", "LOCAL", false) },
         { fs::path(QN2AREAS_FIXTURES) / "mixed.qn", fs::path(QN2AREAS_FIXTURES) / "mixed.areas",
-            "qn2areas: QN.BBS: line 5: SINGLEWORD has no area tag; readers skip such a line\r\n" },
+            "qn2areas: QN.BBS: line 5: SINGLEWORD has no area tag; readers skip such a line\r\n"
+                + OriginTaken("AREAS.BBS", "LEADTAB") },
     };
     for (const Fixture& f : lists) {
         SCOPED_TRACE(f.source.string());
@@ -134,7 +137,8 @@ TEST_F(Run, WarnsOfEveryLongLine)
         "qn2areas: QN.BBS: line 2 is longer than 128 characters; only the first 128 were converted\r\n"
         "qn2areas: QN.BBS: line 2: " + std::string(128, 'X') + " has no area tag; readers skip such a line\r\n"
         "qn2areas: QN.BBS: line 4 is longer than 128 characters; only the first 128 were converted\r\n"
-        "qn2areas: QN.BBS: line 5: C:\\" + std::string(125, 'Z') + " has no area tag; readers skip such a line\r\n");
+        "qn2areas: QN.BBS: line 5: C:\\" + std::string(125, 'Z') + " has no area tag; readers skip such a line\r\n"
+            + OriginTaken("AREAS.BBS", "A"));
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"),
         Header + "!A A \r\n" + std::string(128, 'X') + " \r\nB B \r\nC:\\" + std::string(125, 'Z') + " \r\n");
@@ -211,7 +215,7 @@ TEST_F(Run, TheListBeingReplacedIsNoSource)
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), list);
     EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS" }));
     // Written to another list, a source of that name converts.
-    ExpectSuccess(Convert({ "-o", "NEW.BBS", "AREAS.BBS" }));
+    ExpectSuccess(Convert({ "-o", "NEW.BBS", "AREAS.BBS" }), OriginTaken("NEW.BBS", "A"));
     EXPECT_EQ(ReadFile(Dir / "NEW.BBS"), Header + "!C:\\A A \r\nC:\\B B \r\n");
 }
 
@@ -381,7 +385,7 @@ TEST_F(Run, NamesInAnyScript)
         fs::create_directory(Dir / folder);
         WriteFile(Dir / folder / "QN.BBS", "a  A  jam\r\n");
         fs::remove(Dir / "AREAS.BBS");
-        ExpectSuccess(Convert({ folder + "/QN.BBS" }));
+        ExpectSuccess(Convert({ folder + "/QN.BBS" }), OriginTaken("AREAS.BBS", "A"));
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "!A A \r\n");
 
         // Run inside the folder, with a source named in the same script.

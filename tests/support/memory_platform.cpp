@@ -87,6 +87,11 @@ void DiscardNewList(NewList&)
     Memory.NewListOpen = false;
 }
 
+unsigned ListCodePage()
+{
+    return 0;
+}
+
 const char* ListTextOf(char** Args, int Word)
 {
     return Args[Word];

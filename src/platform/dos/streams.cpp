@@ -45,6 +45,11 @@ IoStatus CloseOutputStream()
     return {};
 }
 
+unsigned ListCodePage()
+{
+    return 0;
+}
+
 const char* ListTextOf(char** Args, int Word)
 {
     return Args[Word];

@@ -106,6 +106,11 @@ std::wstring SystemName(const FileName& Name)
     return LongForm(Wide(Name.Text));
 }
 
+unsigned ListCodePage()
+{
+    return GetOEMCP();
+}
+
 const char* ListTextOf(char**, int Word)
 {
     CommandWord& w = Words[static_cast<std::size_t>(Word)];
