@@ -34,6 +34,7 @@ expect 'a\$' -- 'a$b;c.bbs'
 expect -o Qn -- "Qn list.bbs"
 expect --keep -- --keep-links --keep-case
 expect --dr -- --drop-links
+expect --c -- --crlf
 expect --origin "" --
 [ "$failed" = 0 ] && echo "completion: every name offered whole"
 exit "$failed"

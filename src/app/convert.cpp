@@ -265,6 +265,7 @@ bool ConvertInto(const Options& Run, SourceFile& Source, const ListOut& Writer, 
     c.Out = TargetBlock;
     c.Origin = Origin;
     c.KeepCase = Run.KeepCase;
+    c.Lf = Writer.LineEnd.size() == 1;
     c.TellRests = Keeper != nullptr;
     TagTable tags { TagKeys, TagLines, TagSlotRoom, TagCapacity, TagSlots };
     c.Tags = &tags;
@@ -388,7 +389,10 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
 
     // Nothing of the run is shown until it is decided: the source's own
     // refusals first, then the old list's.
-    ListOut writer { &list, &Run, &Failure };
+    // A list whose every line end was LF alone (as a sysop on Linux
+    // changed it once) stays so.
+    bool lf = Run.Lf || (keeping && !Run.Crlf && old.Summary.HasLf && !old.Summary.HasCr);
+    ListOut writer { &list, &Run, &Failure, lf ? ListLineEnd.substr(1) : ListLineEnd };
     LinkKeeper keeper(old, index, writer, static_cast<int>(std::size(AreasHeader)) + (origin.empty() ? 0 : 1));
     ListCount areas = 0;
     HoldMessages();

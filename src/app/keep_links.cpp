@@ -96,7 +96,7 @@ bool LinkKeeper::Emit(std::string_view Text)
 
 bool LinkKeeper::EmitLine(std::string_view Text)
 {
-    return Emit(Text) && Emit(ListLineEnd);
+    return Emit(Text) && Emit(To.LineEnd);
 }
 
 void LinkKeeper::NoteRest(bool HasRest)
@@ -139,7 +139,7 @@ bool LinkKeeper::TakeLine(std::string_view Line)
         return Emit(Line);
     if (!TopDone && !EmitTop())
         return false;
-    return KeepArea(Line.substr(0, Line.size() - ListLineEnd.size()));
+    return KeepArea(Line.substr(0, Line.size() - To.LineEnd.size()));
 }
 
 // Adds a word to the merged words; from an area's second old line on,

@@ -28,6 +28,7 @@ struct ListOut {
     NewList* List = nullptr;
     const Options* Run = nullptr;
     RunFailure* Failure = nullptr;
+    std::string_view LineEnd = "\r\n"; // of every line: CR LF, or LF
 };
 bool WriteList(const ListOut& To, const char* Data, std::size_t Size);
 

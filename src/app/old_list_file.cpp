@@ -42,6 +42,8 @@ bool OldListFile::ReadOn(ListCount Limit, RunFailure& Failure)
             return false;
         if (got == 0)
             break;
+        Summary.HasCr = Summary.HasCr || std::memchr(Block, '\r', got) != nullptr;
+        Summary.HasLf = Summary.HasLf || std::memchr(Block, '\n', got) != nullptr;
         SplitLines(Lines, Block, Block + got, *this);
     }
     Summary.Cut = false;

@@ -32,6 +32,7 @@ struct OldListSummary {
     bool Cut = false;          // the reading stopped at its limit, short of the list's end
     bool Full = false;         // more areas or comments than the index keeps (DOS)
     bool TooLarge = false;     // a line number or an offset too large for the index
+    bool HasCr = false, HasLf = false; // line ends seen: any CR, any LF
 };
 
 class OldListFile final : LineTaker {

@@ -35,6 +35,8 @@ constexpr Flag Flags[] = {
     { "--drop-links", 0, &Options::DropLinks },
     { "--backup", 0, &Options::Backup },
     { "--keep-case", 0, &Options::KeepCase },
+    { "--lf", 0, &Options::Lf },
+    { "--crlf", 0, &Options::Crlf },
 };
 
 // The command line as it is read: where the next word is, and what has
@@ -208,6 +210,8 @@ CommandLine ReadCommandLine(int ArgCount, char** Args)
         else
             run.Output = { name, r.OutputWord, r.OutputSkip };
     }
+    if (run.Lf && run.Crlf)
+        return Wrong("--lf and --crlf can't be used together");
     if (run.KeepLinks && run.DropLinks)
         return Wrong("--keep-links and --drop-links can't be used together");
     if (r.SourceWord < 0)

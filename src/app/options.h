@@ -27,6 +27,8 @@ struct Options {
     bool DropLinks = false; // replace a list in spite of its links and origin line
     bool Backup = false;    // keep the replaced list as AREAS.BAK
     bool KeepCase = false;  // paths keep the letter case of the source
+    bool Lf = false;        // the new list's lines end in LF
+    bool Crlf = false;      // in CR LF, whatever the old list's did
 };
 
 // What the command line asks for, or why it can't be run.

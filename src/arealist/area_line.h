@@ -206,7 +206,7 @@ inline void CopyShort(char* To, const char* From, std::size_t n, bool Upper = fa
 // (room for MaxAreaLine bytes) and returns its length; 0 when the line
 // holds no area. Only the path and the tag are copied, and upper-cased
 // there; with KeepCase the path keeps its letters.
-inline __attribute__((always_inline)) std::size_t WriteAreaLine(const char* Line, const AreaFields& f, char* out, bool KeepCase)
+inline __attribute__((always_inline)) std::size_t WriteAreaLine(const char* Line, const AreaFields& f, char* out, bool KeepCase, bool Cr = true)
 {
     if (!f.IsArea)
         return 0;
@@ -223,7 +223,8 @@ inline __attribute__((always_inline)) std::size_t WriteAreaLine(const char* Line
         p += tag;
         *p++ = ' ';
     }
-    *p++ = '\r';
+    if (Cr)
+        *p++ = '\r';
     *p++ = '\n';
     return static_cast<std::size_t>(p - out);
 }

@@ -174,10 +174,11 @@ void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, 
 void StartAreaList(AreaListConversion& c)
 {
     c.OutUsed = 0;
-    auto add = [&c](std::string_view Line) {
+    std::string_view end = c.Lf ? ListLineEnd.substr(1) : ListLineEnd;
+    auto add = [&c, end](std::string_view Line) {
         std::memcpy(c.Out + c.OutUsed, Line.data(), Line.size());
-        std::memcpy(c.Out + c.OutUsed + Line.size(), ListLineEnd.data(), ListLineEnd.size());
-        c.OutUsed += Line.size() + ListLineEnd.size();
+        std::memcpy(c.Out + c.OutUsed + Line.size(), end.data(), end.size());
+        c.OutUsed += Line.size() + end.size();
     };
     if (!c.Origin.empty())
         add(c.Origin);

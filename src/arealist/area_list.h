@@ -67,6 +67,9 @@ struct AreaListConversion {
     std::string_view Origin;
     // Paths keep the letter case of the source.
     bool KeepCase = false;
+    // Lines end in LF alone, for the tossers on Linux that keep the CR of
+    // CR LF; in CR LF otherwise.
+    bool Lf = false;
     // Where tags are looked up to find one listed again; null for no check.
     TagTable* Tags = nullptr;
     // Each area line's rest goes to the sink's AreaRest.

@@ -38,7 +38,7 @@ inline __attribute__((always_inline)) void TakeLine(AreaListConversion& c, const
         return;
     AreaFields f = FindAreaFields(Line, m, Length);
     char* written = c.Out + c.OutUsed;
-    std::size_t size = WriteAreaLine(Line, f, written, c.KeepCase);
+    std::size_t size = WriteAreaLine(Line, f, written, c.KeepCase, !c.Lf);
     // Only a cut that loses what would have been converted is worth a
     // word: not blanks, nor text that a "%" or "@" ignores anyway.
     if (CutLost && f.End == LineCapacity && !c.Sink->LongLine(c.LineNumber)) {

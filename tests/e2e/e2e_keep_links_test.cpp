@@ -6,6 +6,8 @@
 
 namespace {
 
+const std::string HeaderLf = ";\n;           Quenmarel to AREAS.BBS convertor\n;\n";
+
 const std::string Linked =
     "Harbour Lights BBS ! Joe Sysop\r\n"
     "$C:\\QN\\SQUISH\\FIDOGEN FIDO.GENERAL 2:5020/1 2:5020/2\r\n"
@@ -72,8 +74,14 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
     const KeepCase cases[] = {
         { "tags match in any case", "C:\\A Fido.Gen 1:2/3\r\n", "c:\\a  FIDO.GEN\r\n", {},
             Header + "C:\\A FIDO.GEN 1:2/3 \r\n", "" },
-        { "LF line ends, tabs", "C:\\A\tA\t1:2/3\t-h\nC:\\B B 1:2/4\n", "a  A\r\nb  B\r\n", {},
-            Header + "A A 1:2/3 -h \r\nB B 1:2/4 \r\n", "" },
+        { "LF line ends, tabs: LF line ends again", "C:\\A\tA\t1:2/3\t-h\nC:\\B B 1:2/4\n", "a  A\r\nb  B\r\n", {},
+            HeaderLf + "A A 1:2/3 -h \nB B 1:2/4 \n", "" },
+        { "--crlf writes CR LF whatever the old list had", "C:\\A A 1:2/3\nC:\\B B 1:2/4", "a  A\r\nb  B\r\n",
+            { "--crlf" }, Header + "A A 1:2/3 \r\nB B 1:2/4 \r\n", "" },
+        { "one CR LF keeps CR LF", "C:\\A A 1:2/3\r\nC:\\B B 1:2/4\n", "a  A\r\nb  B\r\n", {},
+            Header + "A A 1:2/3 \r\nB B 1:2/4 \r\n", "" },
+        { "--lf writes LF, the origin line and comments too", "My BBS ! Sysop\r\n; mine\r\nC:\\A A 1:2/3\r\n#P P\r\n",
+            "a  A\r\n", { "--lf" }, "My BBS ! Sysop\n" + HeaderLf + "; mine\nA A 1:2/3 \n#P P\n", "" },
         { "CR line ends", "C:\\A A 1:2/3\rC:\\B B 1:2/4\r", "b  B\r\na  A\r\n", {},
             Header + "B B 1:2/4 \r\nA A 1:2/3 \r\n", "" },
         { "a note after the links is kept as it stands", "C:\\A A 1:2/3 ; was 1:2/9\r\n", "a  A\r\n", {},
@@ -115,7 +123,7 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
         std::vector<std::string> args = c.options;
         args.push_back("--keep-links");
         args.push_back("QN.BBS");
-        if (RunsUnderDos() && !c.options.empty())
+        if (RunsUnderDos() && !c.options.empty() && c.options[0] == "--origin")
             continue; // an origin line with spaces
         RunResult r = Convert(args);
         ExpectStderr(r, c.warnings);

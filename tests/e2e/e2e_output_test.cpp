@@ -108,6 +108,32 @@ TEST_F(Run, PreviewsTheNewListOnStandardOutput)
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
 }
 
+// --lf writes the list with LF line ends, for the tossers on Linux that
+// keep the CR of CR LF; the console's lines are the platform's still.
+TEST_F(Run, LfWritesTheListWithLfLineEnds)
+{
+    const std::string lf = ";\n;           Quenmarel to AREAS.BBS convertor\n;\n$A A \nB B \n";
+    WriteFile(Dir / "QN.BBS", Source);
+    ExpectSuccess(Convert({ "--lf", "QN.BBS" }));
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), lf);
+    RunOptions raw; // the list's bytes as they are
+    raw.RawConsole = true;
+    RunResult r = Convert({ "--lf", "-o", "-", "QN.BBS" }, raw);
+    EXPECT_EQ(r.Stdout, lf);
+    EXPECT_EQ(r.Status, 0);
+    if (!RunsUnderDos()) { // an origin line with spaces
+        ExpectSuccess(Convert({ "--lf", "--origin", "My BBS ! Sysop", "QN.BBS" }));
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), "My BBS ! Sysop\n" + lf);
+    }
+    // Without --keep-links, the old list's line ends do not count.
+    ExpectSuccess(Convert({ "--drop-links", "QN.BBS" }));
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Areas);
+    r = Convert({ "--lf", "--crlf", "QN.BBS" });
+    EXPECT_EQ(r.Status, 2);
+    ExpectStderr(r, "qn2areas: --lf and --crlf can't be used together\r\nUsage: qn2areas [OPTION]... SOURCE\r\n"
+                    "Try \"qn2areas --help\" for more.\r\n");
+}
+
 TEST_F(Run, AFailingStandardOutputFailsAPreviewButNotAQuietRun)
 {
     if (RunsUnderLauncher())
