@@ -35,6 +35,8 @@ expect -o Qn -- "Qn list.bbs"
 expect --keep -- --keep-links --keep-case
 expect --dr -- --drop-links
 expect --c -- --crlf
+expect --l -- --lf --log
+expect --log Qn -- "Qn list.bbs"
 expect --origin "" --
 [ "$failed" = 0 ] && echo "completion: every name offered whole"
 exit "$failed"

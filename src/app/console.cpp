@@ -16,6 +16,7 @@ constexpr bool ConsoleCr = false;
 // write on its own never sees half a character.
 struct MessageOut {
     Stream To = Stream::Error;
+    bool ToLog = false; // the log, in place of To
     char Buffer[512];
     std::size_t Used = 0;
     IoStatus Status;
@@ -23,7 +24,7 @@ struct MessageOut {
     void Flush(std::size_t Size)
     {
         if (Size != 0 && !Status.Failed())
-            Status = WriteStream(To, Buffer, Size);
+            Status = ToLog ? WriteLog(Buffer, Size) : WriteStream(To, Buffer, Size);
         for (std::size_t i = Size; i < Used; ++i)
             Buffer[i - Size] = Buffer[i];
         Used -= Size;
@@ -144,4 +145,69 @@ IoStatus WriteMessage(std::initializer_list<std::string_view> Pieces, std::initi
         out.Add(piece);
     out.Flush(out.Used);
     return out.Status;
+}
+
+namespace {
+
+// The log's name, while it is open.
+const char* LogName = nullptr;
+
+void LogFailed(const IoStatus& Status)
+{
+    const char* name = LogName;
+    LogName = nullptr;
+    CloseLog();
+    WriteMessage({ "cannot ", Status.What, " ", name, ": ", Status.Reason, "; the run goes on without its log" });
+}
+
+} // namespace
+
+void StartLog(const FileName& Name)
+{
+    LogName = Name.Text;
+    IoStatus opened = OpenLog(Name);
+    if (opened.Failed())
+        LogFailed(opened);
+}
+
+void LogLine(char Mark, std::initializer_list<std::string_view> Pieces)
+{
+    if (LogName == nullptr)
+        return;
+    static constexpr char Months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    LocalTime t = Now();
+    auto two = [](int n) {
+        return std::string_view("00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445464748495051525354555657585960"
+                                + 2 * (n >= 0 && n <= 60 ? n : 0), 2);
+    };
+    MessageOut out;
+    out.ToLog = true;
+    char mark[2] = { Mark, ' ' };
+    out.Add({ mark, 2 });
+    out.Add(two(t.Day));
+    out.Add(" ");
+    out.Add({ Months + 3 * (t.Month >= 1 && t.Month <= 12 ? t.Month - 1 : 0), 3 });
+    out.Add(" ");
+    out.Add(two(t.Hour));
+    out.Add(":");
+    out.Add(two(t.Minute));
+    out.Add(":");
+    out.Add(two(t.Second));
+    out.Add(" QN2A ");
+    for (std::string_view piece : Pieces)
+        out.AddShown(piece, false);
+    out.Add("\r\n");
+    out.Flush(out.Used);
+    if (out.Status.Failed())
+        LogFailed(out.Status);
+}
+
+void EndLog()
+{
+    if (LogName == nullptr)
+        return;
+    IoStatus closed = CloseLog();
+    if (closed.Failed())
+        LogFailed(closed);
+    LogName = nullptr;
 }

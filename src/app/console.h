@@ -18,3 +18,13 @@ IoStatus WriteOutput(std::string_view Text);
 // Writes "qn2areas: ", the pieces and a line end to standard error, and
 // then More as it stands, in as few writes as the message allows.
 IoStatus WriteMessage(std::initializer_list<std::string_view> Pieces, std::initializer_list<std::string_view> More = {});
+
+// The run's log (--log), in the style FidoNet tools share: a mark ("!" a
+// refusal or failure, "?" a warning, "+" a line of the summary), the day,
+// the month and the time, the program's short name, and the message as
+// the console shows it: "! 05 Jan 02:30:07 QN2A cannot open NOPE.BBS: ...".
+// A log that can't be written never changes the run: one warning on the
+// console says so, and nothing more is logged.
+void StartLog(const FileName& Name);
+void LogLine(char Mark, std::initializer_list<std::string_view> Pieces);
+void EndLog();

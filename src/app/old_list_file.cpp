@@ -7,7 +7,7 @@ namespace {
 // The block the list is read in, which is then the window its lines are
 // read back through.
 #if defined(QN2AREAS_DOS)
-constexpr std::size_t BlockSize = OldLineCapacity;
+constexpr std::size_t BlockSize = 1024;
 #else
 constexpr std::size_t BlockSize = std::size_t { 64 } * 1024;
 #endif

@@ -2,6 +2,7 @@
 
 #include "app/warnings.h"
 #include "arealist/origin_line.h"
+#include "text/text_helpers.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ struct Reader {
     std::size_t OriginSkip = 0; // bytes of the word before the origin's text
     int OutputWord = -1;
     std::size_t OutputSkip = 0;
+    int LogWord = -1;
+    std::size_t LogSkip = 0;
     int SourceWord = -1;
     bool Done = false; // --help or --version: nothing more is read
 };
@@ -86,18 +89,19 @@ bool ReadLong(Reader& r, std::string_view arg)
             return true;
         }
     }
-    for (std::string_view name : { std::string_view("--origin"), std::string_view("--output") }) {
-        bool origin = name == "--origin";
+    for (std::string_view name : { std::string_view("--origin"), std::string_view("--output"), std::string_view("--log") }) {
+        bool origin = name == "--origin", log = name == "--log";
         bool joined = arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=';
         if (arg != name && !joined)
             continue;
-        int& word = origin ? r.OriginWord : r.OutputWord;
-        std::size_t& skip = origin ? r.OriginSkip : r.OutputSkip;
+        int& word = origin ? r.OriginWord : log ? r.LogWord : r.OutputWord;
+        std::size_t& skip = origin ? r.OriginSkip : log ? r.LogSkip : r.OutputSkip;
         if (joined) {
             word = r.At;
             skip = name.size() + 1;
         } else if (!TakeText(r, word, skip, arg.size())) {
             r.Line = origin ? Wrong("--origin needs the text of the origin line")
+                : log       ? Wrong("--log needs the name of the log file")
                             : Wrong("--output needs the name of the new list");
             return false;
         }
@@ -221,5 +225,15 @@ CommandLine ReadCommandLine(int ArgCount, char** Args)
 
     run.FromStandardInput = std::string_view(Args[r.SourceWord]) == "-";
     run.Source = run.FromStandardInput ? FileName { "standard input", -1 } : FileName { Args[r.SourceWord], r.SourceWord };
+    if (r.LogWord >= 0) {
+        // A log appended to the source or to the list would damage it.
+        std::string_view name = Args[r.LogWord] + r.LogSkip;
+        if (name.empty())
+            return Wrong("the name of the log file is empty");
+        if (name == "-" || SameButCase(name, run.Source.Text) || SameButCase(name, run.Output.Text))
+            return Wrong("--log names the source, the new list or standard output: ", name);
+        run.Log = { Args[r.LogWord] + r.LogSkip, r.LogWord, r.LogSkip };
+        run.Logging = true;
+    }
     return r.Line;
 }

@@ -27,6 +27,9 @@ struct Options {
     bool DropLinks = false; // replace a list in spite of its links and origin line
     bool Backup = false;    // keep the replaced list as AREAS.BAK
     bool KeepCase = false;  // paths keep the letter case of the source
+    // The log that each message is appended to, when Logging.
+    FileName Log;
+    bool Logging = false;
     bool Lf = false;        // the new list's lines end in LF
     bool Crlf = false;      // in CR LF, whatever the old list's did
 };

@@ -68,7 +68,9 @@ constexpr std::string_view HelpOptions =
     "                     keeping them\r\n"
     "  -f, --force        convert a source that was refused: a NUL byte, no areas\r\n"
     "                     over a list that has some, too few of its linked areas\r\n"
-    "  -q, --quiet        no title, no \"Done!\" and no summary; warnings still show\r\n";
+    "  -q, --quiet        no title, no \"Done!\" and no summary; warnings still show\r\n"
+    "      --log FILE     append each warning, refusal, failure and summary line to\r\n"
+    "                     FILE, dated, as mailers and tossers log (also with -q)\r\n";
 constexpr std::string_view HelpEnd =
     "  -V, --version      show the version\r\n"
     "  --                 take the next argument as SOURCE, even one that starts \"-\"\r\n"
@@ -101,49 +103,69 @@ int EndRun(RunFailure& Failure, bool UsedStdout = true)
     // Where standard error itself failed, there is nowhere left to say so;
     // the exit status still tells.
     const RunFailure& f = Failure;
-    if (f.Refusal[0] != '\0')
+    if (f.Refusal[0] != '\0') {
+        LogLine('!', { f.Refusal });
         WriteMessage({ f.Refusal });
-    else
+    } else {
+        LogLine('!', { "cannot ", f.Status.What, " ", f.Name, ": ", f.Status.Reason });
         WriteMessage({ "cannot ", f.Status.What, " ", f.Name, ": ", f.Status.Reason });
+    }
     return ExitFailed;
+}
+
+// A line of the summary: shown, unless the run is quiet, and logged.
+bool Summary(const Options& Run, RunFailure& Failure, std::initializer_list<std::string_view> Pieces)
+{
+    LogLine('+', Pieces);
+    if (Run.Quiet)
+        return true;
+    for (std::string_view piece : Pieces) {
+        if (!Show(Failure, { piece }))
+            return false;
+    }
+    return Show(Failure, { "\r\n" });
 }
 
 // "Kept the links of 12 areas; 3 areas are new; 1 was dropped.", then
 // what the sysop must act on: the new areas, to link, and the kept areas
 // whose path changed.
-bool ShowKeptLinks(const KeptLinks& k, RunFailure& Failure)
+bool ShowKeptLinks(const Options& Run, const KeptLinks& k, RunFailure& Failure)
 {
     if (!k.OldListRead)
         return true; // no old list: nothing was kept, nothing to tell
     char kept[32], fresh[32], dropped[32];
-    if (!Show(Failure, { "Kept the links of ", Grouped(k.Kept, kept), k.Kept == 1 ? " area; " : " areas; ",
-                           Grouped(k.New, fresh), k.New == 1 ? " area is new; " : " areas are new; ",
-                           Grouped(k.Dropped, dropped), k.Dropped == 1 ? " was dropped.\r\n" : " were dropped.\r\n" }))
+    if (!Summary(Run, Failure, { "Kept the links of ", Grouped(k.Kept, kept), k.Kept == 1 ? " area; " : " areas; ",
+                                 Grouped(k.New, fresh), k.New == 1 ? " area is new; " : " areas are new; ",
+                                 Grouped(k.Dropped, dropped), k.Dropped == 1 ? " was dropped." : " were dropped." }))
         return false;
     struct Named {
         Held Kind;
         ListCount Count;
         std::string_view Heading;
     };
-    for (const Named& n : { Named { Held::NewArea, k.New, "New areas, to link:\r\n" },
-             Named { Held::PathChanged, k.PathsChanged, "Areas whose path changed:\r\n" } }) {
-        if (n.Count == 0 || !Show(Failure, { n.Heading }))
+    for (const Named& n : { Named { Held::NewArea, k.New, "New areas, to link:" },
+             Named { Held::PathChanged, k.PathsChanged, "Areas whose path changed:" } }) {
+        if (n.Count == 0)
             continue;
+        if (!Summary(Run, Failure, { n.Heading }))
+            return false;
         std::size_t cursor = 0;
         for (std::string_view line = NextHeld(n.Kind, cursor); !line.empty(); line = NextHeld(n.Kind, cursor)) {
-            if (!Show(Failure, { "  ", line, "\r\n" }))
+            if (!Summary(Run, Failure, { "  ", line }))
                 return false;
         }
         char more[32];
-        if (n.Count > MostNamed && !Show(Failure, { "  and ", Grouped(n.Count - MostNamed, more), " more\r\n" }))
+        if (n.Count > MostNamed && !Summary(Run, Failure, { "  and ", Grouped(n.Count - MostNamed, more), " more" }))
             return false;
     }
-    return !Failure.Set();
+    return true;
 }
 
 // The conversion, between the title and "Done!".
 void Convert(const Options& Run, RunFailure& Failure)
 {
+    if (Run.Logging)
+        StartLog(Run.Log);
     // Written at once, so that a console that can't be written to is found
     // before AREAS.BBS is touched.
     if (!Run.Quiet && !Show(Failure, { Title }))
@@ -153,11 +175,9 @@ void Convert(const Options& Run, RunFailure& Failure)
         return;
     if (done.Areas == 0 && !WarnNoAreas(Run, Failure))
         return;
-    if (Run.Quiet)
+    if (Run.KeepLinks && !ShowKeptLinks(Run, done.Kept, Failure))
         return;
-    if (Run.KeepLinks && !ShowKeptLinks(done.Kept, Failure))
-        return;
-    Show(Failure, { "Done!\r\n" });
+    Summary(Run, Failure, { "Done!" });
 }
 
 } // namespace
@@ -185,9 +205,12 @@ int RunQn2areas(int ArgCount, char** Args)
     case Task::Version:
         Show(failure, { "qn2areas " QN2AREAS_VERSION "\r\n" });
         break;
-    case Task::Convert:
+    case Task::Convert: {
         Convert(run, failure);
-        return EndRun(failure, !run.Quiet || run.ToStandardOutput);
+        int status = EndRun(failure, !run.Quiet || run.ToStandardOutput);
+        EndLog();
+        return status;
+    }
     }
     return EndRun(failure);
 }

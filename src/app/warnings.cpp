@@ -140,6 +140,7 @@ bool WriteWarning(RunFailure& Failure, std::initializer_list<std::string_view> P
         Hold(Held::Warning, Pieces);
         return true;
     }
+    LogLine('?', Pieces);
     return !Failed(Failure, StderrName, WriteMessage(Pieces));
 }
 

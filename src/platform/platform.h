@@ -121,6 +121,17 @@ void PutFar(std::uint32_t At, const void* Data, std::size_t Size);
 void GetFar(std::uint32_t At, void* Data, std::size_t Size);
 #endif
 
+// The run's log (--log): a file that each message is appended to.
+IoStatus OpenLog(const FileName& Name);
+IoStatus WriteLog(const char* Data, std::size_t Size);
+IoStatus CloseLog();
+
+// The local time, for the log's lines.
+struct LocalTime {
+    int Day = 1, Month = 1, Hour = 0, Minute = 0, Second = 0; // Month from 1
+};
+LocalTime Now();
+
 enum class Stream { Output, Error };
 
 // Writes all of Data to the stream.

@@ -3,6 +3,8 @@
 
 #include "e2e_support.h"
 
+#include <cctype>
+
 namespace {
 
 const std::string Source = "a  A  squish\r\nb  B\r\n";
@@ -132,6 +134,77 @@ TEST_F(Run, LfWritesTheListWithLfLineEnds)
     EXPECT_EQ(r.Status, 2);
     ExpectStderr(r, "qn2areas: --lf and --crlf can't be used together\r\nUsage: qn2areas [OPTION]... SOURCE\r\n"
                     "Try \"qn2areas --help\" for more.\r\n");
+}
+
+// --log appends a line for each warning, refusal, failure and summary
+// line, in the style FidoNet tools share, also with -q; a log that can't be
+// written changes nothing else.
+TEST_F(Run, LogKeepsARecordOfEachRun)
+{
+    const std::string end = RunsUnderLauncher() ? "\r\n" : "\n";
+    // Each line of the log, its mark and its text, once its form is checked.
+    auto lines = [&](const std::string& Log) {
+        std::vector<std::string> found;
+        static const std::string Months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+        for (std::size_t at = 0; at < Log.size();) {
+            std::size_t next = Log.find(end, at);
+            if (next == std::string::npos) {
+                ADD_FAILURE() << "a line without its end: " << Log.substr(at);
+                break;
+            }
+            std::string line = Log.substr(at, next - at);
+            at = next + end.size();
+            bool form = line.size() > 23 && std::string("!?+").find(line[0]) != std::string::npos && line[1] == ' '
+                && std::isdigit(static_cast<unsigned char>(line[2])) && std::isdigit(static_cast<unsigned char>(line[3]))
+                && line[4] == ' ' && Months.find(line.substr(5, 3)) % 3 == 0 && line[8] == ' ' && line[11] == ':'
+                && line[14] == ':' && line.substr(17, 6) == " QN2A " && line.find('\r') == std::string::npos;
+            EXPECT_TRUE(form) << line;
+            found.push_back(line.substr(0, 1) + " " + line.substr(23));
+        }
+        return found;
+    };
+    WriteFile(Dir / "QN.BBS", "c:\\a  A\r\nb  B  " + std::string(130, 'x') + "jam\r\n");
+    WriteFile(Dir / "AREAS.BBS", "C:\\A A 1:2/3\r\n");
+    RunResult r = Convert({ "-q", "--keep-links", "--log", "RUN.LOG", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Stdout, "");
+    const std::vector<std::string> first = { "? QN.BBS: line 2 is longer than 128 characters; only the first 128 were converted",
+        "+ Kept the links of 1 area; 1 area is new; 0 were dropped.", "+ New areas, to link:", "+   B", "+ Done!" };
+    EXPECT_EQ(lines(ReadFile(Dir / "RUN.LOG")), first);
+    // The next run appends; a refusal is marked "!".
+    WriteFile(Dir / "QN.BBS", "");
+    r = Convert({ "--log=RUN.LOG", "QN.BBS" });
+    EXPECT_EQ(r.Status, 1);
+    std::vector<std::string> both = first;
+    both.push_back("! QN.BBS gives no areas, while AREAS.BBS lists 2; AREAS.BBS was left as it was (--force empties "
+                   "it anyway)");
+    EXPECT_EQ(lines(ReadFile(Dir / "RUN.LOG")), both);
+
+    // A log that can't be written: one word on the console, and the run
+    // as without it.
+    fs::create_directory(Dir / "LOGDIR");
+    WriteFile(Dir / "QN.BBS", "c:\\a  A\r\n");
+    WriteFile(Dir / "AREAS.BBS", "C:\\A A 1:2/3\r\n");
+    r = Convert({ "--keep-links", "--log", "LOGDIR", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Stdout, Title + "Kept the links of 1 area; 0 areas are new; 0 were dropped.\r\n" + Done);
+    if (!RunsUnderLauncher()) { // each system has its own words
+        ExpectStderr(r, "qn2areas: cannot open LOGDIR: Is a directory; the run goes on without its log\r\n");
+    }
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "C:\\A A 1:2/3 \r\n");
+
+    // A log in place of the source, the list or standard output would
+    // damage them: a command-line error.
+    for (std::vector<std::string> args : { std::vector<std::string> { "--log", "QN.BBS", "QN.BBS" },
+             { "--log=AREAS.BBS", "QN.BBS" }, { "-o", "NEW.BBS", "--log", "NEW.BBS", "QN.BBS" },
+             { "--log", "-", "QN.BBS" } }) {
+        SCOPED_TRACE(args[1]);
+        r = Convert(args);
+        EXPECT_EQ(r.Status, 2);
+        EXPECT_EQ(r.Stdout, "");
+    }
+    EXPECT_EQ(ReadFile(Dir / "QN.BBS"), "c:\\a  A\r\n");
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "LOGDIR", "QN.BBS", "RUN.LOG" }));
 }
 
 TEST_F(Run, AFailingStandardOutputFailsAPreviewButNotAQuietRun)

@@ -137,3 +137,23 @@ bool ShowsUtf8(Stream)
 {
     return Memory.StderrIsTerminal;
 }
+
+IoStatus OpenLog(const FileName&)
+{
+    return IoFailure("open", "Permission denied");
+}
+
+IoStatus WriteLog(const char*, std::size_t)
+{
+    return {};
+}
+
+IoStatus CloseLog()
+{
+    return {};
+}
+
+LocalTime Now()
+{
+    return {};
+}

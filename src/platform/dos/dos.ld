@@ -1,7 +1,10 @@
-/* qn2areas.exe for DOS: a 32-byte MZ header, then one image that loads at
-   offset 100h of the program segment prefix's segment, as a COM file
-   does. The header's CS and SS of FFF0h point one PSP (10h paragraphs)
-   below the load segment, at the PSP itself. */
+/* qn2areas.exe for DOS: a 32-byte MZ header, then the code, which loads
+   at offset 100h of the program segment prefix's segment, as a COM file
+   does, then the data, in a segment of its own right after the code. The
+   header's CS of FFF0h points one PSP (10h paragraphs) below the load
+   segment, at the PSP itself; its SS, at the data's segment, which the
+   start then makes DS and ES too. The data segment holds the data, the
+   zeroed data and, at its top, the stack. */
 OUTPUT_FORMAT(binary)
 ENTRY(_start)
 SECTIONS
@@ -15,7 +18,7 @@ SECTIONS
         SHORT(2)                           /* header size, in paragraphs */
         SHORT(__min_alloc)                 /* paragraphs needed past the image */
         SHORT(0xFFFF)                      /* paragraphs wanted: all there is */
-        SHORT(0xFFF0)                      /* SS, relative to the load segment */
+        SHORT(__code_paragraphs - 0x10)    /* SS, relative to the load segment */
         SHORT(0xFFFE)                      /* SP */
         SHORT(0)                           /* checksum */
         SHORT(0x100)                       /* IP */
@@ -28,8 +31,13 @@ SECTIONS
     {
         *(.startup)
         *(.text .text.*)
+        . = ALIGN(16);
     }
-    .rodata : { *(.rodata .rodata.*) }
+    __code_end = .;
+    /* Paragraphs from the PSP to the data's segment. */
+    __code_paragraphs = __code_end / 16;
+    /* The data start past offset 0, so that no object is at a null pointer. */
+    .rodata 0x10 : AT(32 + __code_end - 0x100 + 0x10) { *(.rodata .rodata.*) }
     .data :
     {
         *(.data .data.*)
@@ -37,7 +45,7 @@ SECTIONS
         KEEP(*(.init_array .init_array.*))
         __init_array_end = .;
     }
-    __image_end = .;
+    __data_end = .;
     .bss (NOLOAD) :
     {
         __bss_start = .;
@@ -45,9 +53,10 @@ SECTIONS
         *(COMMON)
         __bss_end = .;
     }
-    __file_size = 32 + __image_end - 0x100;
-    /* The whole 64 KiB segment: the stack grows down from its top. */
-    __min_alloc = 0x1000 - 0x10 - ((__image_end - 0x100 + 15) / 16);
-    ASSERT(__bss_end <= 0xE000, "qn2areas does not fit in one segment with 8 KiB for its stack")
+    __file_size = 32 + __code_end - 0x100 + __data_end;
+    /* The whole data segment: the stack grows down from its top. */
+    __min_alloc = 0x1000 - (__data_end + 15) / 16;
+    ASSERT(__code_end <= 0xFFF0, "the code of qn2areas does not fit in one segment")
+    ASSERT(__bss_end <= 0xE000, "the data of qn2areas do not fit in one segment with 8 KiB for its stack")
     /DISCARD/ : { *(.eh_frame*) *(.comment) *(.note*) *(.gnu.*) }
 }

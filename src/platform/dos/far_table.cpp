@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+extern "C" std::uint16_t PspSegment; // set by the start
+
 namespace {
 
 std::uint16_t FarSegment = 0;
@@ -26,7 +28,7 @@ void SetFs(std::uint16_t At)
 std::uint16_t MemoryTop()
 {
     std::uint16_t top;
-    asm volatile("movw 2, %0" : "=r"(top) : : "memory");
+    asm volatile("movw %1, %%fs\n\tmovw %%fs:2, %0" : "=r"(top) : "r"(PspSegment) : "memory");
     return top;
 }
 

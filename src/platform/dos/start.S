@@ -1,7 +1,7 @@
 // The start of qn2areas for DOS, and its Ctrl-C handler. The program is
-// an EXE whose header makes it load like a COM file: CS = DS = ES = SS =
-// the program segment prefix, code at offset 100h, the stack at the top
-// of the segment. The C++ code is 32-bit code run in real mode (g++ -m16):
+// an EXE whose header makes it load like a COM file with its data apart:
+// CS = the program segment prefix, code at offset 100h; DS = ES = SS = the
+// segment of the data that follow the code, the stack at its top. The C++ code is 32-bit code run in real mode (g++ -m16):
 // it addresses the stack through ESP and calls with 32-bit return
 // addresses.
     .code16
@@ -9,6 +9,14 @@
     .globl _start
 _start:
     cld
+    // DOS starts the program with DS and ES at its prefix; SS, from the
+    // header, is the data's segment.
+    movw %ds, %bx
+    movw %ss, %ax
+    movw %ax, %ds
+    movw %ax, %es
+    movw %ax, %cs:DataSegment
+    movw %bx, PspSegment
     movzwl %sp, %esp
     // DOS leaves the memory past the image as it finds it.
     movw $__bss_start, %di
@@ -27,7 +35,7 @@ DosBreakEntry:
     pushal
     pushw %ds
     pushw %es
-    movw %cs, %ax
+    movw %cs:DataSegment, %ax
     movw %ax, %ds
     movw %ax, %es
     movzwl %sp, %esp
@@ -47,3 +55,12 @@ DosBreakEntry:
 DosCriticalEntry:
     movb $3, %al
     iret
+
+// The data's segment, where the handlers can find it.
+DataSegment:
+    .word 0
+
+    .data
+    .globl PspSegment
+PspSegment:
+    .word 0

@@ -12,6 +12,7 @@ extern void (*__init_array_end[])();
 void DosBreakEntry();
 void DosCriticalEntry();
 int DosMain();
+extern std::uint16_t PspSegment;
 }
 
 namespace {
@@ -20,29 +21,31 @@ char CommandTail[128];
 char ProgramName[] = "qn2areas.exe";
 char* Words[66];
 
-// A byte of the program segment prefix, which starts this segment. Read
-// through the assembler: to the compiler, so low an address is no object.
+// A byte of the program segment prefix, which starts the code's segment.
 unsigned char PrefixByte(std::uint16_t At)
 {
     unsigned char b;
-    asm volatile("movb (%%bx), %0" : "=q"(b) : "b"(At) : "memory");
+    asm volatile("movw %1, %%fs\n\tmovb %%fs:(%%bx), %0" : "=q"(b) : "r"(PspSegment), "b"(At) : "memory");
     return b;
+}
+
+// Points interrupt vector Number at Entry, in the code's segment (DOS
+// takes the vector in DS:DX).
+void SetVector(std::uint16_t Number, void (*Entry)())
+{
+    std::uint16_t ax = static_cast<std::uint16_t>(0x2500 | Number);
+    std::uint16_t dx = Offset(reinterpret_cast<const void*>(Entry));
+    asm volatile("pushw %%ds\n\tpushw %%cs\n\tpopw %%ds\n\tint $0x21\n\tpopw %%ds" : "+a"(ax) : "d"(dx) : "memory", "cc");
 }
 
 } // namespace
 
 void CatchBreak()
 {
-    DosCall r;
-    r.ax = 0x2523; // set the INT 23h vector to DS:DX
-    r.dx = Offset(reinterpret_cast<const void*>(&DosBreakEntry));
-    Int21(r);
     // DOS puts back both vectors of the program segment prefix when the
     // program ends.
-    DosCall critical;
-    critical.ax = 0x2524; // the INT 24h vector
-    critical.dx = Offset(reinterpret_cast<const void*>(&DosCriticalEntry));
-    Int21(critical);
+    SetVector(0x23, &DosBreakEntry);
+    SetVector(0x24, &DosCriticalEntry);
 }
 
 extern "C" bool DosBreakGoesOn()

@@ -59,3 +59,58 @@ bool ShowsUtf8(Stream)
 {
     return false;
 }
+
+namespace {
+
+std::uint16_t LogHandle = 0;
+bool LogOpen = false;
+
+} // namespace
+
+IoStatus OpenLog(const FileName& Name)
+{
+    // Opened for writing, or created where it is missing; then appended to.
+    DosCall r;
+    r.ax = 0x3D01;
+    r.dx = Offset(Name.Text);
+    Int21(r);
+    if (r.Failed && r.ax == 2) {
+        r = {};
+        r.ax = 0x3C00;
+        r.dx = Offset(Name.Text);
+        Int21(r);
+    }
+    if (r.Failed)
+        return IoFailure("open", DosErrorText(r.ax));
+    LogHandle = r.ax;
+    LogOpen = true;
+    DosCall end;
+    end.ax = 0x4202; // move the file pointer to the end
+    end.bx = LogHandle;
+    Int21(end);
+    return end.Failed ? IoFailure("open", DosErrorText(end.ax)) : IoStatus {};
+}
+
+IoStatus WriteLog(const char* Data, std::size_t Size)
+{
+    int error = DosWrite(LogHandle, Data, Size);
+    return error != 0 ? IoFailure("write", DosErrorText(error)) : IoStatus {};
+}
+
+IoStatus CloseLog()
+{
+    bool open = LogOpen;
+    LogOpen = false;
+    int error = open ? DosClose(LogHandle) : 0;
+    return error != 0 ? IoFailure("write", DosErrorText(error)) : IoStatus {};
+}
+
+LocalTime Now()
+{
+    DosCall date, time;
+    date.ax = 0x2A00;
+    Int21(date);
+    time.ax = 0x2C00;
+    Int21(time);
+    return { date.dx & 0xFF, date.dx >> 8, time.cx >> 8, time.cx & 0xFF, time.dx >> 8 };
+}

@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -80,4 +81,37 @@ const char* ListTextOf(char** Args, int Word)
 bool ShowsUtf8(Stream s)
 {
     return isatty(s == Stream::Output ? 1 : 2) == 1;
+}
+
+namespace {
+
+int LogHandle = -1;
+
+} // namespace
+
+IoStatus OpenLog(const FileName& Name)
+{
+    LogHandle = open(Name.Text, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    return LogHandle < 0 ? IoFailure("open", std::strerror(errno)) : IoStatus {};
+}
+
+IoStatus WriteLog(const char* Data, std::size_t Size)
+{
+    int error = WriteAll(LogHandle, Data, Size);
+    return error != 0 ? IoFailure("write", std::strerror(error)) : IoStatus {};
+}
+
+IoStatus CloseLog()
+{
+    int handle = LogHandle;
+    LogHandle = -1;
+    return handle >= 0 && close(handle) != 0 ? IoFailure("write", std::strerror(errno)) : IoStatus {};
+}
+
+LocalTime Now()
+{
+    time_t now = time(nullptr);
+    struct tm t {};
+    localtime_r(&now, &t);
+    return { t.tm_mday, t.tm_mon + 1, t.tm_hour, t.tm_min, t.tm_sec };
 }

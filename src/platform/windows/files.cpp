@@ -57,9 +57,31 @@ IoStatus Fail(const char* What, int Error)
     return IoFailure(What, std::strerror(Error));
 }
 
+bool IsDirectory(const std::wstring& path)
+{
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Opens an existing file for reading, in binary; a directory is refused.
+IoStatus OpenForReading(SourceFile& File, const std::wstring& Path)
+{
+    if (IsDirectory(Path))
+        return Fail("open", EISDIR);
+    File.Handle = _wopen(Path.c_str(), _O_RDONLY | _O_BINARY);
+    return File.Handle < 0 ? Fail("open", errno) : IoStatus {};
+}
+
+HANDLE HandleOf(const NewList& List)
+{
+    return List.Handle == nullptr ? INVALID_HANDLE_VALUE : static_cast<HANDLE>(List.Handle);
+}
+
+} // namespace
+
 // The C library's words where Windows has a plain equivalent, so that the
 // messages read as they do elsewhere; the system's own words otherwise.
-IoStatus FailWindows(const char* What, DWORD Error)
+IoStatus FailWindows(const char* What, unsigned long Error)
 {
     switch (Error) {
     case ERROR_FILE_NOT_FOUND:
@@ -87,28 +109,6 @@ IoStatus FailWindows(const char* What, DWORD Error)
     std::string words = n > 0 ? Utf8(text, static_cast<int>(n)) : "error " + std::to_string(Error);
     return IoFailure(What, words.c_str());
 }
-
-bool IsDirectory(const std::wstring& path)
-{
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// Opens an existing file for reading, in binary; a directory is refused.
-IoStatus OpenForReading(SourceFile& File, const std::wstring& Path)
-{
-    if (IsDirectory(Path))
-        return Fail("open", EISDIR);
-    File.Handle = _wopen(Path.c_str(), _O_RDONLY | _O_BINARY);
-    return File.Handle < 0 ? Fail("open", errno) : IoStatus {};
-}
-
-HANDLE HandleOf(const NewList& List)
-{
-    return List.Handle == nullptr ? INVALID_HANDLE_VALUE : static_cast<HANDLE>(List.Handle);
-}
-
-} // namespace
 
 void CatchConsoleStops()
 {

@@ -76,3 +76,42 @@ bool ShowsUtf8(Stream s)
     DWORD mode = 0;
     return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
 }
+
+namespace {
+
+HANDLE LogHandle = INVALID_HANDLE_VALUE;
+
+} // namespace
+
+IoStatus OpenLog(const FileName& Name)
+{
+    LogHandle = CreateFileW(SystemName(Name).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return LogHandle == INVALID_HANDLE_VALUE ? FailWindows("open", GetLastError()) : IoStatus {};
+}
+
+IoStatus WriteLog(const char* Data, std::size_t Size)
+{
+    while (Size > 0) {
+        DWORD chunk = Size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(Size), wrote = 0;
+        if (!WriteFile(LogHandle, Data, chunk, &wrote, nullptr) || wrote == 0)
+            return FailWindows("write", GetLastError());
+        Data += wrote;
+        Size -= wrote;
+    }
+    return {};
+}
+
+IoStatus CloseLog()
+{
+    HANDLE h = LogHandle;
+    LogHandle = INVALID_HANDLE_VALUE;
+    return h != INVALID_HANDLE_VALUE && !CloseHandle(h) ? FailWindows("write", GetLastError()) : IoStatus {};
+}
+
+LocalTime Now()
+{
+    SYSTEMTIME t {};
+    GetLocalTime(&t);
+    return { t.wDay, t.wMonth, t.wHour, t.wMinute, t.wSecond };
+}

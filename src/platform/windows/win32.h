@@ -21,6 +21,10 @@ std::wstring SystemName(const FileName& Name);
 std::string Utf8(const wchar_t* Wide, int Length = -1);
 std::wstring Wide(const char* Utf8Text, int Length = -1);
 
+// A failure of What for a Windows error code, in the C library's words
+// where it has plain ones (files.cpp).
+IoStatus FailWindows(const char* What, unsigned long Error);
+
 // Puts both standard streams in binary mode (streams.cpp).
 void PrepareStreams();
 
