@@ -176,9 +176,15 @@ void LogLine(char Mark, std::initializer_list<std::string_view> Pieces)
         return;
     static constexpr char Months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
     LocalTime t = Now();
-    auto two = [](int n) {
-        return std::string_view("00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445464748495051525354555657585960"
-                                + 2 * (n >= 0 && n <= 60 ? n : 0), 2);
+    char digits[10];
+    int used = 0;
+    auto two = [&digits, &used](int n) {
+        n = n >= 0 && n <= 99 ? n : 0;
+        char* at = digits + used;
+        at[0] = static_cast<char>('0' + n / 10);
+        at[1] = static_cast<char>('0' + n % 10);
+        used += 2;
+        return std::string_view(at, 2);
     };
     MessageOut out;
     out.ToLog = true;
@@ -186,7 +192,8 @@ void LogLine(char Mark, std::initializer_list<std::string_view> Pieces)
     out.Add({ mark, 2 });
     out.Add(two(t.Day));
     out.Add(" ");
-    out.Add({ Months + 3 * (t.Month >= 1 && t.Month <= 12 ? t.Month - 1 : 0), 3 });
+    std::size_t month = t.Month >= 1 && t.Month <= 12 ? static_cast<std::size_t>(t.Month - 1) : 0;
+    out.Add(std::string_view(Months).substr(3 * month, 3));
     out.Add(" ");
     out.Add(two(t.Hour));
     out.Add(":");

@@ -137,9 +137,10 @@ struct Utf16Reader {
             unsigned unit = Is == Little ? first | second << 8 : first << 8 | second;
             if (unit >= 0x80) {
                 char n[24];
-                Refuse(Failure, { Run.Source.Text, " is UTF-16 text, and line ", Decimal(Line, n),
-                                    " holds a character that is not ASCII; save the list in the DOS code page "
-                                    "(Notepad: ANSI) and convert that; ", ListName(Run), LeftAsItWas(Run) });
+                constexpr std::string_view NotAscii = " holds a character that is not ASCII; save the list in the DOS "
+                                                      "code page (Notepad: ANSI) and convert that; ";
+                Refuse(Failure, { Run.Source.Text, " is UTF-16 text, and line ", Decimal(Line, n), NotAscii, ListName(Run),
+                                    LeftAsItWas(Run) });
                 return false;
             }
             Line += unit == '\n' ? 1 : 0;

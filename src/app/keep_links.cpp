@@ -316,9 +316,10 @@ bool LinkKeeper::Decide()
             return false;
         if (!Index.Holds(i, OldIndex::Commented) && DroppedAreaMark.size() + text.size() > OldLineCapacity) {
             char n[24], most[32];
-            Refuse(*To.Failure, { Old.Name, ": line ", Decimal(Index.AreaAt(i).Line, n), " is too long to keep as a "
-                                  "comment, longer than the ", Grouped(OldLineCapacity, most), " characters a list may "
-                                  "hold; ", ListName(run), LeftAsItWas(run) });
+            constexpr std::string_view TooLong = " is too long to keep as a comment, longer than the ";
+            Refuse(*To.Failure, { Old.Name, ": line ", Decimal(Index.AreaAt(i).Line, n), TooLong,
+                                  Grouped(OldLineCapacity, most), " characters a list may hold; ", ListName(run),
+                                  LeftAsItWas(run) });
             return false;
         }
     }

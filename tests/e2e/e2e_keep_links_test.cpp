@@ -275,9 +275,9 @@ TEST_F(Run, DosKeepsTheLinksOf10000Areas)
     std::string old, source, kept = Header;
     for (int i = 0; i < 10000; ++i) {
         std::string n = std::to_string(i);
-        old += "C:\\A" + n + " A" + n + " 1:2/" + n + "\r\n";
-        source += "a" + n + "  A" + n + "\r\n";
-        kept += "A" + n + " A" + n + " 1:2/" + n + " \r\n";
+        old.append("C:\\A").append(n).append(" A").append(n).append(" 1:2/").append(n).append("\r\n");
+        source.append("a").append(n).append("  A").append(n).append("\r\n");
+        kept.append("A").append(n).append(" A").append(n).append(" 1:2/").append(n).append(" \r\n");
     }
     WriteFile(Dir / "AREAS.BBS", old);
     WriteFile(Dir / "QN.BBS", source);
@@ -578,9 +578,9 @@ TEST_F(Run, ACutSourceIsRefusedAndThenForced)
     std::string old, full, whole = Header;
     for (int i = 0; i < 20; ++i) {
         std::string n = std::to_string(i);
-        old += "C:\\M\\A" + n + " ECHO." + n + " 2:5020/" + n + "\r\n";
-        full += "c:\\m\\a" + n + "  ECHO." + n + "\r\n";
-        whole += "C:\\M\\A" + n + " ECHO." + n + " 2:5020/" + n + " \r\n";
+        old.append("C:\\M\\A").append(n).append(" ECHO.").append(n).append(" 2:5020/").append(n).append("\r\n");
+        full.append("c:\\m\\a").append(n).append("  ECHO.").append(n).append("\r\n");
+        whole.append("C:\\M\\A").append(n).append(" ECHO.").append(n).append(" 2:5020/").append(n).append(" \r\n");
     }
     const std::string cut = full.substr(0, full.find("ECHO.3") - 9);
     WriteFile(Dir / "AREAS.BBS", old);
@@ -662,7 +662,7 @@ TEST_F(Run, EveryRefusalsHintEndsWithNoLinkLost)
             EXPECT_EQ(r.Status, 1);
             if (!RunsUnderDos()) {
                 EXPECT_NE(r.Stderr.find(step.hint), std::string::npos) << r.Stderr;
-                EXPECT_EQ(r.Stderr.find("\n"), r.Stderr.size() - 1) << "one line only";
+                EXPECT_EQ(r.Stderr.find('\n'), r.Stderr.size() - 1) << "one line only";
             }
             EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), old);
         }

@@ -155,7 +155,7 @@ TEST_F(Run, LogKeepsARecordOfEachRun)
             std::string line = Log.substr(at, next - at);
             at = next + end.size();
             bool form = line.size() > 23 && std::string("!?+").find(line[0]) != std::string::npos && line[1] == ' '
-                && std::isdigit(static_cast<unsigned char>(line[2])) && std::isdigit(static_cast<unsigned char>(line[3]))
+                && std::isdigit(static_cast<unsigned char>(line[2])) != 0 && std::isdigit(static_cast<unsigned char>(line[3])) != 0
                 && line[4] == ' ' && Months.find(line.substr(5, 3)) % 3 == 0 && line[8] == ' ' && line[11] == ':'
                 && line[14] == ':' && line.substr(17, 6) == " QN2A " && line.find('\r') == std::string::npos;
             EXPECT_TRUE(form) << line;

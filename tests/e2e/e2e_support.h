@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <source_location>
 #include <sstream>
 #include <string>
 #include <sys/mount.h>
@@ -110,11 +109,9 @@ protected:
 // What the run wrote to standard error. DOS can't redirect standard
 // error, so under DOSBox it is not seen, and its DOS words for a failure
 // differ from the C library's.
-inline void ExpectStderr(const RunResult& r, const std::string& text,
-    std::source_location at = std::source_location::current())
+inline void ExpectStderr(const RunResult& r, const std::string& text)
 {
     if (!RunsUnderDos()) {
-        SCOPED_TRACE(testing::Message() << "from " << at.file_name() << ":" << at.line());
         EXPECT_EQ(r.Stderr, text);
     }
 }
@@ -129,20 +126,18 @@ inline std::string OriginTaken(const std::string& list, const std::string& tag, 
 }
 
 // A failed run: the failure on standard error, no "Done!", status 1.
-inline void ExpectFailure(const RunResult& r, const std::string& message,
-    std::source_location at = std::source_location::current())
+inline void ExpectFailure(const RunResult& r, const std::string& message)
 {
     EXPECT_EQ(r.Stdout, Title);
-    ExpectStderr(r, "qn2areas: " + message + "\r\n", at);
+    ExpectStderr(r, "qn2areas: " + message + "\r\n");
     EXPECT_EQ(r.Status, 1);
 }
 
 // A run without warnings; Warnings, where it has some.
-inline void ExpectSuccess(const RunResult& r, const std::string& Warnings = "",
-    std::source_location at = std::source_location::current())
+inline void ExpectSuccess(const RunResult& r, const std::string& Warnings = "")
 {
     EXPECT_EQ(r.Stdout, Title + Done);
-    ExpectStderr(r, Warnings, at);
+    ExpectStderr(r, Warnings);
     EXPECT_EQ(r.Status, 0);
 }
 
