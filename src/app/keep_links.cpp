@@ -202,7 +202,7 @@ bool LinkKeeper::KeepArea(std::string_view Line)
                 return EmitComments(area);
             if (matches++ == 0) {
                 oldMark = Index.MarkOf(i);
-                if (!TellPathChange(tag, text, path))
+                if (!TellPathChange(tag, text.substr(0, area.TagAt), path))
                     return false;
             }
             if (noteSize == 0 && area.NoteSize != 0) {
@@ -253,22 +253,35 @@ bool LinkKeeper::KeepArea(std::string_view Line)
     std::string_view note;
     if (noteSize != 0 && !Old.TextAt(noteAt, noteSize, note, *To.Failure))
         return false;
-    return (kept == 0 || Emit({ &kept, 1 })) && Emit(path) && Emit(" ") && Emit(tag) && Emit(" ")
-        && Emit({ Words, WordsUsed }) && EmitLine(note);
+    if (!(kept == 0 || Emit({ &kept, 1 })) || !Emit(path) || !Emit(" ") || !Emit(tag) || !Emit(" "))
+        return false;
+    return note.empty() ? EmitLine({ Words, WordsUsed }) : Emit({ Words, WordsUsed }) && EmitLine(note);
 }
 
 // A kept area whose path is not the old line's (without its marks, and in
 // any case unless --keep-case) is named in the summary: the sysop may have
 // moved its files.
-bool LinkKeeper::TellPathChange(std::string_view Tag, std::string_view OldText, std::string_view Path)
+bool LinkKeeper::TellPathChange(std::string_view Tag, std::string_view BeforeTag, std::string_view Path)
 {
-    OldLine l = ParseOldLine(OldText, true);
+    // The old path: the first word, without its marks. Mostly it is the
+    // new path as it stands.
+    std::size_t at = 0;
+    while (at < BeforeTag.size() && (BeforeTag[at] == ' ' || BeforeTag[at] == '\t' || BeforeTag[at] == '#'
+               || BeforeTag[at] == '$' || BeforeTag[at] == '!'))
+        ++at;
+    std::string_view rest = BeforeTag.substr(at);
+    if (rest.size() > Path.size() && rest.substr(0, Path.size()) == Path && (rest[Path.size()] == ' ' || rest[Path.size()] == '\t'))
+        return true;
+    std::size_t end = 0;
+    while (end < rest.size() && rest[end] != ' ' && rest[end] != '\t')
+        ++end;
+    std::string_view old = rest.substr(0, end);
     // "P TAG" and "PASSTHRU TAG" name no path.
-    if ((To.Run->KeepCase ? l.Path == Path : SameButCase(l.Path, Path)) || SameButCase(l.Path, "P")
-        || SameButCase(l.Path, "PASSTHRU"))
+    if (old == Path || (!To.Run->KeepCase && SameButCase(old, Path)) || SameButCase(old, "P")
+        || SameButCase(old, "PASSTHRU"))
         return true;
     if (++Counts.PathsChanged <= MostNamed)
-        HoldSummaryLine(Held::PathChanged, { Tag, ": ", l.Path, " is now ", Path });
+        HoldSummaryLine(Held::PathChanged, { Tag, ": ", old, " is now ", Path });
     return true;
 }
 
