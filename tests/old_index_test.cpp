@@ -18,7 +18,7 @@ OldIndex IndexOf(const std::vector<std::string>& Tags)
     for (std::size_t i = 0; i < Tags.size(); ++i) {
         const std::string& tag = Tags[i];
         OldArea area { static_cast<std::uint32_t>(i * 10), static_cast<std::uint32_t>(i + 1),
-            FingerprintOf(tag), 0, static_cast<std::uint16_t>(tag.size()), 0, 0, 0, 0, 0, 0 };
+            FingerprintOf(tag), 0, static_cast<std::uint16_t>(tag.size()), 0, 0, 0, 0 };
         EXPECT_TRUE(index.Add(area, i % 2 == 0 ? '$' : '\0', 0));
     }
     index.Sort();

@@ -183,8 +183,8 @@ bool LinkKeeper::KeepArea(std::string_view Line)
     char oldMark = 0;
     int matches = 0, live = 0;
     bool commented = false;
-    std::uint32_t noteAt = 0; // the first note of the old lines
-    std::size_t noteSize = 0;
+    std::uint32_t noteLine = 0; // the line of the first note, and where the note starts in it
+    std::uint16_t noteFrom = 0;
     auto visit = [&](bool Comments) {
         return Index.ForEachWith(FingerprintOf(tag), [&](std::size_t i) {
             if (Index.Holds(i, OldIndex::Commented) != Comments) {
@@ -205,9 +205,9 @@ bool LinkKeeper::KeepArea(std::string_view Line)
                 if (!TellPathChange(tag, text.substr(0, area.TagAt), path))
                     return false;
             }
-            if (noteSize == 0 && area.NoteSize != 0) {
-                noteAt = area.At + area.NoteAt;
-                noteSize = area.NoteSize;
+            if (noteFrom == 0 && area.NoteAt != 0) {
+                noteLine = area.At;
+                noteFrom = area.NoteAt;
             }
             // The BBS holds the area now: it is no longer passthru.
             std::string_view words = text.substr(area.WordsAt, area.WordsSize);
@@ -235,10 +235,17 @@ bool LinkKeeper::KeepArea(std::string_view Line)
             return false;
     }
     // A base type in the source decides the mark; without one, the old
-    // list's mark stays.
+    // list's mark stays. The note stays in the old list's window until it
+    // is written.
     char kept = hasRest ? mark : oldMark;
+    std::string_view note;
+    if (noteFrom != 0) {
+        if (!Old.LineAt(noteLine, note, *To.Failure))
+            return false;
+        note.remove_prefix(noteFrom);
+    }
     // The list must hold no line longer than it reads.
-    std::size_t length = (kept != 0 ? 1 : 0) + path.size() + tag.size() + 2 + WordsUsed + WordsLost + noteSize;
+    std::size_t length = (kept != 0 ? 1 : 0) + path.size() + tag.size() + 2 + WordsUsed + WordsLost + note.size();
     if (length > OldLineCapacity) {
         char n[32], most[32];
         Refuse(*To.Failure, { Old.Name, ": area ", tag, " would take a line of ", Grouped(length, n),
@@ -249,9 +256,6 @@ bool LinkKeeper::KeepArea(std::string_view Line)
     auto base = [](char Mark) -> std::string_view { return Mark == '$' ? "Squish" : Mark == '!' ? "JAM" : "*.MSG"; };
     if (matches != 0 && kept != oldMark
         && !WriteWarning(*To.Failure, { "area ", tag, ": its base changes from ", base(oldMark), " to ", base(kept) }))
-        return false;
-    std::string_view note;
-    if (noteSize != 0 && !Old.TextAt(noteAt, noteSize, note, *To.Failure))
         return false;
     if (!(kept == 0 || Emit({ &kept, 1 })) || !Emit(path) || !Emit(" ") || !Emit(tag) || !Emit(" "))
         return false;
@@ -288,7 +292,10 @@ bool LinkKeeper::TellPathChange(std::string_view Tag, std::string_view BeforeTag
 // The kept comment lines right above an old area, which travel with it.
 bool LinkKeeper::EmitComments(const OldArea& Area)
 {
-    return EmitCommentRange(Area.FirstAbove, Area.FirstAbove + Area.Above);
+    if (Area.Above == 0)
+        return true;
+    std::size_t before = Index.CommentsBefore(Area.At);
+    return EmitCommentRange(before - Area.Above, before);
 }
 
 bool LinkKeeper::EmitCommentRange(std::size_t From, std::size_t To_)
@@ -397,13 +404,18 @@ bool LinkKeeper::Finish()
     // The other comment lines, as they stand, but for those that travel
     // with an area and for the header this program wrote at the top of the
     // list, which is written anew.
-    std::size_t j = 0;
-    for (std::size_t k = Index.TopComments(); ok && k < Index.CommentCount(); ++k) {
-        while (j < Index.Count() && Index.AreaAt(j).FirstAbove + Index.AreaAt(j).Above <= k)
-            ++j;
-        if (j < Index.Count() && Index.AreaAt(j).FirstAbove <= k)
-            continue;
-        ok = EmitCommentRange(k, k + 1);
+    std::size_t k = Index.TopComments();
+    for (std::size_t j = 0; ok && j <= Index.Count(); ++j) {
+        std::size_t ownedFrom = Index.CommentCount(), ownedTo = ownedFrom;
+        if (j < Index.Count()) {
+            OldArea area = Index.AreaAt(j);
+            if (area.Above == 0)
+                continue;
+            ownedTo = Index.CommentsBefore(area.At);
+            ownedFrom = ownedTo - area.Above;
+        }
+        ok = EmitCommentRange(k, ownedFrom > k ? ownedFrom : k);
+        k = ownedTo > k ? ownedTo : k;
     }
     ok = ok && LeftOver(true);
     if (ok && OutUsed != 0)

@@ -30,10 +30,10 @@ struct OldArea {
 #else
     std::uint32_t Tag;
 #endif
-    // Where its tag, its words and its note stand within the line.
-    std::uint16_t TagAt, TagSize, WordsAt, WordsSize, NoteAt, NoteSize;
-    // The comment lines right above it: from kept comment FirstAbove on.
-    std::uint32_t FirstAbove;
+    // Where its tag and its words stand within the line, and its note,
+    // which runs to the line's end (0: none).
+    std::uint16_t TagAt, TagSize, WordsAt, WordsSize, NoteAt;
+    // The kept comment lines right above it, which travel with it.
     std::uint16_t Above;
 };
 #if defined(QN2AREAS_DOS)
@@ -76,8 +76,22 @@ public:
 
     std::size_t Count() const { return Areas; }
     std::size_t CommentCount() const { return Comments; }
+    // The kept comments that start before At, by halving: the comments of
+    // an area are the last Above of those before its line.
+    std::size_t CommentsBefore(std::uint32_t At) const
+    {
+        std::size_t low = 0, high = Comments;
+        while (low < high) {
+            std::size_t mid = low + (high - low) / 2;
+            if (CommentAt(mid) < At)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        return low;
+    }
     // The kept comments above the first area, which stay at the top.
-    std::size_t TopComments() const { return Areas == 0 ? Comments : AreaAt(0).FirstAbove + AreaAt(0).Above; }
+    std::size_t TopComments() const { return Areas == 0 ? Comments : CommentsBefore(AreaAt(0).At); }
     OldArea AreaAt(std::size_t i) const { return Item<OldArea>(Records, i); }
     std::uint32_t CommentAt(std::size_t i) const { return Item<std::uint32_t>(CommentStarts, i); }
     void MarkTaken(std::size_t i) { SetItem(Flags, i, static_cast<std::uint8_t>(FlagsOf(i) | Taken)); }

@@ -118,7 +118,6 @@ bool OldListFile::End()
         OldArea area { static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(Number),
             FingerprintOf(l.Tag), within(l.Tag), static_cast<std::uint16_t>(l.Tag.size()),
             within(l.Words), static_cast<std::uint16_t>(l.Words.size()), l.Note.empty() ? std::uint16_t { 0 } : within(l.Note),
-            static_cast<std::uint16_t>(l.Note.size()), static_cast<std::uint32_t>(index->CommentCount() - above),
             static_cast<std::uint16_t>(above) };
         if (!index->Add(area, l.Mark, holds))
             Summary.Full = true;
