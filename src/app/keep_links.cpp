@@ -321,16 +321,17 @@ bool LinkKeeper::Decide()
     const Options& run = *To.Run;
     ListCount linked = 0, listed = 0, dropped = 0;
     for (std::size_t i = 0; i < Index.Count(); ++i) {
-        if (!Index.Holds(i, OldIndex::Linked))
+        bool links = Index.Holds(i, OldIndex::Linked);
+        if (!links && !Index.Holds(i, OldIndex::Noted))
             continue;
-        ++linked;
+        linked += links ? 1 : 0;
         if (Index.WasTaken(i)) {
-            ++listed;
+            listed += links ? 1 : 0;
             continue;
         }
         if (Index.Holds(i, OldIndex::Passthru))
             continue;
-        ++dropped;
+        dropped += links ? 1 : 0;
         std::string_view text;
         if (!Old.LineAt(Index.AreaAt(i).At, text, *To.Failure))
             return false;
@@ -369,7 +370,8 @@ bool LinkKeeper::LeftOver(bool Commented)
         std::string_view text;
         bool commented = Index.Holds(i, OldIndex::Commented);
         bool passthru = Index.Holds(i, OldIndex::Passthru) && !commented;
-        bool asComment = commented || (!passthru && Index.Holds(i, OldIndex::Linked));
+        bool asComment
+            = commented || (!passthru && (Index.Holds(i, OldIndex::Linked) || Index.Holds(i, OldIndex::Noted)));
         if (Commented ? !asComment : commented)
             continue;
         if (!Old.LineAt(area.At, text, *To.Failure))
@@ -387,11 +389,11 @@ bool LinkKeeper::LeftOver(bool Commented)
         std::string_view line = Decimal(area.Line, n);
         bool told = l.Tag.empty()
             ? WriteWarning(*To.Failure, { Old.Name, ": line ", line, ": ", l.Path, " has no area tag; dropped" })
-            : l.Words.empty()
+            : l.Words.empty() && l.Note.empty()
             ? WriteWarning(*To.Failure, { Old.Name, ": line ", line, ": area ", l.Tag, " is no longer in ", source,
                                             "; dropped" })
             : WriteWarning(*To.Failure, { Old.Name, ": line ", line, ": area ", l.Tag, " is no longer in ", source,
-                                            "; kept as a comment, with ", l.Words });
+                                            "; kept as a comment, with ", l.Words.empty() ? "its note" : l.Words });
         if (!told)
             return false;
     }

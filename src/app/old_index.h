@@ -64,6 +64,7 @@ public:
     static constexpr std::uint8_t Passthru = 16; // a passthru area
     static constexpr std::uint8_t Linked = 32;   // words after its tag: links and flags
     static constexpr std::uint8_t Commented = 64; // a dropped area, kept as a comment
+    static constexpr std::uint8_t Noted = 128;    // a note after its words
 
     // An area, with the base mark before its path ('$', '!' or none) and
     // what its line holds; false, with nothing added, when the index is

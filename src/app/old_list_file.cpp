@@ -109,6 +109,8 @@ bool OldListFile::End()
             return true;
         if (IsPassthru(l))
             holds |= OldIndex::Passthru;
+        if (!l.Note.empty())
+            holds |= OldIndex::Noted;
         // Within a line of at most OldLineCapacity characters, from where
         // the area's line starts.
         const char* from = text.data() + (start - Lines.LineStart);

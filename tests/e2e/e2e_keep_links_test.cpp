@@ -113,6 +113,9 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
             Header + "C:\\THREE THREE 1:2/5 \r\nP ONE.ECHO 1:2/3\r\npassthru TWO.ECHO 1:2/4\r\n", "" },
         { "an area dropped without links", "C:\\A A\r\nC:\\B B\r\n", "a  A\r\n", {}, Header + "A A \r\n",
             "qn2areas: AREAS.BBS: line 2: area B is no longer in QN.BBS; dropped\r\n" },
+        { "an area dropped with a note alone: kept as a comment", "C:\\A A\r\nC:\\B B ; ask Joe\r\n", "a  A\r\n", {},
+            Header + "A A \r\n;dropped by qn2areas: C:\\B B ; ask Joe\r\n",
+            "qn2areas: AREAS.BBS: line 2: area B is no longer in QN.BBS; kept as a comment, with its note\r\n" },
         { "our own header is written anew", Header + "C:\\A A 1:2/3\r\n", "a  A\r\n", {},
             Header + "A A 1:2/3 \r\n", "" },
     };
