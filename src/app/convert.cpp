@@ -110,7 +110,7 @@ struct Utf16Reader {
     ListCount Line = 1;   // of the next character
 
     // Finds the order in the first block, and says that it was found.
-    bool Start(const char*& Data, std::size_t& Size, const Options& Run, RunFailure& Failure)
+    bool Start(char*& Data, std::size_t& Size, const Options& Run, RunFailure& Failure)
     {
         auto b0 = static_cast<unsigned char>(Data[0]), b1 = static_cast<unsigned char>(Size > 1 ? Data[1] : 0);
         Is = b0 == 0xFF && b1 == 0xFE ? Little : b0 == 0xFE && b1 == 0xFF ? Big : None;
@@ -170,10 +170,10 @@ bool ConvertSource(SourceFile& Source, AreaListConversion& c, const Options& Run
         read += got;
         if (got == 0)
             break;
-        const char* data = SourceBlock;
+        char* data = SourceBlock;
         if (first && !utf16.Start(data, got, Run, Failure))
             return false;
-        if (utf16.Is != Utf16Reader::None && !utf16.Decode(SourceBlock + (data - SourceBlock), got, Run, Failure))
+        if (utf16.Is != Utf16Reader::None && !utf16.Decode(data, got, Run, Failure))
             return false;
         FeedAreaList(c, data, got);
     }
@@ -339,9 +339,8 @@ bool WarnOriginTaken(NewList& List, const Options& Run, RunFailure& Failure)
     }
     if (!finder.Found)
         return true;
-    std::string_view list = Run.ToStandardOutput ? std::string_view("the new list") : Run.Output.Text;
     std::string_view tag(finder.Tag, finder.TagSize);
-    return WriteWarning(Failure, { list, " has no origin line: msged takes area ", tag, " for one and loses it",
+    return WriteWarning(Failure, { NewListName(Run), " has no origin line: msged takes area ", tag, " for one and loses it",
                                    finder.FirstArea ? ", and so does Squish, as it is the first area" : "",
                                    "; --origin gives the list its own" });
 }
@@ -388,14 +387,14 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
         return result;
     }
 
-    // Nothing of the run is shown until it is decided: the source's own
-    // refusals first, then the old list's.
     // A list whose every line end was LF alone (as a sysop on Linux
     // changed it once) stays so.
     bool lf = Run.Lf || (keeping && !Run.Crlf && old.Summary.HasLf && !old.Summary.HasCr);
     ListOut writer { &list, &Run, &Failure, lf ? ListLineEnd.substr(1) : ListLineEnd };
     LinkKeeper keeper(old, index, writer, static_cast<int>(std::size(AreasHeader)) + (origin.empty() ? 0 : 1));
     ListCount areas = 0;
+    // Nothing of the run is shown until it is decided: the source's own
+    // refusals first, then the old list's.
     HoldMessages();
     bool decided = ConvertInto(Run, source, writer, keeping ? &keeper : nullptr, origin, areas, Failure)
         && CheckAreasLeft(Run, old, state, areas, Failure);

@@ -276,10 +276,7 @@ bool LinkKeeper::TellPathChange(std::string_view Tag, std::string_view BeforeTag
     std::string_view rest = BeforeTag.substr(at);
     if (rest.size() > Path.size() && rest.substr(0, Path.size()) == Path && (rest[Path.size()] == ' ' || rest[Path.size()] == '\t'))
         return true;
-    std::size_t end = 0;
-    while (end < rest.size() && rest[end] != ' ' && rest[end] != '\t')
-        ++end;
-    std::string_view old = rest.substr(0, end);
+    std::string_view old = NextWord(rest);
     // "P TAG" and "PASSTHRU TAG" name no path.
     if (old == Path || (!To.Run->KeepCase && SameButCase(old, Path)) || SameButCase(old, "P")
         || SameButCase(old, "PASSTHRU"))
@@ -316,13 +313,20 @@ bool LinkKeeper::EmitTop()
     return EmitCommentRange(0, Index.TopComments());
 }
 
+// Whether an old area's line carries anything the sysop added: links,
+// flags or a note, which a dropped area keeps in its comment.
+bool LinkKeeper::CarriesWhatWasAdded(std::size_t i) const
+{
+    return Index.Holds(i, OldIndex::Linked) || Index.Holds(i, OldIndex::Noted);
+}
+
 bool LinkKeeper::Decide()
 {
     const Options& run = *To.Run;
     ListCount linked = 0, listed = 0, dropped = 0;
     for (std::size_t i = 0; i < Index.Count(); ++i) {
         bool links = Index.Holds(i, OldIndex::Linked);
-        if (!links && !Index.Holds(i, OldIndex::Noted))
+        if (!CarriesWhatWasAdded(i))
             continue;
         linked += links ? 1 : 0;
         if (Index.WasTaken(i)) {
@@ -332,6 +336,7 @@ bool LinkKeeper::Decide()
         if (Index.Holds(i, OldIndex::Passthru))
             continue;
         dropped += links ? 1 : 0;
+        // Written again at the end as a comment: the whole must fit.
         std::string_view text;
         if (!Old.LineAt(Index.AreaAt(i).At, text, *To.Failure))
             return false;
@@ -370,19 +375,18 @@ bool LinkKeeper::LeftOver(bool Commented)
         std::string_view text;
         bool commented = Index.Holds(i, OldIndex::Commented);
         bool passthru = Index.Holds(i, OldIndex::Passthru) && !commented;
-        bool asComment
-            = commented || (!passthru && (Index.Holds(i, OldIndex::Linked) || Index.Holds(i, OldIndex::Noted)));
+        bool asComment = commented || (!passthru && CarriesWhatWasAdded(i));
         if (Commented ? !asComment : commented)
             continue;
+        // Its comments above it, then the line itself.
+        if (Commented || passthru) {
+            if (!EmitComments(area) || !Old.LineAt(area.At, text, *To.Failure) || (Commented && !Emit(DroppedAreaMark))
+                || !EmitLine(text))
+                return false;
+            continue;
+        }
         if (!Old.LineAt(area.At, text, *To.Failure))
             return false;
-        // Its comments above it, then the line itself, read again.
-        if ((Commented || passthru)
-            && (!EmitComments(area) || !Old.LineAt(area.At, text, *To.Failure)
-                || !(Commented ? Emit(DroppedAreaMark) && EmitLine(text) : EmitLine(text))))
-            return false;
-        if (Commented || passthru)
-            continue;
         ++Counts.Dropped;
         OldLine l = ParseOldLine(text, true);
         char n[24];

@@ -73,6 +73,7 @@ private:
     bool KeepArea(std::string_view Line);
     void AddWord(std::string_view Word, bool Merging);
     bool LeftOver(bool Commented);
+    bool CarriesWhatWasAdded(std::size_t i) const;
     bool TellPathChange(std::string_view Tag, std::string_view BeforeTag, std::string_view Path);
     bool EmitComments(const OldArea& Area);
     bool EmitCommentRange(std::size_t From, std::size_t To_);

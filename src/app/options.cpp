@@ -232,7 +232,7 @@ CommandLine ReadCommandLine(int ArgCount, char** Args)
             return Wrong("the name of the log file is empty");
         if (name == "-" || SameButCase(name, run.Source.Text) || SameButCase(name, run.Output.Text))
             return Wrong("--log names the source, the new list or standard output: ", name);
-        run.Log = { Args[r.LogWord] + r.LogSkip, r.LogWord, r.LogSkip };
+        run.Log = { name.data(), r.LogWord, r.LogSkip };
         run.Logging = true;
     }
     return r.Line;

@@ -103,13 +103,14 @@ int EndRun(RunFailure& Failure, bool UsedStdout = true)
     // Where standard error itself failed, there is nowhere left to say so;
     // the exit status still tells.
     const RunFailure& f = Failure;
-    if (f.Refusal[0] != '\0') {
-        LogLine('!', { f.Refusal });
-        WriteMessage({ f.Refusal });
-    } else {
-        LogLine('!', { "cannot ", f.Status.What, " ", f.Name, ": ", f.Status.Reason });
-        WriteMessage({ "cannot ", f.Status.What, " ", f.Name, ": ", f.Status.Reason });
-    }
+    auto tell = [](std::initializer_list<std::string_view> Pieces) {
+        LogLine('!', Pieces);
+        WriteMessage(Pieces);
+    };
+    if (f.Refusal[0] != '\0')
+        tell({ f.Refusal });
+    else
+        tell({ "cannot ", f.Status.What, " ", f.Name, ": ", f.Status.Reason });
     return ExitFailed;
 }
 
@@ -117,13 +118,7 @@ int EndRun(RunFailure& Failure, bool UsedStdout = true)
 bool Summary(const Options& Run, RunFailure& Failure, std::initializer_list<std::string_view> Pieces)
 {
     LogLine('+', Pieces);
-    if (Run.Quiet)
-        return true;
-    for (std::string_view piece : Pieces) {
-        if (!Show(Failure, { piece }))
-            return false;
-    }
-    return Show(Failure, { "\r\n" });
+    return Run.Quiet || (Show(Failure, Pieces) && Show(Failure, { "\r\n" }));
 }
 
 // "Kept the links of 12 areas; 3 areas are new; 1 was dropped.", then

@@ -204,6 +204,5 @@ bool WarnNoAreas(const Options& Run, RunFailure& Failure)
 {
     // A list that was replaced by one with no areas at all is most likely
     // the wrong source.
-    std::string_view list = Run.ToStandardOutput ? std::string_view("the new list") : Run.Output.Text;
-    return WriteWarning(Failure, { Run.Source.Text, ": no areas found; ", list, " lists none" });
+    return WriteWarning(Failure, { Run.Source.Text, ": no areas found; ", NewListName(Run), " lists none" });
 }

@@ -41,6 +41,11 @@ inline std::string_view LeftAsItWas(const Options& Run)
 {
     return Run.ToStandardOutput ? "nothing was written to standard output" : " was left as it was";
 }
+// The new list, as a warning names it.
+inline std::string_view NewListName(const Options& Run)
+{
+    return Run.ToStandardOutput ? "the new list" : Run.Output.Text;
+}
 
 // Writes a warning of these pieces, or holds it while messages are held;
 // false, with the failure kept, when standard error could not take it.
