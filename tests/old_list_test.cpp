@@ -45,6 +45,10 @@ TEST(OldList, TakesALineApartAsTossersDo)
         { "so is -0", "C:\\X X -0 1:2/3", true, K::Area, 0, true, "C:\\X", "X", "-0 1:2/3" },
         { "a comment ends the words", "C:\\X X 1:2/3 ;2:3/4", true, K::Area, 0, false, "C:\\X", "X", "1:2/3" },
         { "a path alone", "C:\\ONLY", true, K::Area, 0, false, "C:\\ONLY", "", "" },
+        { "a lone # word before the path marks it", "# C:\\B B 2:5020/2", true, K::Area, 0, true, "C:\\B", "B",
+            "2:5020/2" },
+        { "so does a lone $, and both", "$ # C:\\B B", true, K::Area, '$', true, "C:\\B", "B", "" },
+        { "a lone ! does not", "! C:\\B B", true, K::Area, '!', false, "", "C:\\B", "B" },
         // Lines longer than sixteen characters, which are looked at sixteen
         // at a time.
         { "an origin line's \"!\" in the second sixteen", "Harbour Lights BBS ! Joe Sysop of the North Coast", false,
@@ -94,11 +98,20 @@ OldLine ReadAsTossersDo(std::string_view Line, bool OriginFound)
         return l;
     }
     l.Kind = OldLineKind::Area;
-    for (; p < end && (Line[p] == '#' || Line[p] == '$' || Line[p] == '!'); ++p) {
-        if (Line[p] == '#')
-            l.Passthru = true;
-        else
-            l.Mark = Line[p];
+    for (;; ++p) {
+        for (; p < end && (Line[p] == '#' || Line[p] == '$' || Line[p] == '!'); ++p) {
+            if (Line[p] == '#')
+                l.Passthru = true;
+            else
+                l.Mark = Line[p];
+        }
+        // A word of one "#" or "$" before the path marks the path.
+        bool lone = p >= 1 && (Line[p - 1] == '#' || Line[p - 1] == '$') && p < end && blank(Line[p])
+            && (p == 1 || blank(Line[p - 2]));
+        if (!lone)
+            break;
+        while (p + 1 < end && blank(Line[p + 1]))
+            ++p;
     }
     auto skip = [&](bool Blank) {
         while (p < end && blank(Line[p]) == Blank)

@@ -108,6 +108,7 @@ struct Utf16Reader {
     bool Carried = false; // a byte of a character that the last block cut
     char Kept = 0;
     ListCount Line = 1;   // of the next character
+    bool AfterCr = false; // the last character was a CR
 
     // Finds the order in the first block, and says that it was found.
     bool Start(char*& Data, std::size_t& Size, const Options& Run, RunFailure& Failure)
@@ -143,7 +144,9 @@ struct Utf16Reader {
                                     LeftAsItWas(Run) });
                 return false;
             }
-            Line += unit == '\n' ? 1 : 0;
+            // Lines end at CR LF, CR or LF, as the list's reading counts them.
+            Line += unit == '\r' || (unit == '\n' && !AfterCr) ? 1 : 0;
+            AfterCr = unit == '\r';
             Data[out++] = static_cast<char>(unit);
         }
         Size = out;
@@ -190,6 +193,14 @@ bool CheckNothingIsDropped(const OldListSummary& Old, const Options& Run, RunFai
         constexpr std::string_view Would = " to other nodes, which converting would drop; use --keep-links to keep "
                                            "them, or --drop-links to drop them";
         Refuse(Failure, { list, " links ", Grouped(Old.Linked, n), Old.Linked == 1 ? " area" : " areas", Would });
+        return false;
+    }
+    if (Old.NotedOnly != 0) {
+        char n[32];
+        constexpr std::string_view Would = " that converting would drop; use --keep-links to keep them, or "
+                                           "--drop-links to drop them";
+        Refuse(Failure, { list, " holds notes on ", Grouped(Old.NotedOnly, n), Old.NotedOnly == 1 ? " area" : " areas",
+                            Would });
         return false;
     }
     if (Old.HasOrigin && Run.Origin.empty()) {

@@ -323,19 +323,23 @@ bool LinkKeeper::CarriesWhatWasAdded(std::size_t i) const
 bool LinkKeeper::Decide()
 {
     const Options& run = *To.Run;
+    // The source is expected to list the linked areas that are neither
+    // passthru nor kept as comments already: only those count, and only
+    // what this run would newly drop.
     ListCount linked = 0, listed = 0, dropped = 0;
     for (std::size_t i = 0; i < Index.Count(); ++i) {
-        bool links = Index.Holds(i, OldIndex::Linked);
+        bool commented = Index.Holds(i, OldIndex::Commented);
+        bool expected = Index.Holds(i, OldIndex::Linked) && !Index.Holds(i, OldIndex::Passthru) && !commented;
         if (!CarriesWhatWasAdded(i))
             continue;
-        linked += links ? 1 : 0;
+        linked += expected ? 1 : 0;
         if (Index.WasTaken(i)) {
-            listed += links ? 1 : 0;
+            listed += expected ? 1 : 0;
             continue;
         }
-        if (Index.Holds(i, OldIndex::Passthru))
+        if (Index.Holds(i, OldIndex::Passthru) && !commented)
             continue;
-        dropped += links ? 1 : 0;
+        dropped += expected ? 1 : 0;
         // Written again at the end as a comment: the whole must fit.
         std::string_view text;
         if (!Old.LineAt(Index.AreaAt(i).At, text, *To.Failure))

@@ -42,9 +42,10 @@ bool OldListFile::ReadOn(ListCount Limit, RunFailure& Failure)
             return false;
         if (got == 0)
             break;
-        Summary.HasCr = Summary.HasCr || std::memchr(Block, '\r', got) != nullptr;
-        Summary.HasLf = Summary.HasLf || std::memchr(Block, '\n', got) != nullptr;
-        SplitLines(Lines, Block, Block + got, *this);
+        // The line ends the list's lines have: nothing after a Ctrl-Z counts.
+        auto read = static_cast<std::size_t>(SplitLines(Lines, Block, Block + got, *this) - Block);
+        Summary.HasCr = Summary.HasCr || std::memchr(Block, '\r', read) != nullptr;
+        Summary.HasLf = Summary.HasLf || std::memchr(Block, '\n', read) != nullptr;
     }
     Summary.Cut = false;
     if (LastLine(Lines))
@@ -104,6 +105,8 @@ bool OldListFile::End()
         if (!l.Words.empty()) {
             ++Summary.Linked;
             holds |= OldIndex::Linked;
+        } else if (!l.Note.empty()) {
+            ++Summary.NotedOnly;
         }
         if (index == nullptr)
             return true;

@@ -26,6 +26,7 @@ extern char OldLineRoom[OldLineCapacity];
 struct OldListSummary {
     ListCount Areas = 0;       // lines that are not blank, not comments and not the origin line
     ListCount Linked = 0;      // areas with words after their tags: links and flags
+    ListCount NotedOnly = 0;   // areas with a note of the sysop's and no words
     bool HasOrigin = false;    // and where its origin line starts (when indexed)
     std::uint32_t OriginAt = 0;
     ListCount TooLongLine = 0; // the first line longer than OldLineCapacity, or 0

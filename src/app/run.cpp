@@ -144,13 +144,17 @@ bool ShowKeptLinks(const Options& Run, const KeptLinks& k, RunFailure& Failure)
             continue;
         if (!Summary(Run, Failure, { n.Heading }))
             return false;
+        // "and N more" counts every name not shown, also one that found no
+        // room to wait in.
         std::size_t cursor = 0;
+        ListCount shown = 0;
         for (std::string_view line = NextHeld(n.Kind, cursor); !line.empty(); line = NextHeld(n.Kind, cursor)) {
             if (!Summary(Run, Failure, { "  ", line }))
                 return false;
+            ++shown;
         }
         char more[32];
-        if (n.Count > MostNamed && !Summary(Run, Failure, { "  and ", Grouped(n.Count - MostNamed, more), " more" }))
+        if (n.Count > shown && !Summary(Run, Failure, { "  and ", Grouped(n.Count - shown, more), " more" }))
             return false;
     }
     return true;

@@ -54,6 +54,8 @@ void PutHeld(std::size_t At, const void* Data, std::size_t Size)
     std::memcpy(HeldRoom + At, Data, Size);
 }
 #endif
+// The part of the room that only the summary's names may take.
+constexpr std::size_t NamesRoom = HeldRoomSize / 4;
 std::size_t HeldUsed = 0;
 bool Holding = false;
 ListCount WarningsLost = 0;
@@ -63,7 +65,10 @@ void Hold(Held Kind, std::initializer_list<std::string_view> Pieces)
     std::size_t size = 0;
     for (std::string_view piece : Pieces)
         size += piece.size();
-    if (size > MostHeld || HeldRoomHas - HeldUsed < size + 3) {
+    // The summary's names have the last part of the room to themselves, so
+    // that many warnings never crowd them out.
+    std::size_t reserved = Kind == Held::Warning ? NamesRoom : 0;
+    if (size > MostHeld || HeldRoomHas < reserved || HeldRoomHas - reserved - HeldUsed < size + 3) {
         WarningsLost += Kind == Held::Warning ? 1 : 0;
         return;
     }

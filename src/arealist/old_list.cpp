@@ -83,12 +83,21 @@ OldLine ParseOldLine(std::string_view Line, bool OriginFound)
         return l;
     }
     l.Kind = OldLineKind::Area;
-    // The marks before the path, in any order.
-    for (; p < end && (*p == '#' || *p == '$' || *p == '!'); ++p) {
-        if (*p == '#')
-            l.Passthru = true;
-        else
-            l.Mark = *p;
+    // The marks before the path, in any order; a lone "#" or "$" word
+    // before the path marks it too, as Squish reads it.
+    for (;;) {
+        const char* marks = p;
+        for (; p < end && (*p == '#' || *p == '$' || *p == '!'); ++p) {
+            if (*p == '#')
+                l.Passthru = true;
+            else
+                l.Mark = *p;
+        }
+        bool lone = p - marks == 1 && (*marks == '#' || *marks == '$') && p < end && IsBlank(*p);
+        if (!lone)
+            break;
+        while (p < end && IsBlank(*p))
+            ++p;
     }
     auto word = [&p, end] {
         const char* start = p;
@@ -107,7 +116,9 @@ OldLine ParseOldLine(std::string_view Line, bool OriginFound)
 
 OldLine OldListReader::Read(std::string_view Line)
 {
-    OldLine l = ParseOldLine(Line, OriginFound);
+    // Only the first line that is not blank or a comment may be the origin
+    // line: an area further down whose path holds a "!" is an area.
+    OldLine l = ParseOldLine(Line, OriginFound || !AtTop);
     OriginFound = OriginFound || l.Kind == OldLineKind::Origin;
     AtTop = AtTop && l.Kind != OldLineKind::Area;
     return l;

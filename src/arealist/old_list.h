@@ -29,9 +29,9 @@ struct OldLine {
 };
 
 // Takes one line apart, its line end left off. OriginFound tells whether
-// an earlier line was the origin line: the first line that is not blank or
-// a comment and holds a "!" that is not its first character is the list's
-// origin line, and only that one.
+// an earlier line was the origin line, or an area: the first line that is
+// not blank or a comment is the list's origin line where it holds a "!"
+// that is not its first character, and no later line is.
 OldLine ParseOldLine(std::string_view Line, bool OriginFound);
 
 // Reads the lines of one old list in their order, and knows what only the

@@ -118,6 +118,14 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
             "qn2areas: AREAS.BBS: line 2: area B is no longer in QN.BBS; kept as a comment, with its note\r\n" },
         { "our own header is written anew", Header + "C:\\A A 1:2/3\r\n", "a  A\r\n", {},
             Header + "A A 1:2/3 \r\n", "" },
+        { "a lone # word before the path marks it, as Squish reads it", "# C:\\B B 2:5020/2\r\n", "b  B\r\n", {},
+            Header + "B B 2:5020/2 \r\n", "" },
+        { "LF line ends, and a CR after the Ctrl-Z that ends the list", "C:\\A A 1:2/3\n\x1a\r\n", "a  A\r\n", {},
+            HeaderLf + "A A 1:2/3 \n", "" },
+        { "an area further down whose path holds a ! is an area, links and all",
+            "C:\\A A 2:5020/1\r\nC:\\MSG\\HI!THERE HI 2:5020/7\r\n", "a  A\r\nc:\\msg\\hi!there  HI\r\n", {},
+            Header + "A A 2:5020/1 \r\nC:\\MSG\\HI!THERE HI 2:5020/7 \r\n",
+            OriginTaken("AREAS.BBS", "HI", false) },
     };
     for (const KeepCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,7 +371,7 @@ TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
         // A path with a "!" after the origin line is an area's.
         std::string path = (i == 33000 ? "A!" : "A") + n;
         std::string line = std::string("C:\\MSG\\").append(path).append(" ").append(tag).append(" ").append(words);
-        if (i == 20000) // the origin line, far below the top
+        if (i == 0) // the origin line, below the header: the first line that is no comment
             add(origin, i);
         if (i == 36000) {
             std::string passthru = std::string("#C:\\PT\\P").append(n).append(" PT.ECHO 1:9/").append(n);
@@ -551,7 +559,16 @@ TEST_F(Run, ADroppedAreaComesBackWithItsLinks)
     r = Convert({ "--keep-links", "-q", "QN.BBS" });
     ExpectStderr(r, "");
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), once);
-    // Its links count as links: a run that would drop them is refused.
+    // Its links count as links: a run that would drop them is refused; so
+    // does a note alone, on an area or on such a comment.
+    for (const std::string& noted :
+        { std::string("C:\\A A ; Joe: ask before unlinking\r\n"), std::string(";dropped by qn2areas: C:\\OLD OLD ; keep this\r\n") }) {
+        WriteFile(Dir / "AREAS.BBS", noted);
+        ExpectFailure(Convert({ "QN.BBS" }), "AREAS.BBS holds notes on 1 area that converting would drop; use "
+                                             "--keep-links to keep them, or --drop-links to drop them");
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), noted);
+    }
+    WriteFile(Dir / "AREAS.BBS", once);
     ExpectFailure(Convert({ "QN.BBS" }), "AREAS.BBS links 2 areas to other nodes, which converting would drop; use "
                                          "--keep-links to keep them, or --drop-links to drop them");
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), once);
@@ -613,13 +630,66 @@ TEST_F(Run, ACutSourceIsRefusedAndThenForced)
     std::string list = ReadFile(Dir / "AREAS.BBS");
     for (int i = 0; i < 20; ++i)
         EXPECT_NE(list.find(" ECHO." + std::to_string(i) + " 2:5020/" + std::to_string(i)), std::string::npos) << i;
-    // The same cut source again is refused again: the comments count.
-    ExpectFailure(Convert({ "--keep-links", "QN.BBS" }), refusal);
+    // The same cut source again drops nothing new: the comments an earlier
+    // run made are not counted again, and the list stays as it is.
+    r = Convert({ "--keep-links", "-q", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    ExpectStderr(r, "");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), list);
     WriteFile(Dir / "QN.BBS", full);
     r = Convert({ "--keep-links", "QN.BBS" });
     EXPECT_EQ(r.Stdout, Title + "Kept the links of 20 areas; 0 areas are new; 0 were dropped.\r\n" + Done);
     ExpectStderr(r, "");
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), whole);
+}
+
+// The cut-source guard counts what a source is expected to list: linked
+// areas that are neither passthru nor kept as comments by an earlier run.
+TEST_F(Run, ACutSourceCountsOnlyTheAreasASourceShouldList)
+{
+    struct GuardCase {
+        const char* name;
+        std::string oldList, source;
+        std::string refusal; // empty: the run goes through
+    };
+    std::string tenLinked, passthru, commented;
+    for (int i = 0; i < 10; ++i) {
+        std::string n = std::to_string(i);
+        tenLinked.append("C:\\M\\A").append(n).append(" ECHO.").append(n).append(" 2:5020/").append(n).append("\r\n");
+    }
+    for (int i = 0; i < 50; ++i) {
+        std::string n = std::to_string(i);
+        passthru.append("#C:\\P\\P").append(n).append(" PASS.").append(n).append(" 2:5020/9\r\n");
+    }
+    for (int i = 0; i < 3; ++i) {
+        std::string n = std::to_string(i);
+        commented.append(";dropped by qn2areas: C:\\D").append(n).append(" GONE.").append(n).append(" 2:5020/7\r\n");
+    }
+    const GuardCase cases[] = {
+        { "passthru areas do not dilute the guard", tenLinked + passthru, "c:\\m\\a0  ECHO.0\r\n",
+            "QN.BBS lists 1 of the 10 areas that AREAS.BBS links; AREAS.BBS was left as it was (--force converts it "
+            "anyway, keeping the others as comments)" },
+        { "nor do areas an earlier run kept as comments",
+            tenLinked + commented + "C:\\X X 2:5020/1\r\nC:\\Y Y 2:5020/1\r\n", "c:\\m\\a0  ECHO.0\r\n",
+            "QN.BBS lists 1 of the 12 areas that AREAS.BBS links; AREAS.BBS was left as it was (--force converts it "
+            "anyway, keeping the others as comments)" },
+        { "comments an earlier run made are no new drop",
+            "C:\\A A 2:5020/1\r\nC:\\B B 2:5020/2\r\n" + commented, "c:\\a  A\r\nc:\\b  B\r\n", "" },
+    };
+    for (const GuardCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Dir / "AREAS.BBS", c.oldList);
+        WriteFile(Dir / "QN.BBS", c.source);
+        RunResult r = Convert({ "--keep-links", "-q", "QN.BBS" });
+        if (c.refusal.empty()) {
+            EXPECT_EQ(r.Status, 0) << r.Stderr;
+            EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "C:\\A A 2:5020/1 \r\nC:\\B B 2:5020/2 \r\n" + commented);
+        } else {
+            EXPECT_EQ(r.Status, 1);
+            ExpectStderr(r, "qn2areas: " + c.refusal + "\r\n");
+            EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), c.oldList);
+        }
+    }
 }
 
 // Each refusal's hint, followed as it stands, ends in a list that has
@@ -721,6 +791,27 @@ TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
             Title + "Kept the links of 1 area; 0 areas are new; 0 were dropped.\r\nAreas whose path changed:\r\n"
                     "  A: C:\\msg\\A is now C:\\Msg\\A\r\n" + Done);
     }
+
+    // Many warnings never crowd the summary's names out: 1,500 bases that
+    // change and 5 new areas name all 5.
+    old.clear();
+    source.clear();
+    std::string newNames;
+    for (int i = 0; i < 1500; ++i) {
+        std::string n = std::to_string(i);
+        old += "$C:\\S" + n + " SQ.ECHO." + n + " 1:2/" + n + "\r\n";
+        source += "c:\\s" + n + "  SQ.ECHO." + n + "  msg\r\n";
+    }
+    for (int i = 0; i < 5; ++i) {
+        source += "c:\\fresh" + std::to_string(i) + "  FRESH.AREA.OF.A.LONGER.NAME." + std::to_string(i) + "\r\n";
+        newNames += "  FRESH.AREA.OF.A.LONGER.NAME." + std::to_string(i) + "\r\n";
+    }
+    WriteFile(Dir / "AREAS.BBS", old);
+    WriteFile(Dir / "QN.BBS", source);
+    r = Convert({ "--keep-links", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Stdout, Title + "Kept the links of 1,500 areas; 5 areas are new; 0 were dropped.\r\nNew areas, to link:\r\n"
+            + newNames + Done);
 }
 
 } // namespace

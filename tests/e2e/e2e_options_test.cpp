@@ -333,6 +333,11 @@ TEST_F(Run, AUtf16ListOfAsciiIsReadAsTheList)
         ExpectFailure(Convert({ "QN.BBS" }), refusal);
         ExpectFailure(Convert({ "--force", "QN.BBS" }), refusal);
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+        // Lines that end in CR alone are counted as lines too.
+        std::string crEnds = utf16("a  A\rb  B\rc  C\r", little);
+        crEnds[little ? 23 : 22] = '\x04';
+        WriteFile(Dir / "QN.BBS", crEnds);
+        ExpectFailure(Convert({ "QN.BBS" }), refusal);
     }
 }
 
