@@ -2,6 +2,7 @@
 
 #include "app/warnings.h"
 #include "arealist/origin_line.h"
+#include "platform/backup_name.h"
 #include "text/text_helpers.h"
 
 namespace {
@@ -21,6 +22,28 @@ CommandLine Wrong(std::string_view First, std::string_view Second = {}, std::str
     c.Error[1] = Second;
     c.Error[2] = Third;
     return c;
+}
+
+// Whether the log is, by any name or link, a file the run reads or writes:
+// the source, the list (or the one a preview shows the new form of), its
+// backup, or the standard stream that carries a list.
+bool IsAFileOfTheRun(const Options& Run)
+{
+    bool same = false;
+    auto check = [&same](IoStatus Status) { return !Status.Failed() && same; };
+    if (Run.FromStandardInput ? check(IsStandardStream(Run.Log, true, same)) : check(IsSameFile(Run.Log, Run.Source, same)))
+        return true;
+    if (check(IsSameFile(Run.Log, Run.Output, same)))
+        return true;
+    if (Run.ToStandardOutput)
+        return check(IsStandardStream(Run.Log, false, same));
+    char backup[1024];
+    std::size_t length = 0;
+    for (const char* p = Run.Output.Text; *p != '\0'; ++p)
+        ++length;
+    if (!Run.Backup || BackupNameOf(Run.Output.Text, length, backup, sizeof backup) == 0)
+        return false;
+    return check(IsSameFile(Run.Log, FileName { backup, -1 }, same));
 }
 
 // The options without a text of their own, long and short.
@@ -230,10 +253,11 @@ CommandLine ReadCommandLine(int ArgCount, char** Args)
         std::string_view name = Args[r.LogWord] + r.LogSkip;
         if (name.empty())
             return Wrong("the name of the log file is empty");
-        if (name == "-" || SameButCase(name, run.Source.Text) || SameButCase(name, run.Output.Text))
-            return Wrong("--log names the source, the new list or standard output: ", name);
         run.Log = { name.data(), r.LogWord, r.LogSkip };
         run.Logging = true;
+        if (name == "-" || SameButCase(name, run.Source.Text) || SameButCase(name, run.Output.Text)
+            || IsAFileOfTheRun(run))
+            return Wrong("--log names the source, the new list, its backup or standard output: ", name);
     }
     return r.Line;
 }

@@ -121,8 +121,17 @@ void PutFar(std::uint32_t At, const void* Data, std::size_t Size);
 void GetFar(std::uint32_t At, void* Data, std::size_t Size);
 #endif
 
-// The run's log (--log): a file that each message is appended to.
+// The run's log (--log): a file that each message is appended to. Only a
+// regular file or a character device (such as /dev/null) is opened, and
+// nothing that can keep the run waiting (a FIFO); a missing log is made,
+// never through a link that leads nowhere yet.
 IoStatus OpenLog(const FileName& Name);
+// Whether Name and Other are the same file, whatever names or links lead
+// to it; two names of files not there yet are the same where they name
+// the same place. The log is kept out of the files of the run so.
+IoStatus IsSameFile(const FileName& Name, const FileName& Other, bool& Same);
+// Whether Name is the file that standard input (Input) or output is.
+IoStatus IsStandardStream(const FileName& Name, bool Input, bool& Same);
 IoStatus WriteLog(const char* Data, std::size_t Size);
 IoStatus CloseLog();
 

@@ -207,6 +207,61 @@ TEST_F(Run, LogKeepsARecordOfEachRun)
     EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "LOGDIR", "QN.BBS", "RUN.LOG" }));
 }
 
+// A log that is one of the run's files by another name or through a link
+// would damage it: a command-line error, with nothing written. A log that
+// could keep the run waiting is left out, with one word.
+TEST_F(Run, TheLogIsNeverAFileOfTheRun)
+{
+    const std::string here = RunsUnderLauncher() ? ".\\" : "./";
+    const std::string source = "c:\\a  A\r\n", old = "C:\\A A 1:2/3\r\n", backup = "OLD BACKUP\r\n";
+    WriteFile(Dir / "QN.BBS", source);
+    WriteFile(Dir / "AREAS.BBS", old);
+    WriteFile(Dir / "AREAS.BAK", backup);
+    std::vector<std::vector<std::string>> clashes = { { "--log", here + "QN.BBS", "QN.BBS" },
+        { "--keep-links", "--log", here + "AREAS.BBS", "QN.BBS" },
+        { "--keep-links", "--backup", "--log", here + "AREAS.BAK", "QN.BBS" },
+        { "--keep-links", "-o", "-", "--log", here + "AREAS.BBS", "QN.BBS" } };
+    if (!RunsUnderLauncher()) {
+        fs::create_symlink("AREAS.BBS", Dir / "LINK.LOG");
+        clashes.push_back({ "--keep-links", "-o", "-", "--log", "LINK.LOG", "QN.BBS" });
+        clashes.push_back({ "--keep-links", "-o", "-", "--log", "/dev/stdout", "QN.BBS" });
+        clashes.push_back({ "--keep-links", "--log", here + "QN.BBS", "-" });
+    }
+    for (const std::vector<std::string>& args : clashes) {
+        SCOPED_TRACE(args[args.size() - 2]);
+        RunOptions options;
+        if (args.back() == "-")
+            options.StdinPath = (Dir / "QN.BBS").string();
+        RunResult r = Convert(args, options);
+        EXPECT_EQ(r.Status, 2);
+        EXPECT_EQ(r.Stdout, "");
+        ExpectStderr(r, "qn2areas: --log names the source, the new list, its backup or standard output: "
+                + args[args.size() - 2] + "\r\nUsage: qn2areas [OPTION]... SOURCE\r\nTry \"qn2areas --help\" for more.\r\n");
+        EXPECT_EQ(ReadFile(Dir / "QN.BBS"), source);
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), old);
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BAK"), backup);
+    }
+    // A new log beside a new list is no clash; nor is /dev/null.
+    fs::remove(Dir / "AREAS.BBS");
+    EXPECT_EQ(Convert({ "-q", "--log", "NEW.LOG", "QN.BBS" }).Status, 0);
+    if (RunsUnderLauncher())
+        return;
+    RunOptions toNull;
+    toNull.StdoutPath = "/dev/null";
+    EXPECT_EQ(Convert({ "-q", "--log", "/dev/null", "QN.BBS" }, toNull).Status, 0);
+    // A FIFO: the run goes on without it, at once.
+    ASSERT_EQ(mkfifo((Dir / "FIFO.LOG").c_str(), 0644), 0);
+    RunResult r = Convert({ "--log", "FIFO.LOG", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Stdout, Title + Done);
+    EXPECT_EQ(r.Stderr, "qn2areas: cannot open FIFO.LOG: not a regular file; the run goes on without its log\r\n");
+    // A link that leads nowhere yet is not followed to make a file.
+    fs::create_symlink("MADE.BBS", Dir / "DANGLING.LOG");
+    r = Convert({ "-q", "--log", "DANGLING.LOG", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_FALSE(fs::exists(Dir / "MADE.BBS"));
+}
+
 TEST_F(Run, AFailingStandardOutputFailsAPreviewButNotAQuietRun)
 {
     if (RunsUnderLauncher())

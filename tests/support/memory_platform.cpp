@@ -143,6 +143,18 @@ IoStatus OpenLog(const FileName&)
     return IoFailure("open", "Permission denied");
 }
 
+IoStatus IsSameFile(const FileName&, const FileName&, bool& Same)
+{
+    Same = false;
+    return {};
+}
+
+IoStatus IsStandardStream(const FileName&, bool, bool& Same)
+{
+    Same = false;
+    return {};
+}
+
 IoStatus WriteLog(const char*, std::size_t)
 {
     return {};

@@ -109,6 +109,19 @@ bool TrueName(const char* Name, char (&Room)[128])
     return !r.Failed;
 }
 
+// Two names are one file when DOS makes the same full name of them, also
+// for a file not there yet.
+bool SameTrueName(const char* A, const char* B)
+{
+    char a[128], b[128];
+    if (!TrueName(A, a) || !TrueName(B, b))
+        return false;
+    int i = 0;
+    while (a[i] == b[i] && a[i] != '\0')
+        ++i;
+    return a[i] == b[i];
+}
+
 } // namespace
 
 IoStatus OpenSource(SourceFile& File, const FileName& Name)
@@ -291,15 +304,20 @@ IoStatus ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_
 
 IoStatus IsReplacedList(const SourceFile&, const FileName& Name, const NewList& List, bool& Same)
 {
-    // DOS can't tell which file standard input is; two names are one file
-    // when DOS makes the same full name of them (function 60h).
+    // DOS can't tell which file standard input is.
+    Same = Name.Word >= 0 && SameTrueName(Name.Text, List.FinalName);
+    return {};
+}
+
+IoStatus IsSameFile(const FileName& Name, const FileName& Other, bool& Same)
+{
+    Same = SameTrueName(Name.Text, Other.Text);
+    return {};
+}
+
+IoStatus IsStandardStream(const FileName&, bool, bool& Same)
+{
+    // DOS can't tell which file a redirected stream is.
     Same = false;
-    char source[128], list[128];
-    if (Name.Word < 0 || !TrueName(Name.Text, source) || !TrueName(List.FinalName, list))
-        return {};
-    int i = 0;
-    while (source[i] == list[i] && source[i] != '\0')
-        ++i;
-    Same = source[i] == list[i];
     return {};
 }

@@ -2,6 +2,8 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/posix/system_files.h"
@@ -91,8 +93,60 @@ int LogHandle = -1;
 
 IoStatus OpenLog(const FileName& Name)
 {
-    LogHandle = open(Name.Text, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
-    return LogHandle < 0 ? IoFailure("open", std::strerror(errno)) : IoStatus {};
+    // O_NONBLOCK: a FIFO without a reader fails at once, rather than wait.
+    constexpr int Flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int handle = open(Name.Text, Flags);
+    if (handle < 0 && errno == ENOENT)
+        handle = open(Name.Text, Flags | O_CREAT | O_EXCL, 0644);
+    // ENXIO: a FIFO that no one reads.
+    if (handle < 0)
+        return IoFailure("open", errno == ENXIO ? "not a regular file" : std::strerror(errno));
+    struct stat st;
+    if (fstat(handle, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))
+        || fcntl(handle, F_SETFL, O_APPEND) != 0) {
+        close(handle);
+        return IoFailure("open", "not a regular file");
+    }
+    LogHandle = handle;
+    return {};
+}
+
+namespace {
+
+// The folder a name is in, and its last part.
+bool FolderOf(const char* Name, struct stat& Folder, std::string& Last)
+{
+    std::string name = Name;
+    std::size_t slash = name.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    Last = slash == std::string::npos ? name : name.substr(slash + 1);
+    return stat(folder.c_str(), &Folder) == 0;
+}
+
+} // namespace
+
+IoStatus IsSameFile(const FileName& Name, const FileName& Other, bool& Same)
+{
+    Same = false;
+    struct stat a, b;
+    bool hasA = stat(Name.Text, &a) == 0, hasB = stat(Other.Text, &b) == 0;
+    if (hasA || hasB) {
+        // A device such as /dev/null takes anything, from anyone.
+        Same = hasA && hasB && !S_ISCHR(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+        return {};
+    }
+    std::string lastA, lastB;
+    if (FolderOf(Name.Text, a, lastA) && FolderOf(Other.Text, b, lastB))
+        Same = a.st_dev == b.st_dev && a.st_ino == b.st_ino && lastA == lastB;
+    return {};
+}
+
+IoStatus IsStandardStream(const FileName& Name, bool Input, bool& Same)
+{
+    struct stat a, b;
+    Same = stat(Name.Text, &a) == 0 && !S_ISCHR(a.st_mode) && fstat(Input ? 0 : 1, &b) == 0 && a.st_dev == b.st_dev
+        && a.st_ino == b.st_ino;
+    return {};
 }
 
 IoStatus WriteLog(const char* Data, std::size_t Size)

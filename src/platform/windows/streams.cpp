@@ -85,9 +85,83 @@ HANDLE LogHandle = INVALID_HANDLE_VALUE;
 
 IoStatus OpenLog(const FileName& Name)
 {
-    LogHandle = CreateFileW(SystemName(Name).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE h = CreateFileW(SystemName(Name).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return LogHandle == INVALID_HANDLE_VALUE ? FailWindows("open", GetLastError()) : IoStatus {};
+    if (h == INVALID_HANDLE_VALUE)
+        return FailWindows("open", GetLastError());
+    // A named pipe would keep the run waiting on its reader.
+    DWORD type = GetFileType(h);
+    if (type != FILE_TYPE_DISK && type != FILE_TYPE_CHAR) {
+        CloseHandle(h);
+        return IoFailure("open", "not a regular file");
+    }
+    LogHandle = h;
+    return {};
+}
+
+namespace {
+
+// The file ID of what Name leads to, where it is a file on a disk.
+bool FileIdOf(HANDLE h, BY_HANDLE_FILE_INFORMATION& Id)
+{
+    return h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &Id);
+}
+
+bool SameId(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
+{
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh
+        && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+HANDLE OpenToLookAt(const FileName& Name)
+{
+    return CreateFileW(SystemName(Name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+std::wstring FullName(const FileName& Name)
+{
+    std::wstring name = SystemName(Name);
+    DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (n == 0)
+        return name;
+    std::wstring full(n, L'\0');
+    full.resize(GetFullPathNameW(name.c_str(), n, full.data(), nullptr));
+    return full;
+}
+
+} // namespace
+
+IoStatus IsSameFile(const FileName& Name, const FileName& Other, bool& Same)
+{
+    Same = false;
+    HANDLE a = OpenToLookAt(Name), b = OpenToLookAt(Other);
+    BY_HANDLE_FILE_INFORMATION idA {}, idB {};
+    bool hasA = FileIdOf(a, idA), hasB = FileIdOf(b, idB);
+    if (a != INVALID_HANDLE_VALUE)
+        CloseHandle(a);
+    if (b != INVALID_HANDLE_VALUE)
+        CloseHandle(b);
+    if (hasA || hasB) {
+        Same = hasA && hasB && SameId(idA, idB);
+        return {};
+    }
+    // Names of files not there yet: the same full name, in any case.
+    std::wstring fullA = FullName(Name), fullB = FullName(Other);
+    Same = CompareStringOrdinal(fullA.c_str(), static_cast<int>(fullA.size()), fullB.c_str(),
+               static_cast<int>(fullB.size()), TRUE)
+        == CSTR_EQUAL;
+    return {};
+}
+
+IoStatus IsStandardStream(const FileName& Name, bool Input, bool& Same)
+{
+    HANDLE a = OpenToLookAt(Name);
+    BY_HANDLE_FILE_INFORMATION idA {}, idB {};
+    Same = FileIdOf(a, idA) && FileIdOf(GetStdHandle(Input ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE), idB) && SameId(idA, idB);
+    if (a != INVALID_HANDLE_VALUE)
+        CloseHandle(a);
+    return {};
 }
 
 IoStatus WriteLog(const char* Data, std::size_t Size)
