@@ -239,7 +239,8 @@ releases() {
     (cd "$releases/win" && unzip -q "$one/qn2areas-$version-win64.zip" && cd "qn2areas-$version" \
         && wine qn2areas.exe -q samples/QN.BBS)
     cmp "$releases/linux/AREAS.BBS" "$releases/win/qn2areas-$version/AREAS.BBS"
-    # Both downloads hand users their own README, with CR LF line ends.
+    # Both downloads hand users their own README, each line ending in one
+    # CR LF, never CR CR LF (checked below, once both are unpacked).
     sed 's/$/\r/' doc/readme.txt > "$releases/readme.txt"
     cmp "$releases/readme.txt" "$releases/win/qn2areas-$version/README.txt"
     # DOS: every name 8.3 and upper-case, the LSM's fields, and the program run
@@ -259,6 +260,10 @@ releases() {
         exit 1
     fi
     cmp "$releases/readme.txt" "$releases/dos/DOC/QN2AREAS/README.TXT"
+    if LC_ALL=C grep -l "$(printf '\r\r')" "$releases/win/qn2areas-$version/"*.txt "$releases/dos/DOC/QN2AREAS/"*.TXT; then
+        echo "texts in a download with CR CR LF line ends (above)" >&2
+        exit 1
+    fi
     (cd "$releases/dos/DOC/QN2AREAS" && "$top/tests/dos/dosbox-run" "$releases/dos/BIN/QN2AREAS.EXE" -q QN.BBS < /dev/null)
     cmp "$releases/linux/AREAS.BBS" "$releases/dos/DOC/QN2AREAS/AREAS.BBS"
     sed "s|$releases/one/qn2areas/||" "$releases/one/made.txt"

@@ -10,6 +10,11 @@ if awk 'length > 79 { printf "line %d is %d columns wide\n", FNR, length; bad = 
 else
     failed=1
 fi
+# Kept with LF line ends: the downloads give each line its CR.
+if LC_ALL=C grep -n "$(printf '\r')" "$1"; then
+    echo "CR line ends (above); the release adds them"
+    failed=1
+fi
 if LC_ALL=C grep -n "$(printf '[\200-\377]')" "$1"; then
     echo "bytes past 7-bit ASCII (above)"
     failed=1
