@@ -3,15 +3,26 @@
 // and reports it once, at the end.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string_view>
 
 #include "platform/platform.h"
 
+// A refusal names at most three files, each at most as long as a name the
+// system takes (DOS: its command line of 127 characters), in at most 512
+// characters of its own words: it always fits whole.
+#if defined(QN2AREAS_DOS)
+constexpr std::size_t MostNameLength = 128;
+#else
+constexpr std::size_t MostNameLength = 4096;
+#endif
+constexpr std::size_t RefusalRoom = 3 * MostNameLength + 512;
+
 struct RunFailure {
     IoStatus Status;
     const char* Name = ""; // the file or stream; lives for the run
-    char Refusal[384] = {}; // why the run would not go on, when it refused
+    char Refusal[RefusalRoom] = {}; // why the run would not go on, when it refused
 
     bool Set() const { return Status.Failed() || Refusal[0] != '\0'; }
 };

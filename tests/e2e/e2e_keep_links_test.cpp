@@ -692,6 +692,23 @@ TEST_F(Run, ACutSourceCountsOnlyTheAreasASourceShouldList)
     }
 }
 
+// A refusal is never cut, however long the names it gives.
+TEST_F(Run, ARefusalIsShownWholeWhateverItsNames)
+{
+    if (RunsUnderDos())
+        GTEST_SKIP() << "DOS names are 8.3";
+    const std::string list = std::string(246, 'L') + ".BBS";
+    std::string old;
+    for (int i = 0; i < 4; ++i)
+        old += "C:\\M\\A" + std::to_string(i) + " ECHO." + std::to_string(i) + " 2:5020/1\r\n";
+    WriteFile(Dir / list, old);
+    WriteFile(Dir / "QN.BBS", "c:\\m\\a0  ECHO.0\r\n");
+    ExpectFailure(Convert({ "--keep-links", "-o", list, "QN.BBS" }),
+        "QN.BBS lists 1 of the 4 areas that " + list + " links; " + list
+            + " was left as it was (--force converts it anyway, keeping the others as comments)");
+    EXPECT_EQ(ReadFile(Dir / list), old);
+}
+
 // Each refusal's hint, followed as it stands, ends in a list that has
 // every link of the old one.
 TEST_F(Run, EveryRefusalsHintEndsWithNoLinkLost)
