@@ -76,6 +76,15 @@ TEST(OldList, TakesALineApartAsTossersDo)
     }
 }
 
+TEST(OldList, KnowsTheLineItWritesForAPathThatStartsWithASemicolon)
+{
+    const std::pair<const char*, bool> cases[] = { { ";ODD ODD ", true }, { ";ODD ", true }, { "; my note ", false },
+        { ";three words here ", false }, { ";ODD ODD", false }, { ";ODD  ODD ", false }, { ";ODD\tODD ", false },
+        { "; ", false } };
+    for (auto [line, ours] : cases)
+        EXPECT_EQ(IsCommentedAreaLine(line), ours) << line;
+}
+
 // A tosser's reading of one line, a character at a time.
 OldLine ReadAsTossersDo(std::string_view Line, bool OriginFound)
 {

@@ -70,6 +70,14 @@ public:
         return WarnTagsNotChecked(Run.Source.Text, LineNumber, TagCapacity, Failure);
     }
 
+    bool CommentPath(ListCount LineNumber, std::string_view Path, std::string_view Tag) override
+    {
+        char n[24];
+        return WriteWarning(Failure, { Run.Source.Text, ": line ", Decimal(LineNumber, n), ": the path ", Path,
+                                       " starts with \";\", so every reader skips area ",
+                                       Tag.empty() ? Path : Tag, " as a comment" });
+    }
+
     bool PathUpperCased(ListCount LineNumber, std::string_view Path) override
     {
         return WarnUpperCased(Run.Source.Text, LineNumber, Path, Failure);

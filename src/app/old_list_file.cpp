@@ -93,7 +93,7 @@ bool OldListFile::End()
     // The comment lines right above an area belong to it.
     std::size_t above = CommentsRun;
     CommentsRun = 0;
-    if (l.Kind == OldLineKind::Comment && !Reader.IsOurHeader(l, text)) {
+    if (l.Kind == OldLineKind::Comment && !Reader.IsOurHeader(l, text) && !IsCommentedAreaLine(text)) {
         if (index != nullptr && !index->AddComment(static_cast<std::uint32_t>(start)))
             Summary.Full = true;
         CommentsRun = above + 1;

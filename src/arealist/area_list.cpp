@@ -159,6 +159,8 @@ void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, 
         if (c.SinkFailed)
             return;
     }
+    if (*Written == ';' && !Told(c, c.Sink->CommentPath(c.LineNumber, { path, pathSize }, { path + pathSize + 1, f.TagEnd - f.TagStart })))
+        return;
     if (!c.KeepCase && !c.ToldUpperCased && Line[f.PathStart] == '/') {
         std::string_view source(Line + f.PathStart, pathSize);
         for (char ch : source) {

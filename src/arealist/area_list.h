@@ -41,6 +41,9 @@ public:
     // The first path that starts with "/" and had lower-case letters,
     // upper-cased (without KeepCase); Path as the source gave it.
     virtual bool PathUpperCased(ListCount LineNumber, std::string_view Path) = 0;
+    // An area whose path starts with ";": every reader takes its line for
+    // a comment and skips it. Path and Tag as written.
+    virtual bool CommentPath(ListCount, std::string_view, std::string_view) { return true; }
     // With TellRests, for each area line written, in their order: whether
     // its source line had a word after the tag (a base type such as msg).
     virtual void AreaRest(bool) {}

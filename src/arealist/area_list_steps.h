@@ -25,7 +25,7 @@ bool TellNul(AreaListConversion& c);
 bool DrainOut(AreaListConversion& c);
 
 // The warnings a written area may give: no tag, a tag listed again, a
-// path upper-cased. Written is where its area line stands in Out.
+// path that makes a comment of the line, a path upper-cased. Written is where its area line stands in Out.
 void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, const char* Line);
 
 // Takes one line of Length characters (at most LineCapacity) apart and
@@ -53,7 +53,7 @@ inline __attribute__((always_inline)) void TakeLine(AreaListConversion& c, const
         c.Sink->AreaRest(f.HasRest);
     // Most areas give no warning and need no look at the tags: only these
     // go on to the checks.
-    if (f.TagEnd == f.TagStart || (c.Tags != nullptr && !c.TagsFull)
+    if (f.TagEnd == f.TagStart || (c.Tags != nullptr && !c.TagsFull) || Line[f.PathStart] == ';'
         || (!c.KeepCase && !c.ToldUpperCased && Line[f.PathStart] == '/'))
         CheckArea(c, f, written, Line);
 }

@@ -136,3 +136,16 @@ bool OldListReader::IsOurHeader(const OldLine& Line, std::string_view Text)
     }
     return false;
 }
+
+bool IsCommentedAreaLine(std::string_view Line)
+{
+    // ";PATH TAG " or ";PATH ": one or two words, each followed by one space.
+    if (Line.size() < 3 || Line[0] != ';' || IsBlank(Line[1]) || Line.back() != ' '
+        || Line.find('\t') != std::string_view::npos)
+        return false;
+    std::size_t first = Line.find(' ');
+    if (first == Line.size() - 1)
+        return true;
+    std::size_t second = Line.find(' ', first + 1);
+    return second == Line.size() - 1 && second > first + 1;
+}

@@ -61,3 +61,8 @@ bool IsPassthruWord(std::string_view Word);
 // "PASSTHRU" (in any case) before its tag, or a lone "#" or a "-0" among
 // its words.
 bool IsPassthru(const OldLine& Line);
+
+// Whether a comment line is one this program writes for an area whose path
+// starts with ";" (";PATH TAG "), which every reader skips: a run whose
+// source lists that area writes it anew, so it is not kept as the sysop's.
+bool IsCommentedAreaLine(std::string_view Line);
