@@ -395,8 +395,8 @@ bool LinkKeeper::LeftOver(bool Commented)
         OldLine l = ParseOldLine(text, true);
         char n[24];
         std::string_view line = Decimal(area.Line, n);
-        bool told = l.Tag.empty()
-            ? WriteWarning(*To.Failure, { Old.Name, ": line ", line, ": ", l.Path, " has no area tag; dropped" })
+        bool told = l.Tag.empty() ? WriteWarning(*To.Failure, { Old.Name, ": line ", line, ": ", l.Path, " has no area tag; ",
+                                        l.Note.empty() ? "dropped" : "kept as a comment, with its note" })
             : l.Words.empty() && l.Note.empty()
             ? WriteWarning(*To.Failure, { Old.Name, ": line ", line, ": area ", l.Tag, " is no longer in ", source,
                                             "; dropped" })

@@ -71,7 +71,14 @@ bool OldListFile::End()
     if (TooLong && Summary.TooLongLine == 0)
         Summary.TooLongLine = Number;
     TooLong = false;
-    ListCount start = Lines.LineStart;
+    ListCount lineStart = Lines.LineStart;
+    // A UTF-8 byte order mark, as some editors save, is no part of the list.
+    constexpr std::string_view Bom = "\xEF\xBB\xBF";
+    if (Number == 1 && text.substr(0, Bom.size()) == Bom) {
+        text.remove_prefix(Bom.size());
+        lineStart += Bom.size();
+    }
+    ListCount start = lineStart;
     OldLine l = Reader.Read(text);
     // An index of a list too large for it keeps nothing more.
     OldIndex* index = Index;
@@ -116,7 +123,7 @@ bool OldListFile::End()
             holds |= OldIndex::Noted;
         // Within a line of at most OldLineCapacity characters, from where
         // the area's line starts.
-        const char* from = text.data() + (start - Lines.LineStart);
+        const char* from = text.data() + (start - lineStart);
         auto within = [from](std::string_view Part) { return static_cast<std::uint16_t>(Part.data() - from); };
         // Those above the first area stay at the top.
         above = index->Count() == 0 || above > 0xFFFF ? 0 : above;
