@@ -38,7 +38,7 @@ TEST(AreaList, ReadsLinesAsTheSourceEndsThem)
         { "empty lines", "\r\n\r\n\na  B\r\n\r\n", "A B \r\n" },
         { "comments and descriptions", "% areas\r\n@ desc\r\na  B\r\n", "A B \r\n" },
         { "JAM then plain", "a  B  jam\r\nc  D  msg\r\n", "!A B \r\nC D \r\n" },
-        { "NUL is an ordinary character", std::string("a\0b  C\r\n", 8), std::string("A\0B C \r\n", 8) },
+        { "a line holding a NUL is left out", std::string("a\0b  C\r\nd  E\r\n", 14), "D E \r\n" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(Convert(c.source), Header + c.areas) << c.name;

@@ -69,6 +69,9 @@ inline std::string ReferenceAreaList(std::string_view source, std::vector<unsign
             ++i;
         }
         ++number;
+        // A line whose converted part holds a NUL byte is left out.
+        if (line.find('\0') != std::string::npos)
+            continue;
         // A cut is warned of when it loses text that would have counted:
         // no "%" or "@" in the first 128 characters, and something other
         // than blanks before any "%" or "@" after them.

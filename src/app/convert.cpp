@@ -7,6 +7,7 @@
 #include "app/list_files.h"
 #include "app/old_list_file.h"
 #include "app/warnings.h"
+#include "arealist/utf16.h"
 
 namespace {
 
@@ -70,6 +71,11 @@ public:
         return WarnTagsNotChecked(Run.Source.Text, LineNumber, TagCapacity, Failure);
     }
 
+    bool NulLine(ListCount LineNumber) override
+    {
+        return !Counts.Show(Repeated::NulLine) || WarnNulByte(Run.Source.Text, LineNumber, Failure);
+    }
+
     bool CommentPath(ListCount LineNumber, std::string_view Path, std::string_view Tag) override
     {
         char n[24];
@@ -88,10 +94,11 @@ public:
     // The lines that tell how many more warnings of each kind there were.
     bool Summarise() { return ::Summarise(Run.Source.Text, Counts, Failure); }
 
-    bool NulByte(ListCount LineNumber) override
+    bool NulByte(ListCount) override
     {
+        // Forced, the lines that hold one are left out, each told.
         if (Run.Force)
-            return WarnNulByte(Run.Source.Text, LineNumber, Failure);
+            return true;
         // A program or an archive, most likely: reading on would only make
         // a list of its bytes, and an endless source would never end.
         Refuse(Failure, { Run.Source.Text, " holds NUL bytes, so it is not a text list; ", ListName(Run),
@@ -107,60 +114,36 @@ private:
     WarningCounts Counts;
 };
 
-// A source saved as UTF-16 (Notepad's "Unicode") starts with its byte
-// order mark, FF FE or FE FF. One whose characters are all ASCII is read
-// as the same list in 8 bits; any other character can't be put in a DOS
-// list faithfully, and refuses the run, --force or not.
-struct Utf16Reader {
-    enum Order { None, Little, Big } Is = None;
-    bool Carried = false; // a byte of a character that the last block cut
-    char Kept = 0;
-    ListCount Line = 1;   // of the next character
-    bool AfterCr = false; // the last character was a CR
+// The room a UTF-16 source is decoded into, a piece at a time.
+#if defined(QN2AREAS_DOS)
+constexpr std::size_t DecodedSize = 512;
+#else
+constexpr std::size_t DecodedSize = std::size_t { 16 } * 1024;
+#endif
+char Decoded[DecodedSize];
 
-    // Finds the order in the first block, and says that it was found.
-    bool Start(char*& Data, std::size_t& Size, const Options& Run, RunFailure& Failure)
-    {
-        auto b0 = static_cast<unsigned char>(Data[0]), b1 = static_cast<unsigned char>(Size > 1 ? Data[1] : 0);
-        Is = b0 == 0xFF && b1 == 0xFE ? Little : b0 == 0xFE && b1 == 0xFF ? Big : None;
-        if (Is == None)
+// Reads a block of the source; the first is read until it holds enough to
+// tell UTF-16 from 8-bit text, or the source ends.
+bool ReadBlock(SourceFile& Source, std::size_t Size, bool First, std::size_t& Got, const Options& Run, RunFailure& Failure)
+{
+    Got = 0;
+    do {
+        std::size_t got = 0;
+        if (Failed(Failure, Run.Source.Text, ReadSource(Source, SourceBlock + Got, Size - Got, got)))
+            return false;
+        if (got == 0)
             return true;
-        Data += 2;
-        Size -= 2;
-        return WriteWarning(Failure, { Run.Source.Text, ": read as UTF-16 text, whose characters are all ASCII" });
-    }
+        Got += got;
+    } while (First && Got < Utf16Sniff);
+    return true;
+}
 
-    // Decodes a block in place; false, with the refusal kept, at a
-    // character that is not ASCII.
-    bool Decode(char* Data, std::size_t& Size, const Options& Run, RunFailure& Failure)
-    {
-        std::size_t out = 0;
-        for (std::size_t i = 0; i < Size; ++i) {
-            if (!Carried) {
-                Kept = Data[i];
-                Carried = true;
-                continue;
-            }
-            Carried = false;
-            auto first = static_cast<unsigned char>(Kept), second = static_cast<unsigned char>(Data[i]);
-            unsigned unit = Is == Little ? first | second << 8 : first << 8 | second;
-            if (unit >= 0x80) {
-                char n[24];
-                constexpr std::string_view NotAscii = " holds a character that is not ASCII; save the list in the DOS "
-                                                      "code page (Notepad: ANSI) and convert that; ";
-                Refuse(Failure, { Run.Source.Text, " is UTF-16 text, and line ", Decimal(Line, n), NotAscii, ListName(Run),
-                                    LeftAsItWas(Run) });
-                return false;
-            }
-            // Lines end at CR LF, CR or LF, as the list's reading counts them.
-            Line += unit == '\r' || (unit == '\n' && !AfterCr) ? 1 : 0;
-            AfterCr = unit == '\r';
-            Data[out++] = static_cast<char>(unit);
-        }
-        Size = out;
-        return true;
-    }
-};
+// Feeds a block of UTF-16 text to the conversion as UTF-8.
+void FeedUtf16(AreaListConversion& c, Utf16Decoder& d, const char* Data, std::size_t Size)
+{
+    while (Size > 0 && !AreaListDone(c))
+        FeedAreaList(c, Decoded, DecodeUtf16(d, Data, Size, Decoded, DecodedSize));
+}
 
 // Feeds the whole source to the conversion; false once it failed or was
 // refused. A list of the size sysops have is read and written in small
@@ -169,26 +152,34 @@ struct Utf16Reader {
 bool ConvertSource(SourceFile& Source, AreaListConversion& c, const Options& Run, RunFailure& Failure)
 {
     ListCount read = 0;
-    Utf16Reader utf16;
+    Utf16Decoder utf16;
     c.OutSize = SmallBlockSize < BlockSize ? SmallBlockSize : BlockSize;
     StartAreaList(c);
     for (bool first = true; !AreaListDone(c); first = false) {
         std::size_t got = 0;
         if (read >= (ListCount { 4 } << 20))
             c.OutSize = BlockSize;
-        if (Failed(Failure, Run.Source.Text, ReadSource(Source, SourceBlock, c.OutSize, got)))
+        if (!ReadBlock(Source, c.OutSize, first, got, Run, Failure))
             return false;
         read += got;
         if (got == 0)
             break;
-        char* data = SourceBlock;
-        if (first && !utf16.Start(data, got, Run, Failure))
-            return false;
-        if (utf16.Is != Utf16Reader::None && !utf16.Decode(data, got, Run, Failure))
-            return false;
-        FeedAreaList(c, data, got);
+        const char* data = SourceBlock;
+        if (first) {
+            std::size_t mark = StartUtf16(utf16, data, got);
+            data += mark;
+            got -= mark;
+            if (utf16.Is != Utf16Decoder::None && !WriteWarning(Failure, { Run.Source.Text, ": read as UTF-16 text" }))
+                return false;
+        }
+        if (utf16.Is == Utf16Decoder::None)
+            FeedAreaList(c, data, got);
+        else
+            FeedUtf16(c, utf16, data, got);
     }
-    return true;
+    // A last byte alone is half a character.
+    return !utf16.HasHalf || utf16.Ended || AreaListDone(c)
+        || WriteWarning(Failure, { Run.Source.Text, ": its last byte is half a UTF-16 character; it was left out" });
 }
 
 // Without --keep-links: refuses to replace a list whose links or origin

@@ -181,7 +181,7 @@ bool WarnUpperCased(const char* Source, ListCount LineNumber, std::string_view P
 bool Summarise(const char* Source, const WarningCounts& Counts, RunFailure& Failure)
 {
     constexpr std::string_view What[] = { " more lines longer than 128 characters", " more areas without a tag",
-        " more areas listed again" };
+        " more areas listed again", " more lines holding NUL bytes, left out" };
     for (int kind = 0; kind < static_cast<int>(Repeated::Kinds); ++kind) {
         if (Counts.Given[kind] <= WarningCounts::MaxEach)
             continue;
@@ -202,7 +202,7 @@ bool WarnLongLine(const char* Source, ListCount LineNumber, RunFailure& Failure)
 bool WarnNulByte(const char* Source, ListCount LineNumber, RunFailure& Failure)
 {
     char digits[24];
-    return WriteWarning(Failure, { Source, ": line ", Decimal(LineNumber, digits), " holds a NUL byte; is it a text file?" });
+    return WriteWarning(Failure, { Source, ": line ", Decimal(LineNumber, digits), " holds a NUL byte; it was left out" });
 }
 
 bool WarnNoAreas(const Options& Run, RunFailure& Failure)

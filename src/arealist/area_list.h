@@ -41,6 +41,9 @@ public:
     // The first path that starts with "/" and had lower-case letters,
     // upper-cased (without KeepCase); Path as the source gave it.
     virtual bool PathUpperCased(ListCount LineNumber, std::string_view Path) = 0;
+    // Once NulByte let the conversion go on: a line whose converted part
+    // holds a NUL byte, which is left out, so that none reaches the list.
+    virtual bool NulLine(ListCount) { return true; }
     // An area whose path starts with ";": every reader takes its line for
     // a comment and skips it. Path and Tag as written.
     virtual bool CommentPath(ListCount, std::string_view, std::string_view) { return true; }

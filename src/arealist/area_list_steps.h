@@ -36,6 +36,12 @@ inline __attribute__((always_inline)) void TakeLine(AreaListConversion& c, const
     ++c.LineNumber;
     if (c.OutSize - c.OutUsed < MaxAreaLine && !DrainOut(c))
         return;
+    // A NUL byte never reaches the list: after the first, which the sink
+    // let through, each line that holds one is left out.
+    if (c.SawNul && std::memchr(Line, 0, Length) != nullptr) {
+        c.SinkFailed = c.SinkFailed || !c.Sink->NulLine(c.LineNumber);
+        return;
+    }
     AreaFields f = FindAreaFields(Line, m, Length);
     char* written = c.Out + c.OutUsed;
     std::size_t size = WriteAreaLine(Line, f, written, c.KeepCase, !c.Lf);

@@ -211,20 +211,19 @@ TEST_F(Run, WarnsOfASourceThatIsNoAreaList)
     };
     // With --force, which converts what would be refused.
     const WarningCase cases[] = {
-        { "a NUL byte, warned once", std::string("a  A\r\nb\0  B\r\n\0\r\n", 15),
-            "qn2areas: QN.BBS: line 2 holds a NUL byte; is it a text file?\r\n"
-            "qn2areas: QN.BBS: line 3: \\x00 has no area tag; readers skip such a line\r\n",
-            Header + "A A \r\n" + std::string("B\0 B \r\n\0 \r\n", 11) },
+        { "a NUL byte: each line that holds one is left out", std::string("a  A\r\nb\0  B\r\n\0\r\nc  C\r\n", 21),
+            "qn2areas: QN.BBS: line 2 holds a NUL byte; it was left out\r\n"
+            "qn2areas: QN.BBS: line 3 holds a NUL byte; it was left out\r\n",
+            Header + "A A \r\nC C \r\n" },
         { "a program's bytes", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\r\n", 22),
-            "qn2areas: QN.BBS: line 1 holds a NUL byte; is it a text file?\r\n"
-            "qn2areas: QN.BBS: line 1: \\x7fELF\\x02\\x01\\x01\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x03\\x00>\\x00 has no "
-            "area tag; readers skip such a line\r\n",
-            Header + std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0 \r\n", 23) },
+            "qn2areas: QN.BBS: line 1 holds a NUL byte; it was left out\r\n"
+            "qn2areas: QN.BBS: no areas found; AREAS.BBS lists none\r\n",
+            Header },
         { "only comments", "% my areas\r\n@ none yet\r\n\r\n",
             "qn2areas: QN.BBS: no areas found; AREAS.BBS lists none\r\n", Header },
         { "a NUL after the Ctrl-Z is not read", std::string("a  A\r\n\x1a\0", 8), "", Header + "A A \r\n" },
         { "a NUL in a comment, and no areas", std::string("\r\n% areas\0\r\n", 12),
-            "qn2areas: QN.BBS: line 2 holds a NUL byte; is it a text file?\r\n"
+            "qn2areas: QN.BBS: line 2 holds a NUL byte; it was left out\r\n"
             "qn2areas: QN.BBS: no areas found; AREAS.BBS lists none\r\n",
             Header },
     };
@@ -292,52 +291,64 @@ TEST_F(Run, AWrongSourceNeverReplacesAGoodList)
 
 // A list saved as UTF-16 whose characters are all ASCII is the same list;
 // one with any other character is refused, --force or not.
-TEST_F(Run, AUtf16ListOfAsciiIsReadAsTheList)
+// A list saved as UTF-16, with its byte order mark or without one, is
+// read as the same list in UTF-8 is, from a file as from a pipe.
+TEST_F(Run, AUtf16ListIsReadAsTheSameListInUtf8)
 {
     std::string list = "% my areas\r\n";
     for (int i = 0; i < 9000; ++i)
         list += "c:\\msg\\a" + std::to_string(i) + "  AREA." + std::to_string(i) + "  squish\r\n";
-    auto utf16 = [](const std::string& Text, bool Little) {
-        std::string out = Little ? "\xff\xfe" : "\xfe\xff";
-        for (char c : Text) {
-            out += Little ? c : '\0';
-            out += Little ? '\0' : c;
+    // UTF-16 of ASCII and of the letters below, each given as its code.
+    auto utf16 = [](const std::vector<unsigned>& Units, bool Little, bool Mark) {
+        std::string out = Mark ? (Little ? "\xff\xfe" : "\xfe\xff") : "";
+        for (unsigned u : Units) {
+            char low = static_cast<char>(u & 0xFF), high = static_cast<char>(u >> 8);
+            out += Little ? low : high;
+            out += Little ? high : low;
         }
         return out;
     };
+    auto units = [](const std::string& Ascii) { return std::vector<unsigned>(Ascii.begin(), Ascii.end()); };
     WriteFile(Dir / "QN.BBS", list);
     ASSERT_EQ(Convert({ "-o", "EIGHT.BBS", "QN.BBS" }).Status, 0);
     const std::string want = ReadFile(Dir / "EIGHT.BBS");
+    // "c:\\\u0436  \u0416  @\u4e2d" and then a Ctrl-Z with text after it: in UTF-8, the same list.
+    std::vector<unsigned> letters = { 'c', ':', '\\', 0x436, ' ', ' ', 0x416, ' ', ' ', '@', 0x4E2D, '\r', '\n',
+        'b', ' ', 'B', '\r', '\n', 0x1A, 0x44F, '\r', '\n' };
+    WriteFile(Dir / "QN.BBS", "c:\\\xd0\xb6  \xd0\x96  @\xe4\xb8\xad\r\nb B\r\n\x1a\xd1\x8f\r\n");
+    ASSERT_EQ(Convert({ "-o", "UTF8.BBS", "QN.BBS" }).Status, 0);
+    const std::string wantLetters = ReadFile(Dir / "UTF8.BBS");
     for (bool little : { true, false }) {
-        SCOPED_TRACE(little ? "little-endian" : "big-endian");
-        WriteFile(Dir / "QN.BBS", utf16(list, little));
-        RunResult r = Convert({ "-o", "WIDE.BBS", "QN.BBS" });
-        EXPECT_EQ(r.Stdout, Title + Done);
-        ExpectStderr(r, "qn2areas: QN.BBS: read as UTF-16 text, whose characters are all ASCII\r\n");
-        EXPECT_EQ(r.Status, 0);
-        EXPECT_TRUE(ReadFile(Dir / "WIDE.BBS") == want);
-        // From a pipe, whose reads may cut a character in two.
-        RunOptions piped;
-        piped.StdinPath = (Dir / "QN.BBS").string();
-        EXPECT_EQ(Convert({ "-o", "PIPED.BBS", "-" }, piped).Status, 0);
-        EXPECT_TRUE(ReadFile(Dir / "PIPED.BBS") == want);
+        for (bool mark : { true, false }) {
+            SCOPED_TRACE(std::string(little ? "little-endian" : "big-endian") + (mark ? ", with its mark" : ", without"));
+            WriteFile(Dir / "QN.BBS", utf16(units(list), little, mark));
+            RunResult r = Convert({ "-o", "WIDE.BBS", "QN.BBS" });
+            EXPECT_EQ(r.Stdout, Title + Done);
+            ExpectStderr(r, "qn2areas: QN.BBS: read as UTF-16 text\r\n");
+            EXPECT_EQ(r.Status, 0);
+            EXPECT_TRUE(ReadFile(Dir / "WIDE.BBS") == want);
+            // From a pipe, whose reads may cut a character in two.
+            RunOptions piped;
+            piped.StdinPath = (Dir / "QN.BBS").string();
+            EXPECT_EQ(Convert({ "-o", "PIPED.BBS", "-" }, piped).Status, 0);
+            EXPECT_TRUE(ReadFile(Dir / "PIPED.BBS") == want);
 
-        // A letter outside ASCII on line 3: refused, and --force can't help.
-        WriteFile(Dir / "AREAS.BBS", OldList);
-        std::string cyrillic = utf16("a  A\r\nb  B\r\nc  C\r\n", little);
-        cyrillic[little ? 27 : 26] = '\x04'; // the "c" of line 3 becomes U+0463
-        WriteFile(Dir / "QN.BBS", cyrillic);
-        const std::string refusal = "QN.BBS is UTF-16 text, and line 3 holds a character that is not ASCII; save the "
-                                    "list in the DOS code page (Notepad: ANSI) and convert that; AREAS.BBS was left as "
-                                    "it was";
-        ExpectFailure(Convert({ "QN.BBS" }), refusal);
-        ExpectFailure(Convert({ "--force", "QN.BBS" }), refusal);
-        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
-        // Lines that end in CR alone are counted as lines too.
-        std::string crEnds = utf16("a  A\rb  B\rc  C\r", little);
-        crEnds[little ? 23 : 22] = '\x04';
-        WriteFile(Dir / "QN.BBS", crEnds);
-        ExpectFailure(Convert({ "QN.BBS" }), refusal);
+            // Letters outside ASCII, and text after a Ctrl-Z, as in UTF-8.
+            WriteFile(Dir / "QN.BBS", utf16(letters, little, mark));
+            r = Convert({ "-o", "WIDE.BBS", "QN.BBS" });
+            EXPECT_EQ(r.Status, 0);
+            EXPECT_EQ(ReadFile(Dir / "WIDE.BBS"), wantLetters);
+            EXPECT_EQ(Convert({ "-o", "PIPED.BBS", "-" }, piped).Status, 0);
+            EXPECT_EQ(ReadFile(Dir / "PIPED.BBS"), wantLetters);
+
+            // A last byte alone is told, and left out.
+            WriteFile(Dir / "QN.BBS", utf16(units("a  A\r\nb  B"), little, mark) + "x");
+            r = Convert({ "-o", "ODD.BBS", "QN.BBS" });
+            EXPECT_EQ(r.Status, 0);
+            ExpectStderr(r, "qn2areas: QN.BBS: read as UTF-16 text\r\nqn2areas: QN.BBS: its last byte is half a UTF-16 "
+                            "character; it was left out\r\n");
+            EXPECT_EQ(ReadFile(Dir / "ODD.BBS"), Header + "A A \r\nB B \r\n");
+        }
     }
 }
 
