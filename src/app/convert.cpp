@@ -400,7 +400,12 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     // A list whose every line end was LF alone (as a sysop on Linux
     // changed it once) stays so.
     bool lf = Run.Lf || (keeping && !Run.Crlf && old.Summary.HasLf && !old.Summary.HasCr);
-    ListOut writer { &list, &Run, &Failure, lf ? ListLineEnd.substr(1) : ListLineEnd };
+    ListComparison compare;
+    ListOut writer { &list, &Run, &Failure, lf ? ListLineEnd.substr(1) : ListLineEnd, nullptr };
+    if (state.Exists && !Run.ToStandardOutput) {
+        StartComparison(compare, list);
+        writer.Compare = &compare;
+    }
     LinkKeeper keeper(old, index, writer, static_cast<int>(std::size(AreasHeader)) + (origin.empty() ? 0 : 1));
     ListCount areas = 0;
     // Nothing of the run is shown until it is decided: the source's own
@@ -420,7 +425,9 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
         result.Areas = areas;
         if (keeping)
             result.Kept = keeper.Counts;
-        if (Run.ToStandardOutput) {
+        // A list that would not change is left as it is, backup and all.
+        result.Unchanged = writer.Compare != nullptr && EndComparison(compare);
+        if (Run.ToStandardOutput || result.Unchanged) {
             DiscardNewList(list);
             return result;
         }
@@ -435,6 +442,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     }
     if (!decided)
         DropHeldMessages();
+    EndComparison(compare);
     old.Close();
     DiscardNewList(list);
     return result;

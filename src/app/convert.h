@@ -10,6 +10,7 @@
 struct Converted {
     ListCount Areas = 0;
     KeptLinks Kept;
+    bool Unchanged = false; // the new list was the old one, byte for byte: no file was touched
 };
 
 // Converts the source that Run names, with warnings of what the source

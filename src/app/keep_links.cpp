@@ -29,6 +29,8 @@ unsigned char Rests[MostRests / 8 + 1];
 
 bool WriteList(const ListOut& To, const char* Data, std::size_t Size)
 {
+    if (To.Compare != nullptr)
+        CompareWritten(*To.Compare, Data, Size);
     return !Failed(*To.Failure, To.Run->Output.Text, WriteNewList(*To.List, Data, Size));
 }
 

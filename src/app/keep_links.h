@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/failure.h"
+#include "app/list_compare.h"
 #include "app/old_index.h"
 #include "app/old_list_file.h"
 #include "app/options.h"
@@ -29,6 +30,7 @@ struct ListOut {
     const Options* Run = nullptr;
     RunFailure* Failure = nullptr;
     std::string_view LineEnd = "\r\n"; // of every line: CR LF, or LF
+    ListComparison* Compare = nullptr;  // with the list it replaces, where there is one
 };
 bool WriteList(const ListOut& To, const char* Data, std::size_t Size);
 

@@ -176,6 +176,8 @@ void Convert(const Options& Run, RunFailure& Failure)
         return;
     if (Run.KeepLinks && !ShowKeptLinks(Run, done.Kept, Failure))
         return;
+    if (done.Unchanged && !Summary(Run, Failure, { Run.Output.Text, " is unchanged" }))
+        return;
     Summary(Run, Failure, { "Done!" });
 }
 

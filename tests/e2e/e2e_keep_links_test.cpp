@@ -238,6 +238,41 @@ TEST_F(Run, BackupKeepsTheReplacedList)
     EXPECT_EQ(Names(Dir / "SUB"), (std::set<std::string> { "NEW.LST" }));
 }
 
+// A run that would write the list it replaces, byte for byte, touches no
+// file: the backup keeps the last real change.
+TEST_F(Run, AnUnchangedListIsLeftAlone)
+{
+    const std::string edited = "C:\\A A 2:5020/1\r\nD:\\B B 2:5020/1\r\n";
+    WriteFile(Dir / "QN.BBS", "c:\\a  A\r\nc:\\b  B\r\n");
+    WriteFile(Dir / "AREAS.BBS", edited);
+    RunResult r = Convert({ "-q", "--keep-links", "--backup", "--log", "RUN.LOG", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    const std::string written = ReadFile(Dir / "AREAS.BBS");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BAK"), edited);
+    // The next night nothing changes: nothing is written, the backup stays.
+    struct stat before {}, after {};
+    ASSERT_EQ(stat((Dir / "AREAS.BBS").c_str(), &before), 0);
+    r = Convert({ "--keep-links", "--backup", "--log", "RUN.LOG", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Stdout, Title + "Kept the links of 2 areas; 0 areas are new; 0 were dropped.\r\nAREAS.BBS is unchanged\r\n" + Done);
+    ASSERT_EQ(stat((Dir / "AREAS.BBS").c_str(), &after), 0);
+    if (!RunsUnderLauncher()) { // Linux's inode: the very file, not a copy
+        EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), written);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BAK"), edited);
+    EXPECT_NE(ReadFile(Dir / "RUN.LOG").find("AREAS.BBS is unchanged"), std::string::npos);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BAK", "AREAS.BBS", "QN.BBS", "RUN.LOG" }));
+    // A plain run too; and a list one byte longer or shorter is a change.
+    WriteFile(Dir / "AREAS.BBS", Header + "C:\\A A \r\nC:\\B B \r\n");
+    EXPECT_EQ(Convert({ "QN.BBS" }).Stdout, Title + "AREAS.BBS is unchanged\r\n" + Done);
+    for (const std::string& other : { Header + "C:\\A A \r\nC:\\B B \r\n\r\n", Header + "C:\\A A \r\nC:\\B B \r" }) {
+        WriteFile(Dir / "AREAS.BBS", other);
+        EXPECT_EQ(Convert({ "--backup", "QN.BBS" }).Stdout, Title + Done);
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BAK"), other);
+    }
+}
+
 // --backup and names of the user's own: a file named like the backup's
 // temporary is never touched, a backup that is a link of the list leaves
 // nothing behind, and a list whose backup name is its own is refused.

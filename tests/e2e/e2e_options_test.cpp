@@ -405,6 +405,7 @@ TEST_F(Run, WarnsOfLinesThatReadersWillNotReadAsMeant)
     for (const WarningCase& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(Dir / "QN.BBS", c.source);
+        fs::remove(Dir / "AREAS.BBS"); // each case a first conversion
         std::vector<std::string> args = c.options;
         args.push_back("QN.BBS");
         RunResult r = Convert(args);

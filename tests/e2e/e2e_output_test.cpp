@@ -253,7 +253,7 @@ TEST_F(Run, TheLogIsNeverAFileOfTheRun)
     ASSERT_EQ(mkfifo((Dir / "FIFO.LOG").c_str(), 0644), 0);
     RunResult r = Convert({ "--log", "FIFO.LOG", "QN.BBS" });
     EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(r.Stdout, Title + Done);
+    EXPECT_EQ(r.Stdout, Title + "AREAS.BBS is unchanged\r\n" + Done);
     EXPECT_EQ(r.Stderr, "qn2areas: cannot open FIFO.LOG: not a regular file; the run goes on without its log\r\n");
     // A link that leads nowhere yet is not followed to make a file.
     fs::create_symlink("MADE.BBS", Dir / "DANGLING.LOG");

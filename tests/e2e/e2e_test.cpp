@@ -39,6 +39,7 @@ TEST_F(Run, ConvertsAreaLists)
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(Dir / "QN.BBS", c.source);
+        fs::remove(Dir / "AREAS.BBS"); // each case a first conversion
         RunResult r = Convert({ "QN.BBS" });
         if (c.areas.empty()) {
             // Converted as asked, with a word that the source looks wrong.
