@@ -101,6 +101,16 @@ bool LinkKeeper::EmitLine(std::string_view Text)
     return Emit(Text) && Emit(To.LineEnd);
 }
 
+// An old area's line as it stands, but that a line which does not end in
+// a note ends in a blank: Squish keeps the CR of CR LF on the last word,
+// and a flag or a tag with a CR on it is another word.
+bool LinkKeeper::EmitAreaLine(std::string_view Text)
+{
+    bool bare = !Text.empty() && Text.back() != ' ' && Text.back() != '\t' && Text.find(';') == std::string_view::npos
+        && Text.size() < OldLineCapacity;
+    return Emit(Text) && (!bare || Emit(" ")) && Emit(To.LineEnd);
+}
+
 void LinkKeeper::NoteRest(bool HasRest)
 {
     std::size_t at = RestsIn++ % MostRests;
@@ -387,7 +397,7 @@ bool LinkKeeper::LeftOver(bool Commented)
         // Its comments above it, then the line itself.
         if (Commented || passthru) {
             if (!EmitComments(area) || !Old.LineAt(area.At, text, *To.Failure) || (Commented && !Emit(DroppedAreaMark))
-                || !EmitLine(text))
+                || !(Commented ? EmitLine(text) : EmitAreaLine(text)))
                 return false;
             continue;
         }

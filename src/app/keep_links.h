@@ -82,6 +82,7 @@ private:
     bool EmitTop();
     bool Emit(std::string_view Text);
     bool EmitLine(std::string_view Text);
+    bool EmitAreaLine(std::string_view Text);
     bool WriteOut();
 
     OldListFile& Old;

@@ -5,12 +5,13 @@
 namespace {
 
 // The block the list is read in, which is then the window its lines are
-// read back through.
+// read back through: it holds the longest line whole, with its end.
 #if defined(QN2AREAS_DOS)
-constexpr std::size_t BlockSize = 1024;
+constexpr std::size_t BlockSize = 4096;
 #else
 constexpr std::size_t BlockSize = std::size_t { 64 } * 1024;
 #endif
+static_assert(BlockSize >= OldLineCapacity + 2);
 char Block[BlockSize];
 
 constexpr ListCount MostIndexed = ~std::uint32_t { 0 };

@@ -27,7 +27,7 @@ const std::string Regenerated =
     + "$C:\\QN\\SQUISH\\FIDOGEN FIDO.GENERAL 2:5020/1 2:5020/2 \r\n"
       "C:\\QN\\MSG\\SYSOP SYSOP.CHAT 2:5020/1 -h \r\n"
       "!C:\\QN\\JAM\\NEW NEW.ECHO \r\n"
-      "#C:\\PASSTHRU\\FOO FOO.ECHO 2:5020/3 2:5020/4\r\n"
+      "#C:\\PASSTHRU\\FOO FOO.ECHO 2:5020/3 2:5020/4 \r\n"
       ";C:\\QN\\MSG\\OLD OLD.ECHO 2:5020/5\r\n"
       ";dropped by qn2areas: C:\\QN\\MSG\\GONE GONE.ECHO 2:5020/9\r\n";
 
@@ -81,7 +81,7 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
         { "one CR LF keeps CR LF", "C:\\A A 1:2/3\r\nC:\\B B 1:2/4\n", "a  A\r\nb  B\r\n", {},
             Header + "A A 1:2/3 \r\nB B 1:2/4 \r\n", "" },
         { "--lf writes LF, the origin line and comments too", "My BBS ! Sysop\r\n; mine\r\nC:\\A A 1:2/3\r\n#P P\r\n",
-            "a  A\r\n", { "--lf" }, "My BBS ! Sysop\n" + HeaderLf + "; mine\nA A 1:2/3 \n#P P\n", "" },
+            "a  A\r\n", { "--lf" }, "My BBS ! Sysop\n" + HeaderLf + "; mine\nA A 1:2/3 \n#P P \n", "" },
         { "CR line ends", "C:\\A A 1:2/3\rC:\\B B 1:2/4\r", "b  B\r\na  A\r\n", {},
             Header + "B B 1:2/4 \r\nA A 1:2/3 \r\n", "" },
         { "a note after the links is kept as it stands", "C:\\A A 1:2/3 ; was 1:2/9\r\n", "a  A\r\n", {},
@@ -107,10 +107,10 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
             "#C:\\P P 1:2/3 -0\r\nC:\\Q Q 1:2/4 #\r\n", "p  P\r\nq  Q\r\n", {}, Header + "P P 1:2/3 \r\nQ Q 1:2/4 \r\n", "" },
         { "passthru areas kept in their order, a comment at the top stays there, one above an area goes with it",
             "; my list\r\n#C:\\P2 P2 1:2/3\r\nC:\\A A\r\n; note\r\nC:\\P1 P1 -0 1:2/4\r\n", "a  A\r\n", {},
-            Header + "; my list\r\nA A \r\n#C:\\P2 P2 1:2/3\r\n; note\r\nC:\\P1 P1 -0 1:2/4\r\n", "" },
+            Header + "; my list\r\nA A \r\n#C:\\P2 P2 1:2/3 \r\n; note\r\nC:\\P1 P1 -0 1:2/4 \r\n", "" },
         { "passthru in the forms P TAG and PASSTHRU TAG, kept, or taken by an area of their tag",
             "P ONE.ECHO 1:2/3\r\npassthru TWO.ECHO 1:2/4\r\nP THREE 1:2/5\r\n", "c:\\three  THREE  msg\r\n", {},
-            Header + "C:\\THREE THREE 1:2/5 \r\nP ONE.ECHO 1:2/3\r\npassthru TWO.ECHO 1:2/4\r\n", "" },
+            Header + "C:\\THREE THREE 1:2/5 \r\nP ONE.ECHO 1:2/3 \r\npassthru TWO.ECHO 1:2/4 \r\n", "" },
         { "an area dropped without links", "C:\\A A\r\nC:\\B B\r\n", "a  A\r\n", {}, Header + "A A \r\n",
             "qn2areas: AREAS.BBS: line 2: area B is no longer in QN.BBS; dropped\r\n" },
         { "an area dropped with a note alone: kept as a comment", "C:\\A A\r\nC:\\B B ; ask Joe\r\n", "a  A\r\n", {},
@@ -126,6 +126,9 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
             "qn2areas: AREAS.BBS: line 2: C:\\ONLYPATH has no area tag; kept as a comment, with its note\r\n" },
         { "a UTF-8 byte order mark before the old list is read past", "\xEF\xBB\xBF" + Header + "C:\\A A 1:2/3\r\n",
             "a  A\r\n", {}, Header + "A A 1:2/3 \r\n", "" },
+        { "a kept line ends in a blank, so that Squish finds no CR on its last word",
+            "C:\\A A 1:2/1\r\n#C:\\P P 1:2/3 -$\nP BAR.ECHO 1:2/4 ; ask\r\n", "a  A\r\n", {},
+            Header + "A A 1:2/1 \r\n#C:\\P P 1:2/3 -$ \r\nP BAR.ECHO 1:2/4 ; ask\r\n", "" },
         { "a lone # word before the path marks it, as Squish reads it", "# C:\\B B 2:5020/2\r\n", "b  B\r\n", {},
             Header + "B B 2:5020/2 \r\n", "" },
         { "LF line ends, and a CR after the Ctrl-Z that ends the list", "C:\\A A 1:2/3\n\x1a\r\n", "a  A\r\n", {},
@@ -419,7 +422,7 @@ TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
         if (i == 36000) {
             std::string passthru = std::string("#C:\\PT\\P").append(n).append(" PT.ECHO 1:9/").append(n);
             add(passthru, i);
-            after.insert(0, passthru.append("\r\n"));
+            after.insert(0, passthru.append(" \r\n"));
         }
         // A comment such as the header's lines, far below it: the first
         // line past 1.5 MiB.
@@ -480,7 +483,7 @@ TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
     WriteFile(Dir / "AREAS.BBS", old.insert(old.find("C:\\MSG\\A37000 "), "C:\\LONG " + std::string(5000, 'x') + "\r\n"));
     RunResult refused = Convert({ "--keep-links", "QN.BBS" });
     ExpectFailure(refused, "AREAS.BBS: line " + std::to_string(longLine)
-            + " is longer than 4,096 characters, more than --keep-links keeps; AREAS.BBS was left as it was");
+            + " is longer than 4,093 characters, more than --keep-links keeps; AREAS.BBS was left as it was");
     EXPECT_TRUE(ReadFile(Dir / "AREAS.BBS") == old);
 }
 
@@ -513,7 +516,7 @@ TEST_F(Run, NothingPastACtrlZTakesAnOldArea)
     piped.StdinPath = (Dir / "QN.BBS").string();
     RunResult one = Convert({ "--keep-links", "-o", "ONE.BBS", "-" }, piped);
     const std::string want
-        = Header + kept + "#C:\\PT\\PASS PASS.ECHO 1:9/9\r\n;dropped by qn2areas: C:\\MSG\\GONE GONE.ECHO 1:9/8\r\n";
+        = Header + kept + "#C:\\PT\\PASS PASS.ECHO 1:9/9 \r\n;dropped by qn2areas: C:\\MSG\\GONE GONE.ECHO 1:9/8\r\n";
     EXPECT_EQ(file.Status, 0);
     EXPECT_EQ(one.Status, 0);
     EXPECT_TRUE(ReadFile(Dir / "AREAS.BBS") == want);
@@ -525,13 +528,13 @@ TEST_F(Run, NothingPastACtrlZTakesAnOldArea)
     EXPECT_EQ(file.Stdout, one.Stdout);
 }
 
-// The new list holds no line longer than qn2areas reads (4,096
-// characters, 512 on DOS): a kept area whose line would be longer, from a
+// The new list holds no line longer than qn2areas and Squish read whole
+// (4,093 characters, on every system): a kept area whose line would be longer, from a
 // longer path or from links merged from two old lines, refuses the run,
 // and no link is ever cut off.
 TEST_F(Run, NoLineLongerThanAListMayHoldIsWritten)
 {
-    const std::size_t most = RunsUnderDos() ? 512 : 4096;
+    const std::size_t most = 4093;
     auto links = [](int From, int Count) {
         std::string words;
         for (int i = From; i < From + Count; ++i)
@@ -550,7 +553,7 @@ TEST_F(Run, NoLineLongerThanAListMayHoldIsWritten)
     ASSERT_GT(length, most);
     char n[32];
     std::snprintf(n, sizeof n, "%zu,%03zu", length / 1000, length % 1000);
-    const std::string tail = most == 512 ? "512" : "4,096";
+    const std::string tail = "4,093";
     std::string message = "AREAS.BBS: area LONG.ECHO would take a line of ";
     message.append(length >= 1000 ? n : std::to_string(length)).append(" characters, more than the ").append(tail);
     ExpectFailure(Convert({ "--keep-links", "QN.BBS" }), message + " a list may hold; AREAS.BBS was left as it was");
