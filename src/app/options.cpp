@@ -30,7 +30,7 @@ CommandLine Wrong(std::string_view First, std::string_view Second = {}, std::str
 bool IsAFileOfTheRun(const Options& Run)
 {
     bool same = false;
-    auto check = [&same](IoStatus Status) { return !Status.Failed() && same; };
+    auto check = [&same](const IoStatus& Status) { return !Status.Failed() && same; };
     if (Run.FromStandardInput ? check(IsStandardStream(Run.Log, true, same)) : check(IsSameFile(Run.Log, Run.Source, same)))
         return true;
     if (check(IsSameFile(Run.Log, Run.Output, same)))

@@ -729,7 +729,7 @@ TEST_F(Run, ACutSourceCountsOnlyTheAreasASourceShouldList)
         RunResult r = Convert({ "--keep-links", "-q", "QN.BBS" });
         if (c.refusal.empty()) {
             EXPECT_EQ(r.Status, 0) << r.Stderr;
-            EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "C:\\A A 2:5020/1 \r\nC:\\B B 2:5020/2 \r\n" + commented);
+            EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header.substr().append("C:\\A A 2:5020/1 \r\nC:\\B B 2:5020/2 \r\n").append(commented));
         } else {
             EXPECT_EQ(r.Status, 1);
             ExpectStderr(r, "qn2areas: " + c.refusal + "\r\n");
@@ -746,7 +746,7 @@ TEST_F(Run, ARefusalIsShownWholeWhateverItsNames)
     const std::string list = std::string(246, 'L') + ".BBS";
     std::string old;
     for (int i = 0; i < 4; ++i)
-        old += "C:\\M\\A" + std::to_string(i) + " ECHO." + std::to_string(i) + " 2:5020/1\r\n";
+        old.append("C:\\M\\A").append(std::to_string(i)).append(" ECHO.").append(std::to_string(i)).append(" 2:5020/1\r\n");
     WriteFile(Dir / list, old);
     WriteFile(Dir / "QN.BBS", "c:\\m\\a0  ECHO.0\r\n");
     ExpectFailure(Convert({ "--keep-links", "-o", list, "QN.BBS" }),
@@ -862,11 +862,11 @@ TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
     std::string newNames;
     for (int i = 0; i < 1500; ++i) {
         std::string n = std::to_string(i);
-        old += "$C:\\S" + n + " SQ.ECHO." + n + " 1:2/" + n + "\r\n";
-        source += "c:\\s" + n + "  SQ.ECHO." + n + "  msg\r\n";
+        old.append("$C:\\S").append(n).append(" SQ.ECHO.").append(n).append(" 1:2/").append(n).append("\r\n");
+        source.append("c:\\s").append(n).append("  SQ.ECHO.").append(n).append("  msg\r\n");
     }
     for (int i = 0; i < 5; ++i) {
-        source += "c:\\fresh" + std::to_string(i) + "  FRESH.AREA.OF.A.LONGER.NAME." + std::to_string(i) + "\r\n";
+        source.append("c:\\fresh").append(std::to_string(i)).append("  FRESH.AREA.OF.A.LONGER.NAME.").append(std::to_string(i)).append("\r\n");
         newNames += "  FRESH.AREA.OF.A.LONGER.NAME." + std::to_string(i) + "\r\n";
     }
     WriteFile(Dir / "AREAS.BBS", old);
