@@ -62,6 +62,8 @@ public:
 
     bool RepeatedTag(ListCount LineNumber, ListCount FirstLine, std::string_view Tag) override
     {
+        if (Keeper != nullptr)
+            Keeper->NoteRepeated();
         return !Counts.Show(Repeated::ListedAgain)
             || WarnListedAgain(Run.Source.Text, LineNumber, FirstLine, Tag, Failure);
     }

@@ -24,6 +24,8 @@ char Pending[MaxAreaLine];
 // end at least).
 constexpr std::size_t MostRests = ListBlockSize / 3 + 64;
 unsigned char Rests[MostRests / 8 + 1];
+// Likewise, whether its tag was listed before in the source.
+unsigned char Repeats[MostRests / 8 + 1];
 
 } // namespace
 
@@ -116,6 +118,15 @@ void LinkKeeper::NoteRest(bool HasRest)
     std::size_t at = RestsIn++ % MostRests;
     auto bit = static_cast<unsigned char>(1u << (at % 8));
     Rests[at / 8] = static_cast<unsigned char>(HasRest ? Rests[at / 8] | bit : Rests[at / 8] & ~bit);
+    Repeats[at / 8] = static_cast<unsigned char>(Repeats[at / 8] & ~bit);
+}
+
+void LinkKeeper::NoteRepeated()
+{
+    if (RestsIn == 0)
+        return;
+    std::size_t at = (RestsIn - 1) % MostRests;
+    Repeats[at / 8] = static_cast<unsigned char>(Repeats[at / 8] | 1u << (at % 8));
 }
 
 bool LinkKeeper::Take(const char* Data, std::size_t Size)
@@ -180,20 +191,23 @@ bool LinkKeeper::KeepArea(std::string_view Line)
 {
     std::size_t at = RestsOut++ % MostRests;
     bool hasRest = (Rests[at / 8] >> (at % 8) & 1u) != 0;
+    bool repeated = (Repeats[at / 8] >> (at % 8) & 1u) != 0;
     char mark = !Line.empty() && (Line[0] == '!' || Line[0] == '$') ? Line[0] : '\0';
     std::string_view rest = Line.substr(mark != 0 ? 1 : 0);
     std::size_t space = rest.find(' ');
     std::string_view path = rest.substr(0, space);
     std::string_view tag = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
     tag = tag.substr(0, tag.find(' '));
-    if (tag.empty())
+    // A tag the source lists again: what the old list holds went to its
+    // first line, and this one is counted no more.
+    if (tag.empty() || repeated)
         return EmitLine(Line);
 
     // The live lines of the tag first; a dropped area kept as a comment
     // gives its words only where no live line does, and goes either way.
     WordsUsed = WordsLost = 0;
     char oldMark = 0;
-    int matches = 0, live = 0;
+    int matches = 0, live = 0, merged = 0; // old lines of the tag, live ones, and those with words
     bool commented = false;
     std::uint32_t noteLine = 0; // the line of the first note, and where the note starts in it
     std::uint16_t noteFrom = 0;
@@ -223,6 +237,7 @@ bool LinkKeeper::KeepArea(std::string_view Line)
             }
             // The BBS holds the area now: it is no longer passthru.
             std::string_view words = text.substr(area.WordsAt, area.WordsSize);
+            merged += words.empty() ? 0 : 1;
             for (std::string_view w = NextWord(words); !w.empty(); w = NextWord(words)) {
                 if (!IsPassthruWord(w))
                     AddWord(w, matches > 1);
@@ -239,10 +254,11 @@ bool LinkKeeper::KeepArea(std::string_view Line)
         HoldSummaryLine(Held::NewArea, { tag });
     else if (matches != 0 && WordsUsed != 0)
         ++Counts.Kept;
-    if (matches > 1) {
+    // Lines without words add nothing: only a true merge is told.
+    if (merged > 1) {
         char n[24];
         if (!WriteWarning(*To.Failure, { Old.Name, ": area ", tag, " is listed ",
-                                           Decimal(static_cast<ListCount>(matches), n),
+                                           Decimal(static_cast<ListCount>(merged), n),
                                            " times; their links and flags are merged" }))
             return false;
     }

@@ -59,6 +59,8 @@ public:
     // For each area line of the text to come, in order: whether its source
     // line named a base type, which then decides the base mark.
     void NoteRest(bool HasRest);
+    // The area line noted last has a tag the source listed before.
+    void NoteRepeated();
     // After the conversion: false, with the refusal kept, where the source
     // lists too few of the old list's linked areas, or a dropped area is
     // too long to keep as a comment.

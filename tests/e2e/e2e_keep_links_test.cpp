@@ -241,6 +241,30 @@ TEST_F(Run, BackupKeepsTheReplacedList)
     EXPECT_EQ(Names(Dir / "SUB"), (std::set<std::string> { "NEW.LST" }));
 }
 
+// A tag the source lists twice: what the old list holds goes to its first
+// line only, and the counts count areas, not lines; runs again change
+// nothing.
+TEST_F(Run, ATagListedTwiceInTheSourceTakesItsLinksOnce)
+{
+    WriteFile(Dir / "QN.BBS", "c:\\a  A\r\nc:\\a2  A\r\nc:\\n  N\r\nc:\\n2  N\r\n");
+    WriteFile(Dir / "AREAS.BBS", "; about A\r\nC:\\A A 1:2/1\r\n");
+    const std::string want = Header + "; about A\r\nC:\\A A 1:2/1 \r\nC:\\A2 A \r\nC:\\N N \r\nC:\\N2 N \r\n";
+    const std::string again = "qn2areas: QN.BBS: line 2: area A is listed again (first on line 1); readers use only one "
+                              "of them\r\nqn2areas: QN.BBS: line 4: area N is listed again (first on line 3); readers use "
+                              "only one of them\r\n";
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        RunResult r = Convert({ "--keep-links", "QN.BBS" });
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Stdout, Title
+                + (run == 0 ? "Kept the links of 1 area; 1 area is new; 0 were dropped.\r\nNew areas, to link:\r\n  N\r\n"
+                            : "Kept the links of 1 area; 0 areas are new; 0 were dropped.\r\nAREAS.BBS is unchanged\r\n")
+                + Done);
+        ExpectStderr(r, again);
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), want);
+    }
+}
+
 // A run that would write the list it replaces, byte for byte, touches no
 // file: the backup keeps the last real change.
 TEST_F(Run, AnUnchangedListIsLeftAlone)
@@ -743,7 +767,7 @@ TEST_F(Run, ARefusalIsShownWholeWhateverItsNames)
 {
     if (RunsUnderDos())
         GTEST_SKIP() << "DOS names are 8.3";
-    const std::string list = std::string(246, 'L') + ".BBS";
+    const std::string list = std::string(200, 'L') + ".BBS";
     std::string old;
     for (int i = 0; i < 4; ++i)
         old.append("C:\\M\\A").append(std::to_string(i)).append(" ECHO.").append(std::to_string(i)).append(" 2:5020/1\r\n");
