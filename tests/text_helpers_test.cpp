@@ -80,3 +80,20 @@ TEST(TextValue, KeepsOnlyWhatFitsItsCapacity)
 }
 
 } // namespace
+
+TEST(MatchesPattern, TakesStarsAndQuestionMarksInAnyCase)
+{
+    const struct {
+        const char* pattern;
+        const char* text;
+        bool matches;
+    } cases[] = {
+        { "NETMAIL", "NETMAIL", true }, { "netmail", "NETMAIL", true }, { "NETMAIL", "NETMAIL2", false },
+        { "NET*", "NETMAIL", true }, { "*MAIL", "NETMAIL", true }, { "*", "", true }, { "", "", true },
+        { "", "A", false }, { "N?TMAIL", "NETMAIL", true }, { "N?TMAIL", "NTMAIL", false },
+        { "*.LOCAL", "BBS.LOCAL", true }, { "*.LOCAL", "BBS.LOCAL.X", false }, { "A*B*C", "AXXBXXC", true },
+        { "A*B*C", "AXXBXX", false }, { "**", "AB", true }, { "\xe9*", "\xe9t\xe9", true }, { "\xe9", "\xc9", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchesPattern(c.pattern, c.text), c.matches) << c.pattern << " " << c.text;
+}

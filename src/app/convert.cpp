@@ -73,6 +73,16 @@ public:
         return WarnTagsNotChecked(Run.Source.Text, LineNumber, TagCapacity, Failure);
     }
 
+    bool LeftOut(std::string_view Tag) override { return IsExcluded(Run, Tag); }
+
+    bool NetmailArea(ListCount LineNumber) override
+    {
+        char n[24];
+        return WriteWarning(Failure, { Run.Source.Text, ": line ", Decimal(LineNumber, n), ": Squish ends on area NETMAIL "
+                                       "where squish.cfg declares it its netmail area (NetArea NETMAIL); --exclude NETMAIL "
+                                       "leaves it out" });
+    }
+
     bool NulLine(ListCount LineNumber) override
     {
         return !Counts.Show(Repeated::NulLine) || WarnNulByte(Run.Source.Text, LineNumber, Failure);
@@ -280,6 +290,7 @@ bool ConvertInto(const Options& Run, SourceFile& Source, const ListOut& Writer, 
     c.KeepCase = Run.KeepCase;
     c.Lf = Writer.LineEnd.size() == 1;
     c.TellRests = Keeper != nullptr;
+    c.Filtering = Run.ExcludedCount != 0;
     TagTable tags { TagKeys, TagLines, TagSlotRoom, TagCapacity, TagSlots };
     c.Tags = &tags;
     bool read = ConvertSource(Source, c, Run, Failure);

@@ -46,6 +46,19 @@ bool IsAFileOfTheRun(const Options& Run)
     return check(IsSameFile(Run.Log, FileName { backup, -1 }, same));
 }
 
+} // namespace
+
+bool IsExcluded(const Options& Run, std::string_view Tag)
+{
+    for (std::size_t i = 0; i < Run.ExcludedCount; ++i) {
+        if (MatchesPattern(Run.Excluded[i], Tag))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
 // The options without a text of their own, long and short.
 struct Flag {
     std::string_view Long;
@@ -128,6 +141,24 @@ bool ReadLong(Reader& r, std::string_view arg)
                             : Wrong("--output needs the name of the new list");
             return false;
         }
+        return true;
+    }
+    if (arg == "--exclude" || arg.substr(0, 10) == "--exclude=") {
+        int word = -1;
+        std::size_t skip = 0;
+        if (arg.size() > 9) {
+            word = r.At;
+            skip = 10;
+        } else if (!TakeText(r, word, skip, arg.size())) {
+            r.Line = Wrong("--exclude needs the tag of the area to leave out");
+            return false;
+        }
+        std::string_view tag = r.Args[word] + skip;
+        if (tag.empty() || run.ExcludedCount == Options::MostExcluded) {
+            r.Line = tag.empty() ? Wrong("the tag of --exclude is empty") : Wrong("--exclude is given more than 32 times");
+            return false;
+        }
+        run.Excluded[run.ExcludedCount++] = tag;
         return true;
     }
     r.Line = Wrong("unknown option ", arg);

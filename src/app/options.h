@@ -32,7 +32,14 @@ struct Options {
     bool Logging = false;
     bool Lf = false;        // the new list's lines end in LF
     bool Crlf = false;      // in CR LF, whatever the old list's did
+    // The tags left out of the new list (--exclude), "*" and "?" matching.
+    static constexpr std::size_t MostExcluded = 32;
+    std::string_view Excluded[MostExcluded];
+    std::size_t ExcludedCount = 0;
 };
+
+// Whether Tag is one that --exclude leaves out.
+bool IsExcluded(const Options& Run, std::string_view Tag);
 
 // What the command line asks for, or why it can't be run.
 struct CommandLine {

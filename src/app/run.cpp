@@ -66,6 +66,8 @@ constexpr std::string_view HelpOptions =
     "      --crlf         end them in CR LF, whatever the old list's end in\r\n"
     "      --drop-links   replace a list that has links or an origin line without\r\n"
     "                     keeping them\r\n"
+    "      --exclude TAG  leave out the areas of TAG (\"*\" and \"?\" match, in any\r\n"
+    "                     case), as NETMAIL for Squish; may be given again\r\n"
     "  -f, --force        convert a source that was refused: a NUL byte, no areas\r\n"
     "                     over a list that has some, too few of its linked areas\r\n"
     "  -q, --quiet        no title, no \"Done!\" and no summary; warnings still show\r\n"

@@ -155,8 +155,9 @@ void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, 
             return;
     } else if (c.Tags != nullptr) {
         // The tag as written, upper-cased.
-        LookUpTag(c, { path + pathSize + 1, f.TagEnd - f.TagStart });
-        if (c.SinkFailed)
+        std::string_view tag(path + pathSize + 1, f.TagEnd - f.TagStart);
+        LookUpTag(c, tag);
+        if (c.SinkFailed || (tag == "NETMAIL" && !Told(c, c.Sink->NetmailArea(c.LineNumber))))
             return;
     }
     if (*Written == ';' && !Told(c, c.Sink->CommentPath(c.LineNumber, { path, pathSize }, { path + pathSize + 1, f.TagEnd - f.TagStart })))

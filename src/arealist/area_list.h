@@ -44,6 +44,12 @@ public:
     // Once NulByte let the conversion go on: a line whose converted part
     // holds a NUL byte, which is left out, so that none reaches the list.
     virtual bool NulLine(ListCount) { return true; }
+    // With Filtering, for each area with a tag, as written: whether it is
+    // left out of the list.
+    virtual bool LeftOut(std::string_view) { return false; }
+    // An area whose tag is NETMAIL, which most tossers' setups declare as
+    // their netmail area.
+    virtual bool NetmailArea(ListCount) { return true; }
     // An area whose path starts with ";": every reader takes its line for
     // a comment and skips it. Path and Tag as written.
     virtual bool CommentPath(ListCount, std::string_view, std::string_view) { return true; }
@@ -80,6 +86,8 @@ struct AreaListConversion {
     TagTable* Tags = nullptr;
     // Each area line's rest goes to the sink's AreaRest.
     bool TellRests = false;
+    // Each area's tag goes to the sink's LeftOut.
+    bool Filtering = false;
 
     std::size_t OutUsed = 0;
     bool SinkFailed = false;

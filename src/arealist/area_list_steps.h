@@ -53,6 +53,9 @@ inline __attribute__((always_inline)) void TakeLine(AreaListConversion& c, const
     }
     if (size == 0)
         return;
+    if (c.Filtering && f.TagEnd != f.TagStart
+        && c.Sink->LeftOut({ written + (f.Prefix != ' ' ? 1 : 0) + (f.PathEnd - f.PathStart) + 1, f.TagEnd - f.TagStart }))
+        return;
     c.OutUsed += size;
     ++c.AreaCount;
     if (c.TellRests)

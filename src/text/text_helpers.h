@@ -27,6 +27,31 @@ inline bool SameButCase(std::string_view a, std::string_view b)
         && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return UpperChar(x) == UpperChar(y); });
 }
 
+// Whether Text matches Pattern, in which "*" stands for any characters and
+// "?" for any one, a to z in any case (as --exclude takes a tag).
+inline bool MatchesPattern(std::string_view Pattern, std::string_view Text)
+{
+    // The classic greedy walk: back to the last "*" on a mismatch.
+    std::size_t p = 0, t = 0, star = std::string_view::npos, resume = 0;
+    while (t < Text.size()) {
+        if (p < Pattern.size() && Pattern[p] == '*') {
+            star = p++;
+            resume = t;
+        } else if (p < Pattern.size() && (Pattern[p] == '?' || UpperChar(Pattern[p]) == UpperChar(Text[t]))) {
+            ++p;
+            ++t;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            t = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < Pattern.size() && Pattern[p] == '*')
+        ++p;
+    return p == Pattern.size();
+}
+
 // Eight characters at once, a to z upper-cased and nothing else: each byte
 // with its top bit set can't borrow from the next, and stays at or above
 // 0x80 after a subtraction only when it was at least the byte subtracted.

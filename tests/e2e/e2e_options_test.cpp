@@ -61,6 +61,9 @@ TEST_F(Run, CommandLines)
         { "--output without a name", { "QN.BBS", "--output" }, "", Refused("--output needs the name of the new list"), 2,
             OldList },
         { "--output= empty", { "QN.BBS", "--output=" }, "", Refused("the name of the new list is empty"), 2, OldList },
+        { "--exclude without a tag", { "QN.BBS", "--exclude" }, "",
+            Refused("--exclude needs the tag of the area to leave out"), 2, OldList },
+        { "--exclude= empty", { "QN.BBS", "--exclude=" }, "", Refused("the tag of --exclude is empty"), 2, OldList },
         { "a second source", { "QN.BBS", "OUT.BBS" }, "", Refused("one source only: OUT.BBS (use -o to name the new list)"),
             2, OldList },
         { "a second source after --", { "--", "QN.BBS", "-x.bbs" }, "",
@@ -161,14 +164,14 @@ TEST_F(Run, OriginLineComesFirstAndTheRestIsUnchanged)
     if (RunsUnderDos())
         GTEST_SKIP() << "an origin line with spaces, which a DOS command line can't quote";
     fs::copy_file(QN2AREAS_SAMPLE, Dir / "QN.BBS");
-    ExpectSuccess(Convert({ "QN.BBS" }), OriginTaken("AREAS.BBS", "LOCAL", false));
+    ExpectSuccess(Convert({ "QN.BBS" }), NetmailWarning(3) + OriginTaken("AREAS.BBS", "LOCAL", false));
     std::string without = ReadFile(Dir / "AREAS.BBS");
-    ExpectSuccess(Convert({ "--origin", "Quenmarel Point, 2:5020/1.1 ! Ann Sysop", "QN.BBS" }));
+    ExpectSuccess(Convert({ "--origin", "Quenmarel Point, 2:5020/1.1 ! Ann Sysop", "QN.BBS" }), NetmailWarning(3));
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), "Quenmarel Point, 2:5020/1.1 ! Ann Sysop\r\n" + without);
     // Not upper-cased; other letters as given. Windows takes the command
     // line as Unicode and writes the DOS code page, where "é" is 0x82.
     if (RunsUnderLauncher()) {
-        ExpectSuccess(Convert({ "--origin=Trésor ! Léo", "QN.BBS" }));
+        ExpectSuccess(Convert({ "--origin=Trésor ! Léo", "QN.BBS" }), NetmailWarning(3));
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), "Tr\x82sor ! L\x82o\r\n" + without);
         RunResult r = Convert({ "--origin=Станция ! 駅", "QN.BBS" });
         EXPECT_EQ(r.Status, 2);
@@ -179,7 +182,7 @@ TEST_F(Run, OriginLineComesFirstAndTheRestIsUnchanged)
         EXPECT_TRUE(r.Stderr.size() > said.size() && std::isdigit(static_cast<unsigned char>(r.Stderr[said.size()])))
             << r.Stderr;
     } else {
-        ExpectSuccess(Convert({ "--origin=Tr\xe9sor ! L\xe9o", "QN.BBS" }));
+        ExpectSuccess(Convert({ "--origin=Tr\xe9sor ! L\xe9o", "QN.BBS" }), NetmailWarning(3));
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), "Tr\xe9sor ! L\xe9o\r\n" + without);
     }
 }
@@ -390,6 +393,11 @@ TEST_F(Run, WarnsOfLinesThatReadersWillNotReadAsMeant)
             OriginTaken("AREAS.BBS", "GEN"),
             "!/var/spool/fido/jam/Gen GEN \r\n$/x/Sq Y \r\n" },
         { "a DOS path is no Linux path", "c:\\msg\\a  A\r\n", {}, "", "C:\\MSG\\A A \r\n" },
+        { "an area NETMAIL, which stops Squish where it is its netmail area", "c:\\a  A\r\nc:\\n  netmail\r\n", {},
+            NetmailWarning(2), "C:\\A A \r\nC:\\N NETMAIL \r\n" },
+        { "--exclude leaves areas out, in any case, \"*\" and \"?\" matching",
+            "c:\\n  NETMAIL\r\nc:\\a  A.LOCAL\r\nc:\\b  B\r\nc:\\c  C.LOKAL\r\n",
+            { "--exclude", "netmail", "--exclude=*.loc?l" }, "", "C:\\B B \r\nC:\\C C.LOKAL \r\n" },
         { "a path that starts with \";\" makes a comment of its line", ";odd  ODD  msg\r\na  A\r\n", {},
             "qn2areas: QN.BBS: line 1: the path ;ODD starts with \";\", so every reader skips area ODD as a comment\r\n",
             ";ODD ODD \r\nA A \r\n" },

@@ -125,6 +125,14 @@ inline std::string OriginTaken(const std::string& list, const std::string& tag, 
         + (first ? ", and so does Squish, as it is the first area" : "") + "; --origin gives the list its own\r\n";
 }
 
+// The warning of an area NETMAIL, on which Squish ends where squish.cfg
+// declares it its netmail area.
+inline std::string NetmailWarning(int line)
+{
+    return "qn2areas: QN.BBS: line " + std::to_string(line) + ": Squish ends on area NETMAIL where squish.cfg declares it "
+           "its netmail area (NetArea NETMAIL); --exclude NETMAIL leaves it out\r\n";
+}
+
 // A failed run: the failure on standard error, no "Done!", status 1.
 inline void ExpectFailure(const RunResult& r, const std::string& message)
 {

@@ -26,7 +26,7 @@ TEST_F(Run, ConvertsAreaLists)
             "e:\\Jam\\Mixed  Mixed.Case  Jammed\r\n",
             "!C:\\MSG\\LOCAL LOCAL \r\nC:\\MSG\\NET\\ NETMAIL \r\n$D:\\SQ\\FIDO FIDO.GEN \r\n"
             "!E:\\JAM\\MIXED MIXED.CASE \r\n",
-            OriginTaken("AREAS.BBS", "LOCAL") },
+            NetmailWarning(3) + OriginTaken("AREAS.BBS", "LOCAL") },
         { "LF line ends", "a  A  jam\nb  B  msg\n", "!A A \r\nB B \r\n", OriginTaken("AREAS.BBS", "A") },
         { "CR line ends, no end on the last", "a  A\rb  B", "A A \r\nB B \r\n" },
         { "Ctrl-Z ends the list", "a  A\r\n\x1a" "b  B\r\n", "A A \r\n" },
@@ -63,7 +63,8 @@ TEST_F(Run, ConvertsTheFixtureLists)
         std::string warnings;
     };
     const Fixture lists[] = {
-        { QN2AREAS_SAMPLE, fs::path(QN2AREAS_FIXTURES) / "sample.areas", OriginTaken("AREAS.BBS", "LOCAL", false) },
+        { QN2AREAS_SAMPLE, fs::path(QN2AREAS_FIXTURES) / "sample.areas",
+            NetmailWarning(3) + OriginTaken("AREAS.BBS", "LOCAL", false) },
         { fs::path(QN2AREAS_FIXTURES) / "mixed.qn", fs::path(QN2AREAS_FIXTURES) / "mixed.areas",
             "qn2areas: QN.BBS: line 5: SINGLEWORD has no area tag; readers skip such a line\r\n"
                 + OriginTaken("AREAS.BBS", "LEADTAB") },
