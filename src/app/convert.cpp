@@ -291,6 +291,8 @@ bool ConvertInto(const Options& Run, SourceFile& Source, const ListOut& Writer, 
     c.Lf = Writer.LineEnd.size() == 1;
     c.TellRests = Keeper != nullptr;
     c.Filtering = Run.ExcludedCount != 0;
+    c.Maps = Run.Maps;
+    c.MapCount = Run.MapCount;
     TagTable tags { TagKeys, TagLines, TagSlotRoom, TagCapacity, TagSlots };
     c.Tags = &tags;
     bool read = ConvertSource(Source, c, Run, Failure);

@@ -19,6 +19,8 @@ constexpr std::size_t OutSize = std::size_t { 64 } * 1024;
 #endif
 char Out[OutSize];
 char Pending[MaxAreaLine];
+// The old path of an area, which --keep-paths keeps.
+char KeptPath[OldLineCapacity];
 // Whether each area line still to come had a base type: one bit each, for
 // as many lines as a block of the conversion's text holds (" " and a line
 // end at least).
@@ -228,7 +230,7 @@ bool LinkKeeper::KeepArea(std::string_view Line)
                 return EmitComments(area);
             if (matches++ == 0) {
                 oldMark = Index.MarkOf(i);
-                if (!TellPathChange(tag, text.substr(0, area.TagAt), path))
+                if (!SeePath(tag, text.substr(0, area.TagAt), path))
                     return false;
             }
             if (noteFrom == 0 && area.NoteAt != 0) {
@@ -291,9 +293,10 @@ bool LinkKeeper::KeepArea(std::string_view Line)
 }
 
 // A kept area whose path is not the old line's (without its marks, and in
-// any case unless --keep-case) is named in the summary: the sysop may have
-// moved its files.
-bool LinkKeeper::TellPathChange(std::string_view Tag, std::string_view BeforeTag, std::string_view Path)
+// any case unless --keep-case) is told, also with -q: the sysop may have
+// moved its files, or edited the path by hand. With --keep-paths the old
+// path stays, and Path becomes it.
+bool LinkKeeper::SeePath(std::string_view Tag, std::string_view BeforeTag, std::string_view& Path)
 {
     // The old path: the first word, without its marks. Mostly it is the
     // new path as it stands.
@@ -307,11 +310,16 @@ bool LinkKeeper::TellPathChange(std::string_view Tag, std::string_view BeforeTag
     std::string_view old = NextWord(rest);
     // "P TAG" and "PASSTHRU TAG" name no path.
     if (old == Path || (!To.Run->KeepCase && SameButCase(old, Path)) || SameButCase(old, "P")
-        || SameButCase(old, "PASSTHRU"))
+        || SameButCase(old, "PASSTHRU") || old.empty())
         return true;
-    if (++Counts.PathsChanged <= MostNamed)
-        HoldSummaryLine(Held::PathChanged, { Tag, ": ", old, " is now ", Path });
-    return true;
+    if (To.Run->KeepPaths) {
+        // Kept beyond the old list's window, which the next reads move.
+        std::memcpy(KeptPath, old.data(), old.size());
+        Path = { KeptPath, old.size() };
+        return true;
+    }
+    ++Counts.PathsChanged;
+    return WriteWarning(*To.Failure, { "area ", Tag, ": its path changes from ", old, " to ", Path });
 }
 
 // The kept comment lines right above an old area, which travel with it.

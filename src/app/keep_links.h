@@ -78,7 +78,7 @@ private:
     void AddWord(std::string_view Word, bool Merging);
     bool LeftOver(bool Commented);
     bool CarriesWhatWasAdded(std::size_t i) const;
-    bool TellPathChange(std::string_view Tag, std::string_view BeforeTag, std::string_view Path);
+    bool SeePath(std::string_view Tag, std::string_view BeforeTag, std::string_view& Path);
     bool EmitComments(const OldArea& Area);
     bool EmitCommentRange(std::size_t From, std::size_t To_);
     bool EmitTop();

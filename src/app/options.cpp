@@ -72,6 +72,7 @@ constexpr Flag Flags[] = {
     { "--drop-links", 0, &Options::DropLinks },
     { "--backup", 0, &Options::Backup },
     { "--keep-case", 0, &Options::KeepCase },
+    { "--keep-paths", 0, &Options::KeepPaths },
     { "--lf", 0, &Options::Lf },
     { "--crlf", 0, &Options::Crlf },
 };
@@ -141,6 +142,31 @@ bool ReadLong(Reader& r, std::string_view arg)
                             : Wrong("--output needs the name of the new list");
             return false;
         }
+        return true;
+    }
+    if (arg == "--map-path" || arg.substr(0, 11) == "--map-path=") {
+        int word = -1;
+        std::size_t skip = 0;
+        if (arg.size() > 10) {
+            word = r.At;
+            skip = 11;
+        } else if (!TakeText(r, word, skip, arg.size())) {
+            r.Line = Wrong("--map-path needs FROM=TO");
+            return false;
+        }
+        std::string_view map = r.Args[word] + skip;
+        std::size_t equals = map.find('=');
+        std::string_view from = map.substr(0, equals), to = equals == std::string_view::npos ? "" : map.substr(equals + 1);
+        if (from.empty() || to.empty() || to.size() > MostMappedPath
+            || to.find_first_of(" \t;") != std::string_view::npos) {
+            r.Line = Wrong("--map-path takes FROM=TO, TO at most 128 characters with no blank or \";\": ", map);
+            return false;
+        }
+        if (run.MapCount == Options::MostMaps) {
+            r.Line = Wrong("--map-path is given more than 8 times");
+            return false;
+        }
+        run.Maps[run.MapCount++] = { from, to };
         return true;
     }
     if (arg == "--exclude" || arg.substr(0, 10) == "--exclude=") {

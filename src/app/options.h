@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "arealist/area_list.h"
 #include "platform/platform.h"
 
 enum class Task { Example, Help, Version, Convert };
@@ -27,11 +28,16 @@ struct Options {
     bool DropLinks = false; // replace a list in spite of its links and origin line
     bool Backup = false;    // keep the replaced list as AREAS.BAK
     bool KeepCase = false;  // paths keep the letter case of the source
+    bool KeepPaths = false; // kept areas keep the old list's path
     // The log that each message is appended to, when Logging.
     FileName Log;
     bool Logging = false;
     bool Lf = false;        // the new list's lines end in LF
     bool Crlf = false;      // in CR LF, whatever the old list's did
+    // The paths that --map-path changes, in the order given.
+    static constexpr std::size_t MostMaps = 8;
+    PathMap Maps[MostMaps];
+    std::size_t MapCount = 0;
     // The tags left out of the new list (--exclude), "*" and "?" matching.
     static constexpr std::size_t MostExcluded = 32;
     std::string_view Excluded[MostExcluded];

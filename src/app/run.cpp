@@ -66,6 +66,9 @@ constexpr std::string_view HelpOptions =
     "      --crlf         end them in CR LF, whatever the old list's end in\r\n"
     "      --drop-links   replace a list that has links or an origin line without\r\n"
     "                     keeping them\r\n"
+    "      --keep-paths   kept areas keep the old list's paths (edited by hand)\r\n"
+    "      --map-path FROM=TO  paths that start with FROM start with TO, \"\\\" made\r\n"
+    "                     \"/\" where TO has one: bases a tosser sees elsewhere\r\n"
     "      --exclude TAG  leave out the areas of TAG (\"*\" and \"?\" match, in any\r\n"
     "                     case), as NETMAIL for Squish; may be given again\r\n"
     "  -f, --force        convert a source that was refused: a NUL byte, no areas\r\n"
@@ -124,8 +127,7 @@ bool Summary(const Options& Run, RunFailure& Failure, std::initializer_list<std:
 }
 
 // "Kept the links of 12 areas; 3 areas are new; 1 was dropped.", then
-// what the sysop must act on: the new areas, to link, and the kept areas
-// whose path changed.
+// what the sysop must act on: the new areas, to link.
 bool ShowKeptLinks(const Options& Run, const KeptLinks& k, RunFailure& Failure)
 {
     if (!k.OldListRead)
@@ -135,31 +137,21 @@ bool ShowKeptLinks(const Options& Run, const KeptLinks& k, RunFailure& Failure)
                                  Grouped(k.New, fresh), k.New == 1 ? " area is new; " : " areas are new; ",
                                  Grouped(k.Dropped, dropped), k.Dropped == 1 ? " was dropped." : " were dropped." }))
         return false;
-    struct Named {
-        Held Kind;
-        ListCount Count;
-        std::string_view Heading;
-    };
-    for (const Named& n : { Named { Held::NewArea, k.New, "New areas, to link:" },
-             Named { Held::PathChanged, k.PathsChanged, "Areas whose path changed:" } }) {
-        if (n.Count == 0)
-            continue;
-        if (!Summary(Run, Failure, { n.Heading }))
+    if (k.New == 0)
+        return true;
+    if (!Summary(Run, Failure, { "New areas, to link:" }))
+        return false;
+    // "and N more" counts every name not shown, also one that found no room
+    // to wait in.
+    std::size_t cursor = 0;
+    ListCount shown = 0;
+    for (std::string_view line = NextHeld(Held::NewArea, cursor); !line.empty(); line = NextHeld(Held::NewArea, cursor)) {
+        if (!Summary(Run, Failure, { "  ", line }))
             return false;
-        // "and N more" counts every name not shown, also one that found no
-        // room to wait in.
-        std::size_t cursor = 0;
-        ListCount shown = 0;
-        for (std::string_view line = NextHeld(n.Kind, cursor); !line.empty(); line = NextHeld(n.Kind, cursor)) {
-            if (!Summary(Run, Failure, { "  ", line }))
-                return false;
-            ++shown;
-        }
-        char more[32];
-        if (n.Count > shown && !Summary(Run, Failure, { "  and ", Grouped(n.Count - shown, more), " more" }))
-            return false;
+        ++shown;
     }
-    return true;
+    char more[32];
+    return k.New <= shown || Summary(Run, Failure, { "  and ", Grouped(k.New - shown, more), " more" });
 }
 
 // The conversion, between the title and "Done!".

@@ -4,6 +4,7 @@
 
 #include "arealist/area_list_steps.h"
 #include "arealist/line_break.h"
+#include "text/text_helpers.h"
 
 namespace {
 
@@ -171,6 +172,26 @@ void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, 
                 return;
             }
         }
+    }
+}
+
+void MapPath(AreaListConversion& c, char* Written, const AreaFields& f)
+{
+    char* path = Written + (f.Prefix != ' ' ? 1 : 0);
+    std::size_t pathSize = f.PathEnd - f.PathStart;
+    for (std::size_t i = 0; i < c.MapCount; ++i) {
+        std::string_view from = c.Maps[i].From, to = c.Maps[i].To;
+        if (from.size() > pathSize || !SameButCase(from, { path, from.size() }))
+            continue;
+        char* end = c.Out + c.OutUsed;
+        std::memmove(path + to.size(), path + from.size(), static_cast<std::size_t>(end - (path + from.size())));
+        std::memcpy(path, to.data(), to.size());
+        if (to.find('/') != std::string_view::npos) {
+            for (char* p = path + to.size(); p < path + to.size() + (pathSize - from.size()); ++p)
+                *p = *p == '\\' ? '/' : *p;
+        }
+        c.OutUsed = c.OutUsed + to.size() - from.size();
+        return;
     }
 }
 

@@ -67,6 +67,15 @@ struct AreaListResult {
     bool SinkFailed = false; // the sink refused something: the list is incomplete
 };
 
+// A source path that starts with From (in any case) starts with To in the
+// list; where To holds a "/", the rest of the path's backslashes become
+// slashes, for a tosser that sees a DOS BBS's bases under other names.
+struct PathMap {
+    std::string_view From, To;
+};
+// The longest To a map may have, so that a line still fits its room.
+constexpr std::size_t MostMappedPath = LineCapacity;
+
 struct AreaListConversion {
     // The text is gathered in Out and given to the sink whenever Out is
     // full and at the end.
@@ -88,6 +97,9 @@ struct AreaListConversion {
     bool TellRests = false;
     // Each area's tag goes to the sink's LeftOut.
     bool Filtering = false;
+    // The first map whose From starts an area's path changes it.
+    const PathMap* Maps = nullptr;
+    std::size_t MapCount = 0;
 
     std::size_t OutUsed = 0;
     bool SinkFailed = false;

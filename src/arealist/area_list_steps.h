@@ -28,13 +28,17 @@ bool DrainOut(AreaListConversion& c);
 // path that makes a comment of the line, a path upper-cased. Written is where its area line stands in Out.
 void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, const char* Line);
 
+// Gives the area line at Written, which ends Out, the path that a map
+// makes of its path.
+void MapPath(AreaListConversion& c, char* Written, const AreaFields& f);
+
 // Takes one line of Length characters (at most LineCapacity) apart and
 // writes its area line; CutLost tells that the source line was longer and
 // the cut lost something that would have been converted.
 inline __attribute__((always_inline)) void TakeLine(AreaListConversion& c, const char* Line, const LineMasks& m, std::size_t Length, bool CutLost)
 {
     ++c.LineNumber;
-    if (c.OutSize - c.OutUsed < MaxAreaLine && !DrainOut(c))
+    if (c.OutSize - c.OutUsed < MaxAreaLine + MostMappedPath && !DrainOut(c))
         return;
     // A NUL byte never reaches the list: after the first, which the sink
     // let through, each line that holds one is left out.
@@ -65,6 +69,9 @@ inline __attribute__((always_inline)) void TakeLine(AreaListConversion& c, const
     if (f.TagEnd == f.TagStart || (c.Tags != nullptr && !c.TagsFull) || Line[f.PathStart] == ';'
         || (!c.KeepCase && !c.ToldUpperCased && Line[f.PathStart] == '/'))
         CheckArea(c, f, written, Line);
+    // Last, once the warnings have named the path as the source gives it.
+    if (c.MapCount != 0)
+        MapPath(c, written, f);
 }
 
 // The fast scan classifies the source a span at a time, from a line's

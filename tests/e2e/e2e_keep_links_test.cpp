@@ -148,6 +148,17 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
         if (RunsUnderDos() && !c.options.empty() && c.options[0] == "--origin")
             continue; // an origin line with spaces
         RunResult r = Convert(args);
+        // Most of these sources give short paths where the old lists have
+        // long ones: the words of a path that changes are tested on their
+        // own, below, and left out here.
+        std::string told;
+        for (std::size_t at = 0, end; at < r.Stderr.size(); at = end) {
+            end = std::min(r.Stderr.find('\n', at), r.Stderr.size() - 1) + 1;
+            std::string line = r.Stderr.substr(at, end - at);
+            if (line.rfind("qn2areas: area ", 0) != 0 || line.find(": its path changes from ") == std::string::npos)
+                told += line;
+        }
+        r.Stderr = told;
         ExpectStderr(r, c.warnings);
         EXPECT_EQ(r.Status, 0);
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), c.list);
@@ -616,8 +627,8 @@ TEST_F(Run, NoLineLongerThanAListMayHoldIsWritten)
 // to it, and comes back with it once the source lists it again.
 TEST_F(Run, ADroppedAreaComesBackWithItsLinks)
 {
-    const std::string old = "C:\\A A 1:2/1\r\n$C:\\B B 1:2/2 -h\r\nC:\\C C\r\n";
-    const std::string once = Header + "A A 1:2/1 \r\n;dropped by qn2areas: $C:\\B B 1:2/2 -h\r\n";
+    const std::string old = "A A 1:2/1\r\n$B B 1:2/2 -h\r\nC C\r\n";
+    const std::string once = Header + "A A 1:2/1 \r\n;dropped by qn2areas: $B B 1:2/2 -h\r\n";
     WriteFile(Dir / "AREAS.BBS", old);
     WriteFile(Dir / "QN.BBS", "a  A\r\n");
     RunResult r = Convert({ "--keep-links", "-q", "QN.BBS" });
@@ -649,7 +660,7 @@ TEST_F(Run, ADroppedAreaComesBackWithItsLinks)
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "A A 1:2/1 \r\n$B B 1:2/2 -h \r\n");
 
     // A live line of the tag wins over such a comment, which goes.
-    WriteFile(Dir / "AREAS.BBS", ";dropped by qn2areas: C:\\B B 1:2/2\r\nC:\\B B 1:2/9\r\n");
+    WriteFile(Dir / "AREAS.BBS", ";dropped by qn2areas: B B 1:2/2\r\nB B 1:2/9\r\n");
     r = Convert({ "--keep-links", "-q", "QN.BBS" });
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "A A \r\nB B 1:2/9 \r\n");
@@ -853,8 +864,9 @@ TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
         areas += "C:\\N" + std::to_string(i) + " N" + std::to_string(i) + " \r\n";
     }
     EXPECT_EQ(r.Stdout, Title + "Kept the links of 2 areas; 22 areas are new; 2 were dropped.\r\n" + named
-            + "  and 2 more\r\nAreas whose path changed:\r\n  A: C:\\A is now C:\\MOVED\\A\r\n" + Done);
-    ExpectStderr(r, "qn2areas: AREAS.BBS: line 8: area C is no longer in QN.BBS; kept as a comment, with 1:2/3\r\n"
+            + "  and 2 more\r\n" + Done);
+    ExpectStderr(r, "qn2areas: area A: its path changes from C:\\A to C:\\MOVED\\A\r\n"
+                    "qn2areas: AREAS.BBS: line 8: area C is no longer in QN.BBS; kept as a comment, with 1:2/3\r\n"
                     "qn2areas: AREAS.BBS: line 10: area D is no longer in QN.BBS; dropped\r\n");
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"),
@@ -874,10 +886,19 @@ TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
         Title + "Kept the links of 1 area; 0 areas are new; 0 were dropped.\r\n" + Done);
     WriteFile(Dir / "AREAS.BBS", "C:\\msg\\A A 1:2/1\r\n");
     if (!RunsUnderDos()) { // DOS names have no case
-        EXPECT_EQ(Convert({ "--keep-links", "--keep-case", "QN.BBS" }).Stdout,
-            Title + "Kept the links of 1 area; 0 areas are new; 0 were dropped.\r\nAreas whose path changed:\r\n"
-                    "  A: C:\\msg\\A is now C:\\Msg\\A\r\n" + Done);
+        r = Convert({ "--keep-links", "--keep-case", "-q", "QN.BBS" });
+        EXPECT_EQ(r.Stdout, "");
+        ExpectStderr(r, "qn2areas: area A: its path changes from C:\\msg\\A to C:\\Msg\\A\r\n");
     }
+
+    // --keep-paths keeps the old path, hand-edited or moved, of every kept
+    // area; a new area takes the source's.
+    WriteFile(Dir / "AREAS.BBS", "D:\\B B 2:5020/1\r\n");
+    WriteFile(Dir / "QN.BBS", "c:\\b  B\r\nc:\\n  N\r\n");
+    r = Convert({ "--keep-links", "--keep-paths", "-q", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    ExpectStderr(r, "");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "D:\\B B 2:5020/1 \r\nC:\\N N \r\n");
 
     // Many warnings never crowd the summary's names out: 1,500 bases that
     // change and 5 new areas name all 5.
