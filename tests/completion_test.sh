@@ -32,7 +32,9 @@ expect '"Qn l' -- "Qn list.bbs"
 expect "it\\'" -- "it's.bbs"
 expect 'a\$' -- 'a$b;c.bbs'
 expect -o Qn -- "Qn list.bbs"
-expect --keep -- --keep-links --keep-case
+expect --keep -- --keep-links --keep-case --keep-paths
+expect --ex -- --exclude
+expect --exclude "" --
 expect --dr -- --drop-links
 expect --c -- --crlf
 expect --l -- --lf --log
