@@ -7,6 +7,7 @@
 #include "app/list_files.h"
 #include "app/old_list_file.h"
 #include "app/warnings.h"
+#include "arealist/reader_rules.h"
 #include "arealist/utf16.h"
 
 namespace {
@@ -125,6 +126,10 @@ private:
     LinkKeeper* Keeper; // null where no links are kept
     WarningCounts Counts;
 };
+
+// What each reader of the new list takes for its origin line, seen as the
+// list is written.
+ReaderWatch Watch;
 
 // The room a UTF-16 source is decoded into, a piece at a time.
 #if defined(QN2AREAS_DOS)
@@ -304,70 +309,41 @@ bool ConvertInto(const Options& Run, SourceFile& Source, const ListOut& Writer, 
     return !done.SinkFailed && sink.Summarise();
 }
 
-// msged takes the first line that holds a "!" (but for blank lines and
-// lines that start with ";", "-" or "#") for the origin line, and Squish
-// the first line that is not blank or a comment where it holds one: a
-// list written without an origin line loses its first JAM area to msged,
-// and to Squish too where that is the first area. Finds that line in the
-// new list, read back.
-class OriginTakenFinder final : public LineTaker {
-public:
-    void Piece(const char* Text, std::size_t Size) override
-    {
-        std::size_t room = OldLineCapacity - Used;
-        std::memcpy(OldLineRoom + Used, Text, Size < room ? Size : room);
-        Used += Size < room ? Size : room;
-    }
-
-    bool End() override
-    {
-        std::string_view line(OldLineRoom, Used);
-        Used = 0;
-        if (line.empty() || line[0] == ';')
-            return true;
-        bool first = !SeenArea;
-        SeenArea = true;
-        if (line[0] == '-' || line[0] == '#' || line.find('!') == std::string_view::npos)
-            return true;
-        Found = true;
-        FirstArea = first;
-        OldLine l = ParseOldLine(line, true);
-        std::size_t size = l.Tag.size() < sizeof Tag ? l.Tag.size() : sizeof Tag;
-        std::memcpy(Tag, l.Tag.data(), size);
-        TagSize = size;
-        return false;
-    }
-
-    bool Found = false, FirstArea = false;
-    char Tag[128] = {};
-    std::size_t TagSize = 0;
-
-private:
-    std::size_t Used = 0;
-    bool SeenArea = false;
-};
-
-bool WarnOriginTaken(NewList& List, const Options& Run, RunFailure& Failure)
+// A list written without an origin line: the area each reader takes for
+// one and loses, as its rules found it in the lines written; nothing where
+// no reader loses one.
+bool WarnOriginTaken(ReaderWatch& Watch, const Options& Run, RunFailure& Failure)
 {
-    OriginTakenFinder finder;
-    LineSplitter lines;
-    while (!finder.Found && !lines.Ended) {
-        std::size_t got = 0;
-        if (Failed(Failure, Run.Output.Text, ReadNewList(List, lines.Offset, SourceBlock, BlockSize, got)))
-            return false;
-        if (got == 0) {
-            if (LastLine(lines))
-                finder.End();
-            break;
-        }
-        SplitLines(lines, SourceBlock, SourceBlock + got, finder);
-    }
-    if (!finder.Found)
+    EndReaderWatch(Watch);
+    constexpr std::string_view Names[Readers] = { "msged", "Squish", "GoldED+" };
+    // The readers that lose the same line as the first reader that loses
+    // one are named with it; one that loses another line, apart.
+    int first = -1;
+    for (int r = 0; r < Readers && first < 0; ++r)
+        first = TagLostTo(Watch, static_cast<Reader>(r)).empty() ? -1 : r;
+    if (first < 0)
         return true;
-    std::string_view tag(finder.Tag, finder.TagSize);
-    return WriteWarning(Failure, { NewListName(Run), " has no origin line: msged takes area ", tag, " for one and loses it",
-                                   finder.FirstArea ? ", and so does Squish, as it is the first area" : "",
-                                   "; --origin gives the list its own" });
+    std::string_view with[Readers], apart[Readers];
+    std::size_t withCount = 0;
+    for (int r = first + 1; r < Readers; ++r) {
+        std::string_view tag = TagLostTo(Watch, static_cast<Reader>(r));
+        if (tag.empty())
+            continue;
+        if (Watch.TakenLine[r] == Watch.TakenLine[first])
+            with[withCount++] = Names[r];
+        else
+            apart[r] = tag;
+    }
+    auto lost = [&](int r) { return TagLostTo(Watch, static_cast<Reader>(r)); };
+    std::string_view also = withCount == 0 ? "" : withCount == 1 ? ", and so does " : ", and so do ";
+    std::string_view asFirst = withCount == 0 ? "" : ", as it is the first area";
+    std::string_view apartSquish = apart[Squish].empty() ? "" : "; Squish takes area ";
+    std::string_view apartGolded = apart[Golded].empty() ? "" : "; GoldED+ takes area ";
+    auto rest = [](std::string_view Tag) { return Tag.empty() ? "" : " for one and loses it"; };
+    return WriteWarning(Failure, { NewListName(Run), " has no origin line: ", Names[first], " takes area ", lost(first),
+                                   " for one and loses it", also, with[0], withCount == 2 ? " and " : "", with[1], asFirst,
+                                   apartSquish, apart[Squish], rest(apart[Squish]), apartGolded, apart[Golded],
+                                   rest(apart[Golded]), "; --origin gives the list its own" });
 }
 
 // A preview, once decided: what waited in its file goes to standard output.
@@ -416,7 +392,9 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     // changed it once) stays so.
     bool lf = Run.Lf || (keeping && !Run.Crlf && old.Summary.HasLf && !old.Summary.HasCr);
     ListComparison compare;
-    ListOut writer { &list, &Run, &Failure, lf ? ListLineEnd.substr(1) : ListLineEnd, nullptr };
+    ReaderWatch& watch = Watch;
+    watch = ReaderWatch {};
+    ListOut writer { &list, &Run, &Failure, lf ? ListLineEnd.substr(1) : ListLineEnd, nullptr, origin.empty() ? &watch : nullptr };
     if (state.Exists && !Run.ToStandardOutput) {
         StartComparison(compare, list);
         writer.Compare = &compare;
@@ -434,7 +412,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     }
     decided = decided && (!keeping || keeper.Decide());
     if (decided && ReleaseWarnings(Failure) && (!keeping || keeper.Finish())
-        && (!origin.empty() || WarnOriginTaken(list, Run, Failure))
+        && (!origin.empty() || WarnOriginTaken(watch, Run, Failure))
         && (!Run.ToStandardOutput || CopyToStandardOutput(list, Failure))) {
         old.Close();
         result.Areas = areas;

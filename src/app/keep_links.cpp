@@ -35,6 +35,8 @@ bool WriteList(const ListOut& To, const char* Data, std::size_t Size)
 {
     if (To.Compare != nullptr)
         CompareWritten(*To.Compare, Data, Size);
+    if (To.Watch != nullptr && !ReadersDecided(*To.Watch))
+        WatchReaders(*To.Watch, Data, Size);
     return !Failed(*To.Failure, To.Run->Output.Text, WriteNewList(*To.List, Data, Size));
 }
 

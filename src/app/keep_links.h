@@ -11,6 +11,7 @@
 
 #include "app/failure.h"
 #include "app/list_compare.h"
+#include "arealist/reader_rules.h"
 #include "app/old_index.h"
 #include "app/old_list_file.h"
 #include "app/options.h"
@@ -31,6 +32,7 @@ struct ListOut {
     RunFailure* Failure = nullptr;
     std::string_view LineEnd = "\r\n"; // of every line: CR LF, or LF
     ListComparison* Compare = nullptr;  // with the list it replaces, where there is one
+    ReaderWatch* Watch = nullptr;       // of the readers' origin lines, where none is written
 };
 bool WriteList(const ListOut& To, const char* Data, std::size_t Size);
 

@@ -129,6 +129,16 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
         { "a kept line ends in a blank, so that Squish finds no CR on its last word",
             "C:\\A A 1:2/1\r\n#C:\\P P 1:2/3 -$\nP BAR.ECHO 1:2/4 ; ask\r\n", "a  A\r\n", {},
             Header + "A A 1:2/1 \r\n#C:\\P P 1:2/3 -$ \r\nP BAR.ECHO 1:2/4 ; ask\r\n", "" },
+        { "an indented comment with a \"!\" loses no reader an area", "   ; do not edit!\r\n!C:\\A A 1:2/1\r\n",
+            "a  A\r\n", {}, Header + "   ; do not edit!\r\n!A A 1:2/1 \r\n", "" },
+        { "a note with a \"!\" on the first area: msged and GoldED+ lose it, Squish cuts the note",
+            "C:\\A A 1:2/1 ; ask Joe!\r\n", "a  A\r\n", {}, Header + "A A 1:2/1 ; ask Joe!\r\n",
+            "qn2areas: AREAS.BBS has no origin line: msged takes area A for one and loses it, and so does GoldED+, as it "
+            "is the first area; --origin gives the list its own\r\n" },
+        { "a first area whose path holds a \"!\" is lost by every reader", "", "c:\\qn\\msg\\hot!news  HOT\r\n", {},
+            Header + "C:\\QN\\MSG\\HOT!NEWS HOT \r\n",
+            "qn2areas: AREAS.BBS has no origin line: msged takes area HOT for one and loses it, and so do Squish and "
+            "GoldED+, as it is the first area; --origin gives the list its own\r\n" },
         { "a lone # word before the path marks it, as Squish reads it", "# C:\\B B 2:5020/2\r\n", "b  B\r\n", {},
             Header + "B B 2:5020/2 \r\n", "" },
         { "LF line ends, and a CR after the Ctrl-Z that ends the list", "C:\\A A 1:2/3\n\x1a\r\n", "a  A\r\n", {},
