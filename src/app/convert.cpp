@@ -279,7 +279,7 @@ bool Prepare(const Options& Run, SourceFile& Source, NewList& List, const ListSt
         if (!Run.DropLinks)
             CheckNothingIsDropped(Old.Summary, Run, Later);
     }
-    return CreateTargetList(List, Run.Output, Failure);
+    return CreateTargetList(List, Run.Output, Run.ToStandardOutput, Failure);
 }
 
 // The conversion itself, once everything is prepared; the areas of the new
@@ -420,6 +420,12 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
             result.Kept = keeper.Counts;
         // A list that would not change is left as it is, backup and all.
         result.Unchanged = writer.Compare != nullptr && EndComparison(compare);
+        // What a run killed beyond holding left beside the list goes now.
+        if (unsigned removed = Run.ToStandardOutput ? 0 : RemoveLeftovers(list); removed != 0) {
+            char n[24];
+            WriteWarning(Failure, { "removed ", Decimal(removed, n), removed == 1 ? " file" : " files",
+                                    " that a stopped run left beside ", Run.Output.Text });
+        }
         if (Run.ToStandardOutput || result.Unchanged) {
             DiscardNewList(list);
             return result;

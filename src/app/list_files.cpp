@@ -32,11 +32,11 @@ bool CheckBackupName(const FileName& Name, RunFailure& Failure)
     return !own;
 }
 
-bool CreateTargetList(NewList& List, const FileName& Name, RunFailure& Failure)
+bool CreateTargetList(NewList& List, const FileName& Name, bool Preview, RunFailure& Failure)
 {
     for (unsigned attempt = 0;; ++attempt) {
         bool taken = false;
-        IoStatus made = CreateNewList(List, attempt, taken);
+        IoStatus made = CreateNewList(List, attempt, Preview, taken);
         if (!made.Failed())
             return true;
         if (!taken || attempt + 1 == FreshNameAttempts)

@@ -17,4 +17,4 @@ bool CheckReplacedList(const ListState& Old, const FileName& Name, bool Replacin
 bool CheckBackupName(const FileName& Name, RunFailure& Failure);
 
 // Creates the new list that will replace the one List was looked up for.
-bool CreateTargetList(NewList& List, const FileName& Name, RunFailure& Failure);
+bool CreateTargetList(NewList& List, const FileName& Name, bool Preview, RunFailure& Failure);

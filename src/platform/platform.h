@@ -78,8 +78,9 @@ struct ListState {
 IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State);
 // Creates the new list's file, unnamed where the system can make one and
 // otherwise under fresh name number Attempt; Taken is set when a file of
-// that name exists already, and another attempt may succeed.
-IoStatus CreateNewList(NewList& List, unsigned Attempt, bool& Taken);
+// that name exists already, and another attempt may succeed. A Preview's
+// file is never committed: it goes with its handle, however the run ends.
+IoStatus CreateNewList(NewList& List, unsigned Attempt, bool Preview, bool& Taken);
 // Appends Size bytes from Data.
 IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size);
 // Reads back up to Size bytes of what was written, from Offset on: a new
@@ -94,6 +95,11 @@ IoStatus ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_
 IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& NotSynced);
 // Removes what was written; the old list stays as it was.
 void DiscardNewList(NewList& List);
+// Removes what a run killed beyond holding (SIGKILL, a power cut) left
+// beside the list that List replaces: only files of the names a run gives
+// its temporaries, the user's own, untouched for ten minutes. Returns how
+// many were removed.
+unsigned RemoveLeftovers(const NewList& List);
 
 // Opens for reading the list that List will replace (once looked up).
 IoStatus OpenReplacedList(const NewList& List, SourceFile& File);

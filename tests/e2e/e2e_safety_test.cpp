@@ -435,6 +435,64 @@ TEST_F(Run, KilledRunLeavesNoNamedFile)
     }
 }
 
+// A preview's file has no name once open, also where the system can't make
+// an unnamed file: SIGKILL leaves nothing of it.
+TEST_F(Run, AKilledPreviewLeavesNothing)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "SIGKILL is a Linux test";
+    fs::remove(Dir / "QN.BBS");
+    ASSERT_EQ(mkfifo((Dir / "QN.BBS").c_str(), 0600), 0);
+    WriteFile(Dir / "AREAS.BBS", OldList);
+    RunResult r = Convert({ "-o", "-", "QN.BBS" }, StopAt(Dir, SIGKILL, Moment::PartOfTheListRead));
+    EXPECT_EQ(r.Signal, SIGKILL);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+}
+
+// What a run killed beyond holding left beside the list (its temporaries'
+// names, untouched for ten minutes) the next run removes, in one line; any
+// other name, a fresh one, or one that is no file stays.
+TEST_F(Run, TheNextRunRemovesWhatAKilledRunLeft)
+{
+    if (RunsUnderDos())
+        GTEST_SKIP() << "DOS names its temporaries anew each run";
+    WriteFile(Dir / "QN.BBS", "c:\\a  A\r\n");
+    WriteFile(Dir / "AREAS.BBS", OldList);
+    const bool windows = RunsUnderLauncher();
+    const std::vector<std::string> left = windows
+        ? std::vector<std::string> { "~AREAS.BBS.0123456789abcdef" }
+        : std::vector<std::string> { ".AREAS.BBS.abc123", ".AREAS.BAK.Xy9876" };
+    const std::vector<std::string> kept = windows
+        ? std::vector<std::string> { "~AREAS.BBS.0123456789abcde", "~AREAS.BBS.fresh" }
+        : std::vector<std::string> { ".AREAS.BBS.abc12", ".AREAS.BBS.abc1234", ".AREAS.BBS.zz" };
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const std::string& name : left) {
+        WriteFile(Dir / name, "half a list\r\n");
+        fs::last_write_time(Dir / name, hourAgo);
+    }
+    for (const std::string& name : kept) {
+        WriteFile(Dir / name, "the user's\r\n");
+        fs::last_write_time(Dir / name, hourAgo);
+    }
+    // One just written may be a run's that goes on now.
+    const std::string fresh = windows ? "~AREAS.BBS.fedcba9876543210" : ".AREAS.BBS.Fresh1";
+    WriteFile(Dir / fresh, "being written\r\n");
+    RunResult r = Convert({ "-q", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    ExpectStderr(r, "qn2areas: removed " + std::to_string(left.size()) + (left.size() == 1 ? " file" : " files")
+            + " that a stopped run left beside AREAS.BBS\r\n");
+    std::set<std::string> want = { "AREAS.BBS", "QN.BBS", fresh };
+    want.insert(kept.begin(), kept.end());
+    EXPECT_EQ(Names(Dir), want);
+    // A preview changes nothing, leftovers included.
+    for (const std::string& name : left) {
+        WriteFile(Dir / name, "half a list\r\n");
+        fs::last_write_time(Dir / name, hourAgo);
+    }
+    EXPECT_EQ(Convert({ "-o", "-", "QN.BBS" }).Status, 0);
+    EXPECT_TRUE(fs::exists(Dir / left[0]));
+}
+
 } // namespace
 
 namespace {

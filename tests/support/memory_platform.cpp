@@ -48,7 +48,7 @@ IoStatus LookUpNewList(NewList&, const FileName&, ListState& State)
     return {};
 }
 
-IoStatus CreateNewList(NewList&, unsigned, bool&)
+IoStatus CreateNewList(NewList&, unsigned, bool, bool&)
 {
     Memory.NewList.clear();
     Memory.NewListOpen = true;
@@ -168,4 +168,9 @@ IoStatus CloseLog()
 LocalTime Now()
 {
     return {};
+}
+
+unsigned RemoveLeftovers(const NewList&)
+{
+    return 0;
 }

@@ -179,7 +179,7 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
     return {};
 }
 
-IoStatus CreateNewList(NewList& List, unsigned Attempt, bool& Taken)
+IoStatus CreateNewList(NewList& List, unsigned Attempt, bool, bool& Taken)
 {
     // "Create new file" never opens an existing file, so no file of the
     // directory is ever overwritten. The Ctrl-C handler is told of the
@@ -320,4 +320,10 @@ IoStatus IsStandardStream(const FileName&, bool, bool& Same)
     // DOS can't tell which file a redirected stream is.
     Same = false;
     return {};
+}
+
+unsigned RemoveLeftovers(const NewList&)
+{
+    // DOS's temporaries are named anew by each run and removed by it.
+    return 0;
 }

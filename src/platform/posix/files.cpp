@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/random.h>
@@ -340,7 +342,7 @@ IoStatus FailCreate(const NewList& List, int Error)
     return Fail("create", Error);
 }
 
-IoStatus CreateNewList(NewList& List, unsigned Attempt, bool& Taken)
+IoStatus CreateNewList(NewList& List, unsigned Attempt, bool Preview, bool& Taken)
 {
     if (Attempt == 0) {
         if (CreateUnnamed(List))
@@ -362,6 +364,13 @@ IoStatus CreateNewList(NewList& List, unsigned Attempt, bool& Taken)
         List.TempPath.clear();
         Taken = error == EEXIST;
         return FailCreate(List, error);
+    }
+    // A preview's file needs no name once it is open: a run killed even by
+    // SIGKILL then leaves nothing.
+    if (Preview) {
+        was = HoldInterrupts();
+        RemoveTemporaryName(List);
+        ReleaseInterrupts(was);
     }
     return {};
 }
@@ -425,6 +434,42 @@ int MakeBackup(const NewList& f)
     int error = rename(fresh.c_str(), backup.c_str()) != 0 ? errno : 0;
     unlink(fresh.c_str());
     return error;
+}
+
+unsigned RemoveLeftovers(const NewList& List)
+{
+    // The names a run gives its new list and its backup's fresh copy until
+    // they take their own: the prefix, then six letters and digits.
+    std::string backup(List.FinalPath.size() + 5, '\0');
+    backup.resize(BackupNameOf(List.FinalPath.data(), List.FinalPath.size(), backup.data(), backup.size()));
+    std::string prefixes[2] = { TemporaryPrefix(List.FinalPath), TemporaryPrefix(backup) };
+    std::string::size_type slash = List.FinalPath.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : List.FinalPath.substr(0, slash);
+    for (std::string& prefix : prefixes)
+        prefix.erase(0, prefix.rfind('/') == std::string::npos ? 0 : prefix.rfind('/') + 1);
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return 0;
+    unsigned removed = 0;
+    const time_t now = time(nullptr);
+    while (const dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        bool ours = false;
+        for (const std::string& prefix : prefixes) {
+            ours = ours
+                || (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0
+                    && name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", prefix.size())
+                        == std::string::npos);
+        }
+        // Only the user's own regular files, and none a run going on now
+        // may still be writing: untouched for ten minutes.
+        struct stat st;
+        if (ours && fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+            && st.st_uid == geteuid() && now - st.st_mtime > 600 && unlinkat(dirfd(dir), entry->d_name, 0) == 0)
+            ++removed;
+    }
+    closedir(dir);
+    return removed;
 }
 
 IoStatus ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)

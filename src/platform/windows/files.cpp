@@ -162,7 +162,7 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
     return {};
 }
 
-IoStatus CreateNewList(NewList& List, unsigned, bool& Taken)
+IoStatus CreateNewList(NewList& List, unsigned, bool Preview, bool& Taken)
 {
     // A fresh name from the system's random numbers, made only if no file
     // of that name exists yet, so that nothing can be there before us.
@@ -174,8 +174,10 @@ IoStatus CreateNewList(NewList& List, unsigned, bool& Taken)
     wchar_t suffix[24];
     std::swprintf(suffix, sizeof suffix / sizeof suffix[0], L"%08x%08x", high, low);
     List.TempPath = List.FinalPath.substr(0, base) + L"~" + List.FinalPath.substr(base) + L"." + suffix;
+    // A preview's file goes with its handle, also when the run is killed.
+    DWORD flags = FILE_ATTRIBUTE_NORMAL | (Preview ? FILE_FLAG_DELETE_ON_CLOSE : 0);
     HANDLE h = CreateFileW(List.TempPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CREATE_NEW, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         List.TempPath.clear();
@@ -255,6 +257,35 @@ void DiscardNewList(NewList& List)
         DeleteFileW(List.TempPath.c_str());
     NameToRemove = nullptr;
     List.TempPath.clear();
+}
+
+unsigned RemoveLeftovers(const NewList& List)
+{
+    // "~NAME.", then 16 hex digits: what a killed run left of its new list.
+    std::wstring::size_type slash = List.FinalPath.find_last_of(L"/\\:");
+    std::wstring::size_type base = slash == std::wstring::npos ? 0 : slash + 1;
+    std::wstring folder = List.FinalPath.substr(0, base);
+    std::wstring prefix = L"~" + List.FinalPath.substr(base) + L".";
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + prefix + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    auto ticks = [](const FILETIME& t) { return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    constexpr unsigned long long TenMinutes = 600ull * 10000000ull; // in 100 ns
+    unsigned removed = 0;
+    do {
+        std::wstring name = found.cFileName;
+        bool ours = name.size() == prefix.size() + 16
+            && name.find_first_not_of(L"0123456789abcdef", prefix.size()) == std::wstring::npos
+            && (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0
+            && ticks(now) - ticks(found.ftLastWriteTime) > TenMinutes;
+        if (ours && DeleteFileW((folder + name).c_str()))
+            ++removed;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return removed;
 }
 
 IoStatus OpenReplacedList(const NewList& List, SourceFile& File)
