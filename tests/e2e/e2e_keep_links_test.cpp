@@ -277,10 +277,10 @@ TEST_F(Run, ATagListedTwiceInTheSourceTakesItsLinksOnce)
         SCOPED_TRACE(run);
         RunResult r = Convert({ "--keep-links", "QN.BBS" });
         EXPECT_EQ(r.Status, 0);
-        EXPECT_EQ(r.Stdout, Title
-                + (run == 0 ? "Kept the links of 1 area; 1 area is new; 0 were dropped.\r\nNew areas, to link:\r\n  N\r\n"
-                            : "Kept the links of 1 area; 0 areas are new; 0 were dropped.\r\nAREAS.BBS is unchanged\r\n")
-                + Done);
+        std::string summary = Title;
+        summary.append(run == 0 ? "Kept the links of 1 area; 1 area is new; 0 were dropped.\r\nNew areas, to link:\r\n  N\r\n"
+                                : "Kept the links of 1 area; 0 areas are new; 0 were dropped.\r\nAREAS.BBS is unchanged\r\n");
+        EXPECT_EQ(r.Stdout, summary.append(Done));
         ExpectStderr(r, again);
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), want);
     }
@@ -774,7 +774,9 @@ TEST_F(Run, ACutSourceCountsOnlyTheAreasASourceShouldList)
         RunResult r = Convert({ "--keep-links", "-q", "QN.BBS" });
         if (c.refusal.empty()) {
             EXPECT_EQ(r.Status, 0) << r.Stderr;
-            EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header.substr().append("C:\\A A 2:5020/1 \r\nC:\\B B 2:5020/2 \r\n").append(commented));
+            std::string want = Header;
+            want.append("C:\\A A 2:5020/1 \r\nC:\\B B 2:5020/2 \r\n").append(commented);
+            EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), want);
         } else {
             EXPECT_EQ(r.Status, 1);
             ExpectStderr(r, "qn2areas: " + c.refusal + "\r\n");

@@ -452,6 +452,8 @@ unsigned RemoveLeftovers(const NewList& List)
         return 0;
     unsigned removed = 0;
     const time_t now = time(nullptr);
+    // One thread: readdir is safe here, and readdir_r is deprecated.
+    // cppcheck-suppress readdirCalled
     while (const dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
         bool ours = false;
