@@ -149,8 +149,9 @@ IoStatus WriteMessage(std::initializer_list<std::string_view> Pieces, std::initi
 
 namespace {
 
-// The log's name, while it is open.
+// The log's name, while it is open, and what each line says the run was.
 const char* LogName = nullptr;
+std::string_view LogKind;
 
 void LogFailed(const IoStatus& Status)
 {
@@ -162,9 +163,10 @@ void LogFailed(const IoStatus& Status)
 
 } // namespace
 
-void StartLog(const FileName& Name)
+void StartLog(const FileName& Name, std::string_view Kind)
 {
     LogName = Name.Text;
+    LogKind = Kind;
     IoStatus opened = OpenLog(Name);
     if (opened.Failed())
         LogFailed(opened);
@@ -201,6 +203,7 @@ void LogLine(char Mark, std::initializer_list<std::string_view> Pieces)
     out.Add(":");
     out.Add(two(t.Second));
     out.Add(" QN2A ");
+    out.Add(LogKind);
     for (std::string_view piece : Pieces)
         out.AddShown(piece, false);
     out.Add("\r\n");

@@ -25,6 +25,8 @@ IoStatus WriteMessage(std::initializer_list<std::string_view> Pieces, std::initi
 // the console shows it: "! 05 Jan 02:30:07 QN2A cannot open NOPE.BBS: ...".
 // A log that can't be written never changes the run: one warning on the
 // console says so, and nothing more is logged.
-void StartLog(const FileName& Name);
+// Opens the log; each line then says, after the program's short name,
+// Kind ("check: ", "preview: ") of what the run was, if anything.
+void StartLog(const FileName& Name, std::string_view Kind = {});
 void LogLine(char Mark, std::initializer_list<std::string_view> Pieces);
 void EndLog();

@@ -279,7 +279,8 @@ bool Prepare(const Options& Run, SourceFile& Source, NewList& List, const ListSt
         if (!Run.DropLinks)
             CheckNothingIsDropped(Old.Summary, Run, Later);
     }
-    return CreateTargetList(List, Run.Output, Run.ToStandardOutput, Failure);
+    // A check makes no file: what a run would write goes nowhere.
+    return Run.Check || CreateTargetList(List, Run.Output, Run.ToStandardOutput, Failure);
 }
 
 // The conversion itself, once everything is prepared; the areas of the new
@@ -371,7 +372,8 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     ListState state;
     if (Failed(Failure, Run.Output.Text, LookUpNewList(list, Run.Output, state)))
         return result;
-    if (!CheckReplacedList(state, Run.Output, !Run.ToStandardOutput, Failure)
+    // A preview and a check replace nothing, and need no write access.
+    if (!CheckReplacedList(state, Run.Output, !Run.ToStandardOutput && !Run.Check, Failure)
         || (Run.Backup && !Run.ToStandardOutput && !CheckBackupName(Run.Output, Failure)))
         return result;
     SourceFile source;
@@ -394,7 +396,8 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     ListComparison compare;
     ReaderWatch& watch = Watch;
     watch = ReaderWatch {};
-    ListOut writer { &list, &Run, &Failure, lf ? ListLineEnd.substr(1) : ListLineEnd, nullptr, origin.empty() ? &watch : nullptr };
+    ListOut writer { Run.Check ? nullptr : &list, &Run, &Failure, lf ? ListLineEnd.substr(1) : ListLineEnd, nullptr,
+        origin.empty() ? &watch : nullptr };
     if (state.Exists && !Run.ToStandardOutput) {
         StartComparison(compare, list);
         writer.Compare = &compare;
@@ -421,12 +424,12 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
         // A list that would not change is left as it is, backup and all.
         result.Unchanged = writer.Compare != nullptr && EndComparison(compare);
         // What a run killed beyond holding left beside the list goes now.
-        if (unsigned removed = Run.ToStandardOutput ? 0 : RemoveLeftovers(list); removed != 0) {
+        if (unsigned removed = Run.ToStandardOutput || Run.Check ? 0 : RemoveLeftovers(list); removed != 0) {
             char n[24];
             WriteWarning(Failure, { "removed ", Decimal(removed, n), removed == 1 ? " file" : " files",
                                     " that a stopped run left beside ", Run.Output.Text });
         }
-        if (Run.ToStandardOutput || result.Unchanged) {
+        if (Run.ToStandardOutput || Run.Check || result.Unchanged) {
             DiscardNewList(list);
             return result;
         }

@@ -37,7 +37,8 @@ bool WriteList(const ListOut& To, const char* Data, std::size_t Size)
         CompareWritten(*To.Compare, Data, Size);
     if (To.Watch != nullptr && !ReadersDecided(*To.Watch))
         WatchReaders(*To.Watch, Data, Size);
-    return !Failed(*To.Failure, To.Run->Output.Text, WriteNewList(*To.List, Data, Size));
+    // A check writes nowhere: what a run would write is only compared.
+    return To.List == nullptr || !Failed(*To.Failure, To.Run->Output.Text, WriteNewList(*To.List, Data, Size));
 }
 
 bool IndexOldList(OldListFile& Old, OldIndex& Index, const NewList& List, const Options& Run, RunFailure& Failure)

@@ -73,6 +73,7 @@ constexpr Flag Flags[] = {
     { "--backup", 0, &Options::Backup },
     { "--keep-case", 0, &Options::KeepCase },
     { "--keep-paths", 0, &Options::KeepPaths },
+    { "--check", 0, &Options::Check },
     { "--lf", 0, &Options::Lf },
     { "--crlf", 0, &Options::Crlf },
 };
@@ -298,6 +299,8 @@ CommandLine ReadCommandLine(int ArgCount, char** Args)
         return Wrong("--lf and --crlf can't be used together");
     if (run.KeepLinks && run.DropLinks)
         return Wrong("--keep-links and --drop-links can't be used together");
+    if (run.Check && run.ToStandardOutput)
+        return Wrong("--check and -o - can't be used together");
     if (r.SourceWord < 0)
         return Wrong("no source list named");
     if (Args[r.SourceWord][0] == '\0')

@@ -73,6 +73,8 @@ constexpr std::string_view HelpOptions =
     "                     case), as NETMAIL for Squish; may be given again\r\n"
     "  -f, --force        convert a source that was refused: a NUL byte, no areas\r\n"
     "                     over a list that has some, too few of its linked areas\r\n"
+    "      --check        decide as a run would and tell it, writing nothing: exit\r\n"
+    "                     0 when the list is as a run would write it, 3 when not\r\n"
     "  -q, --quiet        no title, no \"Done!\" and no summary; warnings still show\r\n"
     "      --log FILE     append each warning, refusal, failure and summary line to\r\n"
     "                     FILE, dated, as mailers and tossers log (also with -q)\r\n";
@@ -84,7 +86,8 @@ constexpr std::string_view ExitHelp =
     "\r\n"
     "Exit status: 0 converted, or this text shown; 1 a file or console\r\n"
     "operation failed, or the source was refused (the old AREAS.BBS stays);\r\n"
-    "2 the command line was wrong.\r\n";
+    "2 the command line was wrong; 3 --check found that a run would change\r\n"
+    "the list.\r\n";
 
 // Writes each text to standard output until one fails.
 bool Show(RunFailure& Failure, std::initializer_list<std::string_view> Texts)
@@ -154,25 +157,37 @@ bool ShowKeptLinks(const Options& Run, const KeptLinks& k, RunFailure& Failure)
     return k.New <= shown || Summary(Run, Failure, { "  and ", Grouped(k.New - shown, more), " more" });
 }
 
-// The conversion, between the title and "Done!".
-void Convert(const Options& Run, RunFailure& Failure)
+constexpr int ExitWouldChange = 3;
+
+// The conversion, between the title and "Done!"; a check tells, in place
+// of "Done!", whether a run would change the list, and returns
+// ExitWouldChange where it would.
+int Convert(const Options& Run, RunFailure& Failure)
 {
     if (Run.Logging)
-        StartLog(Run.Log);
+        StartLog(Run.Log, Run.Check ? "check: " : Run.ToStandardOutput ? "preview: " : "");
     // Written at once, so that a console that can't be written to is found
     // before AREAS.BBS is touched.
     if (!Run.Quiet && !Show(Failure, { Title }))
-        return;
+        return 0;
     Converted done = ConvertAreaList(Run, Failure);
     if (Failure.Set())
-        return;
+        return 0;
     if (done.Areas == 0 && !WarnNoAreas(Run, Failure))
-        return;
+        return 0;
     if (Run.KeepLinks && !ShowKeptLinks(Run, done.Kept, Failure))
-        return;
+        return 0;
+    if (Run.Check) {
+        // Nothing was written: the list is as a run would leave it, or not.
+        bool same = done.Unchanged;
+        Summary(Run, Failure, { "Check: ", Run.Output.Text, same ? " is as a run would write it" : " would be changed by a run",
+                                "; nothing was written" });
+        return same ? 0 : ExitWouldChange;
+    }
     if (done.Unchanged && !Summary(Run, Failure, { Run.Output.Text, " is unchanged" }))
-        return;
+        return 0;
     Summary(Run, Failure, { "Done!" });
+    return 0;
 }
 
 } // namespace
@@ -201,10 +216,10 @@ int RunQn2areas(int ArgCount, char** Args)
         Show(failure, { "qn2areas " QN2AREAS_VERSION "\r\n" });
         break;
     case Task::Convert: {
-        Convert(run, failure);
+        int told = Convert(run, failure);
         int status = EndRun(failure, !run.Quiet || run.ToStandardOutput);
         EndLog();
-        return status;
+        return status != 0 ? status : told;
     }
     }
     return EndRun(failure);

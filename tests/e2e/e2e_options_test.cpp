@@ -357,6 +357,69 @@ TEST_F(Run, AUtf16ListIsReadAsTheSameListInUtf8)
     }
 }
 
+// --check decides as a run with the same options would, tells it, and
+// writes nothing anywhere: 0 where the list is as a run would write it, 3
+// where a run would change it, 1 where a run would be refused or fail.
+TEST_F(Run, ACheckTellsWhatARunWouldDoAndWritesNothing)
+{
+    WriteFile(Dir / "QN.BBS", "c:\\a  A\r\n");
+    const std::string current = Header + "C:\\A A \r\n", other = Header + "C:\\OLD OLD \r\n";
+    const std::string same = "Check: AREAS.BBS is as a run would write it; nothing was written\r\n";
+    const std::string changed = "Check: AREAS.BBS would be changed by a run; nothing was written\r\n";
+    struct CheckCase {
+        const char* name;
+        std::string list; // empty: none
+        std::vector<std::string> args;
+        int status;
+        std::string stdout_;
+    };
+    const CheckCase cases[] = {
+        { "the list is as a run would write it", current, { "--check", "QN.BBS" }, 0, Title + same },
+        { "a run would change it", other, { "--check", "QN.BBS" }, 3, Title + changed },
+        { "a run would make a first list", "", { "--check", "QN.BBS" }, 3, Title + changed },
+        { "quiet, for cron: the status tells", other, { "-q", "--check", "QN.BBS" }, 3, "" },
+        { "a run would be refused", Header + "C:\\A A 1:2/3\r\n", { "--check", "QN.BBS" }, 1, Title },
+        { "with --keep-links, what it keeps", Header + "C:\\A A 1:2/3\r\n", { "--check", "--keep-links", "QN.BBS" }, 3,
+            Title + "Kept the links of 1 area; 0 areas are new; 0 were dropped.\r\n" + changed },
+        { "no preview with it", current, { "--check", "-o", "-", "QN.BBS" }, 2, "" },
+    };
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Dir / "AREAS.BBS");
+        if (!c.list.empty())
+            WriteFile(Dir / "AREAS.BBS", c.list);
+        RunResult r = Convert(c.args);
+        EXPECT_EQ(r.Status, c.status) << r.Stderr;
+        EXPECT_EQ(r.Stdout, c.stdout_);
+        EXPECT_EQ(fs::exists(Dir / "AREAS.BBS"), !c.list.empty());
+        if (!c.list.empty()) {
+            EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), c.list);
+        }
+        EXPECT_EQ(Names(Dir).size(), c.list.empty() ? 1u : 2u);
+    }
+    // Its log lines say it was a check.
+    WriteFile(Dir / "AREAS.BBS", other);
+    EXPECT_EQ(Convert({ "--check", "--log", "CHECK.LOG", "QN.BBS" }).Status, 3);
+    const std::string log = ReadFile(Dir / "CHECK.LOG");
+    EXPECT_NE(log.find(" QN2A check: Check: AREAS.BBS would be changed by a run"), std::string::npos) << log;
+    fs::remove(Dir / "CHECK.LOG");
+    if (RunsUnderLauncher())
+        return;
+    // It needs no write access, and no room on the disk.
+    RunOptions full;
+    full.FileSizeLimit = 1;
+    EXPECT_EQ(Convert({ "--check", "QN.BBS" }, full).Status, 3);
+    std::string whyNot;
+    RunOptions nobody;
+    if (!AsNobody(nobody, whyNot))
+        GTEST_SKIP() << whyNot;
+    chmod(Dir.c_str(), 0555);
+    RunResult r = Convert({ "--check", "QN.BBS" }, nobody);
+    chmod(Dir.c_str(), 0755);
+    EXPECT_EQ(r.Status, 3) << r.Stderr;
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), other);
+}
+
 TEST_F(Run, WarnsOfLinesThatReadersWillNotReadAsMeant)
 {
     struct WarningCase {
