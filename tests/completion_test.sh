@@ -36,7 +36,7 @@ expect --keep -- --keep-links --keep-case --keep-paths
 expect --ex -- --exclude
 expect --exclude "" --
 expect --dr -- --drop-links
-expect --c -- --crlf
+expect --c -- --check --crlf
 expect --l -- --lf --log
 expect --log Qn -- "Qn list.bbs"
 expect --origin "" --

@@ -28,7 +28,7 @@ constexpr std::string_view Examples =
     "  qn2areas QN.BBS                          convert QN.BBS into AREAS.BBS\r\n"
     "  qn2areas --origin=MyBBS!Sysop QN.BBS     for msged: an origin line first\r\n"
     "  qn2areas --keep-links QN.BBS             regenerate, keeping the links\r\n"
-    "  qn2areas --keep-links -o NEW.BBS QN.BBS  write NEW.BBS, to compare first\r\n";
+    "  qn2areas --check --keep-links QN.BBS     would a run change AREAS.BBS?\r\n";
 #else
 constexpr std::string_view OriginHelp =
     "      --origin TEXT  write TEXT (\"My BBS ! Sysop\") first: the origin line of\r\n"
@@ -38,7 +38,7 @@ constexpr std::string_view Examples =
     "  qn2areas QN.BBS                                       convert into AREAS.BBS\r\n"
     "  qn2areas --origin \"My BBS ! Sysop\" QN.BBS             for msged: origin line\r\n"
     "  qn2areas --keep-links QN.BBS                          regenerate, with links\r\n"
-    "  qn2areas --keep-links -o - QN.BBS | diff AREAS.BBS -  preview the changes\r\n";
+    "  qn2areas --check --keep-links QN.BBS                  what a run would change\r\n";
 #endif
 
 #if defined(_WIN32) || defined(QN2AREAS_DOS)

@@ -151,7 +151,9 @@ TEST_F(Run, HelpListsEveryOptionAndTouchesNothing)
         EXPECT_EQ(r.Stdout.rfind("Usage: qn2areas [OPTION]... SOURCE\r\n", 0), 0u) << r.Stdout;
         for (const char* word : { "-h, --help", "-V, --version", "  --  ", "\"-\" reads standard input",
                  "-o, --output FILE", "--origin", "--keep-links", "--backup", "--keep-case", "-f, --force",
-                 "-q, --quiet", "Examples:", "--keep-links -o ", "Exit status: 0", "1 a file", "2 the command line" })
+                 "-q, --quiet", "Examples:", "--check --keep-links ", "Exit status: 0", "1 a file", "2 the command line",
+                 "3 --check", "--keep-paths", "--map-path FROM=TO", "--exclude TAG", "--drop-links", "--lf", "--crlf",
+                 "--log FILE" })
             EXPECT_NE(r.Stdout.find(word), std::string::npos) << word;
         // Every line fits an 80-column screen, with room for the cursor.
         for (std::size_t at = 0, end; (end = r.Stdout.find("\r\n", at)) != std::string::npos; at = end + 2)
