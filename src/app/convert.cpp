@@ -8,6 +8,7 @@
 #include "app/old_list_file.h"
 #include "app/warnings.h"
 #include "arealist/reader_rules.h"
+#include "platform/backup_name.h"
 #include "arealist/utf16.h"
 
 namespace {
@@ -347,6 +348,20 @@ bool WarnOriginTaken(ReaderWatch& Watch, const Options& Run, RunFailure& Failure
                                    rest(apart[Golded]), "; --origin gives the list its own" });
 }
 
+// How the old list's lines are named once the run is done, where they then
+// are: in the backup, or in the list that was replaced.
+OldLineName NameOldLines(const Options& Run)
+{
+    if (Run.ToStandardOutput || Run.Check)
+        return { "", Run.Output.Text, ": line " };
+    static char backup[MostNameLength + 8];
+    std::string_view name = Run.Output.Text;
+    std::size_t length = Run.Backup ? BackupNameOf(name.data(), name.size(), backup, sizeof backup) : 0;
+    if (length != 0)
+        return { "", { backup, length }, ": line " };
+    return { "the old ", name, ", line " };
+}
+
 // A preview, once decided: what waited in its file goes to standard output.
 bool CopyToStandardOutput(NewList& List, RunFailure& Failure)
 {
@@ -403,6 +418,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
         writer.Compare = &compare;
     }
     LinkKeeper keeper(old, index, writer, static_cast<int>(std::size(AreasHeader)) + (origin.empty() ? 0 : 1));
+    keeper.OldName = NameOldLines(Run);
     ListCount areas = 0;
     // Nothing of the run is shown until it is decided: the source's own
     // refusals first, then the old list's.

@@ -259,6 +259,10 @@ bool LinkKeeper::KeepArea(std::string_view Line)
         HoldSummaryLine(Held::NewArea, { tag });
     else if (matches != 0 && WordsUsed != 0)
         ++Counts.Kept;
+    // Back from a comment an earlier run made: the uplink may have
+    // unlinked it meanwhile, so it is named with the links it got back.
+    if (live == 0 && matches != 0 && ++Counts.CameBack <= MostNamed)
+        HoldSummaryLine(Held::CameBack, { tag, ": ", WordsUsed == 0 ? std::string_view("no links") : std::string_view(Words, WordsUsed - 1) });
     // Lines without words add nothing: only a true merge is told.
     if (merged > 1) {
         char n[24];
@@ -430,17 +434,17 @@ bool LinkKeeper::LeftOver(bool Commented)
         }
         if (!Old.LineAt(area.At, text, *To.Failure))
             return false;
-        ++Counts.Dropped;
+        bool kept = CarriesWhatWasAdded(i);
+        ++(kept ? Counts.AsComments : Counts.Dropped);
         OldLine l = ParseOldLine(text, true);
+        // The line is named in the file that holds it once the run is done.
         char n[24];
         std::string_view line = Decimal(area.Line, n);
-        bool told = l.Tag.empty() ? WriteWarning(*To.Failure, { Old.Name, ": line ", line, ": ", l.Path, " has no area tag; ",
-                                        l.Note.empty() ? "dropped" : "kept as a comment, with its note" })
-            : l.Words.empty() && l.Note.empty()
-            ? WriteWarning(*To.Failure, { Old.Name, ": line ", line, ": area ", l.Tag, " is no longer in ", source,
-                                            "; dropped" })
-            : WriteWarning(*To.Failure, { Old.Name, ": line ", line, ": area ", l.Tag, " is no longer in ", source,
-                                            "; kept as a comment, with ", l.Words.empty() ? "its note" : l.Words });
+        const OldLineName& at = OldName;
+        std::string_view what = l.Tag.empty() ? l.Path : l.Tag;
+        bool told = WriteWarning(*To.Failure, { at.Before, at.Name, at.After, line, l.Tag.empty() ? ": " : ": area ", what,
+            l.Tag.empty() ? " has no area tag" : " is no longer in ", l.Tag.empty() ? "" : source,
+            !kept ? "; dropped" : "; kept as a comment, with ", !kept ? "" : l.Words.empty() ? "its note" : l.Words });
         if (!told)
             return false;
     }

@@ -39,8 +39,18 @@ bool WriteList(const ListOut& To, const char* Data, std::size_t Size);
 // "Kept the links of 12 areas; 3 areas are new; 1 was dropped."
 struct KeptLinks {
     bool OldListRead = false; // false: there was no old list, nothing to tell
-    ListCount Kept = 0, New = 0, Dropped = 0;
+    ListCount Kept = 0, New = 0;
+    ListCount CameBack = 0;   // areas back from a comment an earlier run made
+    ListCount AsComments = 0; // areas no longer listed, kept as comments
+    ListCount Dropped = 0;    // and those dropped
     ListCount PathsChanged = 0; // kept areas whose path is not the old line's
+};
+
+// How a line of the old list is named once the run is done: in the backup
+// that holds it ("AREAS.BAK: line 13"), or as the old list ("the old
+// AREAS.BBS, line 13"); a preview or a check leaves it where it was.
+struct OldLineName {
+    std::string_view Before, Name, After;
 };
 
 // The new areas and the changed paths the summary names, at most.
@@ -73,6 +83,7 @@ public:
     bool Finish();
 
     KeptLinks Counts { true };
+    OldLineName OldName;
 
 private:
     bool TakeLine(std::string_view Line);

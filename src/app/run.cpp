@@ -129,32 +129,53 @@ bool Summary(const Options& Run, RunFailure& Failure, std::initializer_list<std:
     return Run.Quiet || (Show(Failure, Pieces) && Show(Failure, { "\r\n" }));
 }
 
-// "Kept the links of 12 areas; 3 areas are new; 1 was dropped.", then
-// what the sysop must act on: the new areas, to link.
-bool ShowKeptLinks(const Options& Run, const KeptLinks& k, RunFailure& Failure)
+// What the sysop must act on, named one by one: under a heading in the
+// summary, or, in a quiet run, each in a line of its own on standard
+// error, so that cron mails it. The log marks each "*", as FidoNet logs
+// mark an event that matters.
+bool ActOn(const Options& Run, RunFailure& Failure, Held Kind, ListCount Count, std::string_view Heading,
+    std::string_view Each)
 {
-    if (!k.OldListRead)
-        return true; // no old list: nothing was kept, nothing to tell
-    char kept[32], fresh[32], dropped[32];
-    if (!Summary(Run, Failure, { "Kept the links of ", Grouped(k.Kept, kept), k.Kept == 1 ? " area; " : " areas; ",
-                                 Grouped(k.New, fresh), k.New == 1 ? " area is new; " : " areas are new; ",
-                                 Grouped(k.Dropped, dropped), k.Dropped == 1 ? " was dropped." : " were dropped." }))
-        return false;
-    if (k.New == 0)
+    if (Count == 0)
         return true;
-    if (!Summary(Run, Failure, { "New areas, to link:" }))
+    auto tell = [&](std::initializer_list<std::string_view> Pieces) {
+        LogLine('*', Pieces);
+        if (Run.Quiet)
+            return !Failed(Failure, StderrName, WriteMessage(Pieces));
+        return Show(Failure, Pieces) && Show(Failure, { "\r\n" });
+    };
+    if (!Run.Quiet && !tell({ Heading }))
         return false;
+    std::string_view indent = Run.Quiet ? Each : "  ";
     // "and N more" counts every name not shown, also one that found no room
     // to wait in.
     std::size_t cursor = 0;
     ListCount shown = 0;
-    for (std::string_view line = NextHeld(Held::NewArea, cursor); !line.empty(); line = NextHeld(Held::NewArea, cursor)) {
-        if (!Summary(Run, Failure, { "  ", line }))
+    for (std::string_view line = NextHeld(Kind, cursor); !line.empty(); line = NextHeld(Kind, cursor)) {
+        if (!tell({ indent, line }))
             return false;
         ++shown;
     }
     char more[32];
-    return k.New <= shown || Summary(Run, Failure, { "  and ", Grouped(k.New - shown, more), " more" });
+    return Count <= shown || tell({ indent, "and ", Grouped(Count - shown, more), " more" });
+}
+
+// "Kept the links of 12 areas; 3 areas are new; 2 kept as comments, 1
+// dropped.", then what the sysop must act on.
+bool ShowKeptLinks(const Options& Run, const KeptLinks& k, RunFailure& Failure)
+{
+    if (!k.OldListRead)
+        return true; // no old list: nothing was kept, nothing to tell
+    char kept[32], fresh[32], back[32], comments[32], dropped[32];
+    if (!Summary(Run, Failure, { "Kept the links of ", Grouped(k.Kept, kept), k.Kept == 1 ? " area; " : " areas; ",
+                                 Grouped(k.New, fresh), k.New == 1 ? " area is new; " : " areas are new; ",
+                                 k.CameBack == 0 ? "" : Grouped(k.CameBack, back), k.CameBack == 0 ? "" : " came back; ",
+                                 Grouped(k.AsComments, comments), k.AsComments == 1 ? " kept as a comment, " : " kept as comments, ",
+                                 Grouped(k.Dropped, dropped), " dropped." }))
+        return false;
+    return ActOn(Run, Failure, Held::NewArea, k.New, "New areas, to link:", "new area, to link: ")
+        && ActOn(Run, Failure, Held::CameBack, k.CameBack, "Areas back from a comment, with the links they got back:",
+            "back from a comment, with the links it got back: ");
 }
 
 constexpr int ExitWouldChange = 3;

@@ -54,7 +54,7 @@ bool WriteWarning(RunFailure& Failure, std::initializer_list<std::string_view> P
 // Until a run is decided, its warnings and the summary's lines wait, so
 // that a refused run shows its refusal alone. They wait in a room of a
 // fixed size; a warning that finds no room is counted and told of.
-enum class Held : unsigned char { Warning, NewArea };
+enum class Held : unsigned char { Warning, NewArea, CameBack };
 #if defined(QN2AREAS_DOS)
 // On DOS they wait in the first bytes of the memory above the segment.
 constexpr std::uint32_t FarHeldBytes = 8192;

@@ -31,7 +31,7 @@ const std::string Regenerated =
       ";C:\\QN\\MSG\\OLD OLD.ECHO 2:5020/5\r\n"
       ";dropped by qn2areas: C:\\QN\\MSG\\GONE GONE.ECHO 2:5020/9\r\n";
 
-const std::string Dropped = "qn2areas: AREAS.BBS: line 6: area GONE.ECHO is no longer in QN.BBS; kept as a comment, "
+const std::string Dropped = "qn2areas: the old AREAS.BBS, line 6: area GONE.ECHO is no longer in QN.BBS; kept as a comment, "
                             "with 2:5020/9\r\n";
 
 TEST_F(Run, KeepLinksRegeneratesATosserList)
@@ -39,7 +39,7 @@ TEST_F(Run, KeepLinksRegeneratesATosserList)
     WriteFile(Dir / "QN.BBS", Source);
     WriteFile(Dir / "AREAS.BBS", Linked);
     RunResult r = Convert({ "--keep-links", "QN.BBS" });
-    EXPECT_EQ(r.Stdout, Title + "Kept the links of 2 areas; 1 area is new; 1 was dropped.\r\nNew areas, to link:\r\n"
+    EXPECT_EQ(r.Stdout, Title + "Kept the links of 2 areas; 1 area is new; 1 kept as a comment, 0 dropped.\r\nNew areas, to link:\r\n"
                             "  NEW.ECHO\r\n" + Done);
     ExpectStderr(r, Dropped);
     EXPECT_EQ(r.Status, 0);
@@ -112,10 +112,10 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
             "P ONE.ECHO 1:2/3\r\npassthru TWO.ECHO 1:2/4\r\nP THREE 1:2/5\r\n", "c:\\three  THREE  msg\r\n", {},
             Header + "C:\\THREE THREE 1:2/5 \r\nP ONE.ECHO 1:2/3 \r\npassthru TWO.ECHO 1:2/4 \r\n", "" },
         { "an area dropped without links", "C:\\A A\r\nC:\\B B\r\n", "a  A\r\n", {}, Header + "A A \r\n",
-            "qn2areas: AREAS.BBS: line 2: area B is no longer in QN.BBS; dropped\r\n" },
+            "qn2areas: the old AREAS.BBS, line 2: area B is no longer in QN.BBS; dropped\r\n" },
         { "an area dropped with a note alone: kept as a comment", "C:\\A A\r\nC:\\B B ; ask Joe\r\n", "a  A\r\n", {},
             Header + "A A \r\n;dropped by qn2areas: C:\\B B ; ask Joe\r\n",
-            "qn2areas: AREAS.BBS: line 2: area B is no longer in QN.BBS; kept as a comment, with its note\r\n" },
+            "qn2areas: the old AREAS.BBS, line 2: area B is no longer in QN.BBS; kept as a comment, with its note\r\n" },
         { "our own header is written anew", Header + "C:\\A A 1:2/3\r\n", "a  A\r\n", {},
             Header + "A A 1:2/3 \r\n", "" },
         { "the line of an area whose path starts with \";\" is written once, not kept as a comment too",
@@ -123,7 +123,7 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
             "qn2areas: QN.BBS: line 1: the path ;ODD starts with \";\", so every reader skips area ODD as a comment\r\n" },
         { "a line without a tag that has a note is kept as a comment, and said so", "C:\\A A\r\nC:\\ONLYPATH ; remember this\r\n",
             "a  A\r\n", {}, Header + "A A \r\n;dropped by qn2areas: C:\\ONLYPATH ; remember this\r\n",
-            "qn2areas: AREAS.BBS: line 2: C:\\ONLYPATH has no area tag; kept as a comment, with its note\r\n" },
+            "qn2areas: the old AREAS.BBS, line 2: C:\\ONLYPATH has no area tag; kept as a comment, with its note\r\n" },
         { "a UTF-8 byte order mark before the old list is read past", "\xEF\xBB\xBF" + Header + "C:\\A A 1:2/3\r\n",
             "a  A\r\n", {}, Header + "A A 1:2/3 \r\n", "" },
         { "a kept line ends in a blank, so that Squish finds no CR on its last word",
@@ -246,6 +246,9 @@ TEST_F(Run, BackupKeepsTheReplacedList)
     WriteFile(Dir / "AREAS.BAK", "an older backup\r\n");
     RunResult r = Convert({ "--keep-links", "--backup", "QN.BBS" });
     EXPECT_EQ(r.Status, 0);
+    // A line of the old list is named where it is after the run.
+    ExpectStderr(r, "qn2areas: AREAS.BAK: line 6: area GONE.ECHO is no longer in QN.BBS; kept as a comment, with "
+                    "2:5020/9\r\n");
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Regenerated);
     EXPECT_EQ(ReadFile(Dir / "AREAS.BAK"), Linked);
     EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BAK", "AREAS.BBS", "QN.BBS" }));
@@ -278,8 +281,8 @@ TEST_F(Run, ATagListedTwiceInTheSourceTakesItsLinksOnce)
         RunResult r = Convert({ "--keep-links", "QN.BBS" });
         EXPECT_EQ(r.Status, 0);
         std::string summary = Title;
-        summary.append(run == 0 ? "Kept the links of 1 area; 1 area is new; 0 were dropped.\r\nNew areas, to link:\r\n  N\r\n"
-                                : "Kept the links of 1 area; 0 areas are new; 0 were dropped.\r\nAREAS.BBS is unchanged\r\n");
+        summary.append(run == 0 ? "Kept the links of 1 area; 1 area is new; 0 kept as comments, 0 dropped.\r\nNew areas, to link:\r\n  N\r\n"
+                                : "Kept the links of 1 area; 0 areas are new; 0 kept as comments, 0 dropped.\r\nAREAS.BBS is unchanged\r\n");
         EXPECT_EQ(r.Stdout, summary.append(Done));
         ExpectStderr(r, again);
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), want);
@@ -302,7 +305,7 @@ TEST_F(Run, AnUnchangedListIsLeftAlone)
     ASSERT_EQ(stat((Dir / "AREAS.BBS").c_str(), &before), 0);
     r = Convert({ "--keep-links", "--backup", "--log", "RUN.LOG", "QN.BBS" });
     EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(r.Stdout, Title + "Kept the links of 2 areas; 0 areas are new; 0 were dropped.\r\nAREAS.BBS is unchanged\r\n" + Done);
+    EXPECT_EQ(r.Stdout, Title + "Kept the links of 2 areas; 0 areas are new; 0 kept as comments, 0 dropped.\r\nAREAS.BBS is unchanged\r\n" + Done);
     ASSERT_EQ(stat((Dir / "AREAS.BBS").c_str(), &after), 0);
     if (!RunsUnderLauncher()) { // Linux's inode: the very file, not a copy
         EXPECT_EQ(after.st_ino, before.st_ino);
@@ -483,7 +486,7 @@ TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
             longLine = lines + 1;
         add(line, i);
         if (i % 1000 == 999) {
-            dropped.append("qn2areas: AREAS.BBS: line ").append(std::to_string(lines)).append(": area ").append(tag);
+            dropped.append("qn2areas: the old AREAS.BBS, line ").append(std::to_string(lines)).append(": area ").append(tag);
             dropped.append(" is no longer in QN.BBS; kept as a comment, with ").append(words).append("\r\n");
             commented.append(";dropped by qn2areas: ").append(line).append("\r\n");
             continue;
@@ -566,9 +569,9 @@ TEST_F(Run, NothingPastACtrlZTakesAnOldArea)
     EXPECT_EQ(one.Status, 0);
     EXPECT_TRUE(ReadFile(Dir / "AREAS.BBS") == want);
     EXPECT_TRUE(ReadFile(Dir / "ONE.BBS") == want);
-    ExpectStderr(file, "qn2areas: AREAS.BBS: line 3005: area GONE.ECHO is no longer in QN.BBS; kept as a comment, with "
+    ExpectStderr(file, "qn2areas: the old AREAS.BBS, line 3005: area GONE.ECHO is no longer in QN.BBS; kept as a comment, with "
                        "1:9/8\r\n");
-    ExpectStderr(one, "qn2areas: ONE.BBS: line 3005: area GONE.ECHO is no longer in standard input; kept as a comment, "
+    ExpectStderr(one, "qn2areas: the old ONE.BBS, line 3005: area GONE.ECHO is no longer in standard input; kept as a comment, "
                       "with 1:9/8\r\n");
     EXPECT_EQ(file.Stdout, one.Stdout);
 }
@@ -642,8 +645,8 @@ TEST_F(Run, ADroppedAreaComesBackWithItsLinks)
     WriteFile(Dir / "AREAS.BBS", old);
     WriteFile(Dir / "QN.BBS", "a  A\r\n");
     RunResult r = Convert({ "--keep-links", "-q", "QN.BBS" });
-    ExpectStderr(r, "qn2areas: AREAS.BBS: line 2: area B is no longer in QN.BBS; kept as a comment, with 1:2/2 -h\r\n"
-                    "qn2areas: AREAS.BBS: line 3: area C is no longer in QN.BBS; dropped\r\n");
+    ExpectStderr(r, "qn2areas: the old AREAS.BBS, line 2: area B is no longer in QN.BBS; kept as a comment, with 1:2/2 -h\r\n"
+                    "qn2areas: the old AREAS.BBS, line 3: area C is no longer in QN.BBS; dropped\r\n");
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), once);
     // Still not listed: the comment stays, without a word.
@@ -663,10 +666,11 @@ TEST_F(Run, ADroppedAreaComesBackWithItsLinks)
     ExpectFailure(Convert({ "QN.BBS" }), "AREAS.BBS links 2 areas to other nodes, which converting would drop; use "
                                          "--keep-links to keep them, or --drop-links to drop them");
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), once);
-    // Listed again: back with its words and its mark, and the comment goes.
+    // Listed again: back with its words and its mark, and the comment goes;
+    // it is named, also with -q, since the uplink may have unlinked it.
     WriteFile(Dir / "QN.BBS", "a  A\r\nb  B\r\n");
     r = Convert({ "--keep-links", "-q", "QN.BBS" });
-    ExpectStderr(r, "");
+    ExpectStderr(r, "qn2areas: back from a comment, with the links it got back: B: 1:2/2 -h\r\n");
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "A A 1:2/1 \r\n$B B 1:2/2 -h \r\n");
 
     // A live line of the tag wins over such a comment, which goes.
@@ -729,7 +733,11 @@ TEST_F(Run, ACutSourceIsRefusedAndThenForced)
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), list);
     WriteFile(Dir / "QN.BBS", full);
     r = Convert({ "--keep-links", "QN.BBS" });
-    EXPECT_EQ(r.Stdout, Title + "Kept the links of 20 areas; 0 areas are new; 0 were dropped.\r\n" + Done);
+    std::string back = "Areas back from a comment, with the links they got back:\r\n";
+    for (int i = 3; i < 20; ++i)
+        back.append("  ECHO.").append(std::to_string(i)).append(": 2:5020/").append(std::to_string(i)).append("\r\n");
+    EXPECT_EQ(r.Stdout, Title + "Kept the links of 20 areas; 0 areas are new; 17 came back; 0 kept as comments, 0 dropped.\r\n"
+            + back + Done);
     ExpectStderr(r, "");
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), whole);
 }
@@ -875,11 +883,11 @@ TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
             named += "  N" + std::to_string(i) + "\r\n";
         areas += "C:\\N" + std::to_string(i) + " N" + std::to_string(i) + " \r\n";
     }
-    EXPECT_EQ(r.Stdout, Title + "Kept the links of 2 areas; 22 areas are new; 2 were dropped.\r\n" + named
+    EXPECT_EQ(r.Stdout, Title + "Kept the links of 2 areas; 22 areas are new; 1 kept as a comment, 1 dropped.\r\n" + named
             + "  and 2 more\r\n" + Done);
     ExpectStderr(r, "qn2areas: area A: its path changes from C:\\A to C:\\MOVED\\A\r\n"
-                    "qn2areas: AREAS.BBS: line 8: area C is no longer in QN.BBS; kept as a comment, with 1:2/3\r\n"
-                    "qn2areas: AREAS.BBS: line 10: area D is no longer in QN.BBS; dropped\r\n");
+                    "qn2areas: the old AREAS.BBS, line 8: area C is no longer in QN.BBS; kept as a comment, with 1:2/3\r\n"
+                    "qn2areas: the old AREAS.BBS, line 10: area D is no longer in QN.BBS; dropped\r\n");
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"),
         Header + "; top of my list\r\n$C:\\MOVED\\A A 1:2/1 \r\n; the sysops' echo\r\n; do not unlink\r\n"
@@ -895,7 +903,7 @@ TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
     WriteFile(Dir / "AREAS.BBS", "C:\\Msg\\A A 1:2/1\r\n");
     WriteFile(Dir / "QN.BBS", "C:\\Msg\\A  A\r\n");
     EXPECT_EQ(Convert({ "--keep-links", "QN.BBS" }).Stdout,
-        Title + "Kept the links of 1 area; 0 areas are new; 0 were dropped.\r\n" + Done);
+        Title + "Kept the links of 1 area; 0 areas are new; 0 kept as comments, 0 dropped.\r\n" + Done);
     WriteFile(Dir / "AREAS.BBS", "C:\\msg\\A A 1:2/1\r\n");
     if (!RunsUnderDos()) { // DOS names have no case
         r = Convert({ "--keep-links", "--keep-case", "-q", "QN.BBS" });
@@ -909,7 +917,7 @@ TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
     WriteFile(Dir / "QN.BBS", "c:\\b  B\r\nc:\\n  N\r\n");
     r = Convert({ "--keep-links", "--keep-paths", "-q", "QN.BBS" });
     EXPECT_EQ(r.Status, 0);
-    ExpectStderr(r, "");
+    ExpectStderr(r, "qn2areas: new area, to link: N\r\n");
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "D:\\B B 2:5020/1 \r\nC:\\N N \r\n");
 
     // Many warnings never crowd the summary's names out: 1,500 bases that
@@ -930,7 +938,7 @@ TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
     WriteFile(Dir / "QN.BBS", source);
     r = Convert({ "--keep-links", "QN.BBS" });
     EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(r.Stdout, Title + "Kept the links of 1,500 areas; 5 areas are new; 0 were dropped.\r\nNew areas, to link:\r\n"
+    EXPECT_EQ(r.Stdout, Title + "Kept the links of 1,500 areas; 5 areas are new; 0 kept as comments, 0 dropped.\r\nNew areas, to link:\r\n"
             + newNames + Done);
 }
 

@@ -382,7 +382,7 @@ TEST_F(Run, ACheckTellsWhatARunWouldDoAndWritesNothing)
         { "quiet, for cron: the status tells", other, { "-q", "--check", "QN.BBS" }, 3, "" },
         { "a run would be refused", Header + "C:\\A A 1:2/3\r\n", { "--check", "QN.BBS" }, 1, Title },
         { "with --keep-links, what it keeps", Header + "C:\\A A 1:2/3\r\n", { "--check", "--keep-links", "QN.BBS" }, 3,
-            Title + "Kept the links of 1 area; 0 areas are new; 0 were dropped.\r\n" + changed },
+            Title + "Kept the links of 1 area; 0 areas are new; 0 kept as comments, 0 dropped.\r\n" + changed },
         { "no preview with it", current, { "--check", "-o", "-", "QN.BBS" }, 2, "" },
     };
     for (const CheckCase& c : cases) {

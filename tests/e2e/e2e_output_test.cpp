@@ -154,7 +154,7 @@ TEST_F(Run, LogKeepsARecordOfEachRun)
             }
             std::string line = Log.substr(at, next - at);
             at = next + end.size();
-            bool form = line.size() > 23 && std::string("!?+").find(line[0]) != std::string::npos && line[1] == ' '
+            bool form = line.size() > 23 && std::string("!?+*").find(line[0]) != std::string::npos && line[1] == ' '
                 && std::isdigit(static_cast<unsigned char>(line[2])) != 0 && std::isdigit(static_cast<unsigned char>(line[3])) != 0
                 && line[4] == ' ' && Months.find(line.substr(5, 3)) % 3 == 0 && line[8] == ' ' && line[11] == ':'
                 && line[14] == ':' && line.substr(17, 6) == " QN2A " && line.find('\r') == std::string::npos;
@@ -169,7 +169,7 @@ TEST_F(Run, LogKeepsARecordOfEachRun)
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Stdout, "");
     const std::vector<std::string> first = { "? QN.BBS: line 2 is longer than 128 characters; only the first 128 were converted",
-        "+ Kept the links of 1 area; 1 area is new; 0 were dropped.", "+ New areas, to link:", "+   B", "+ Done!" };
+        "+ Kept the links of 1 area; 1 area is new; 0 kept as comments, 0 dropped.", "* new area, to link: B", "+ Done!" };
     EXPECT_EQ(lines(ReadFile(Dir / "RUN.LOG")), first);
     // The next run appends; a refusal is marked "!".
     WriteFile(Dir / "QN.BBS", "");
@@ -187,7 +187,7 @@ TEST_F(Run, LogKeepsARecordOfEachRun)
     WriteFile(Dir / "AREAS.BBS", "C:\\A A 1:2/3\r\n");
     r = Convert({ "--keep-links", "--log", "LOGDIR", "QN.BBS" });
     EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(r.Stdout, Title + "Kept the links of 1 area; 0 areas are new; 0 were dropped.\r\n" + Done);
+    EXPECT_EQ(r.Stdout, Title + "Kept the links of 1 area; 0 areas are new; 0 kept as comments, 0 dropped.\r\n" + Done);
     if (!RunsUnderLauncher()) { // each system has its own words
         ExpectStderr(r, "qn2areas: cannot open LOGDIR: Is a directory; the run goes on without its log\r\n");
     }
