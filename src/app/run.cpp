@@ -2,6 +2,9 @@
 
 #include "app/run.h"
 
+#include <cstring>
+#include <utility>
+
 #include "app/console.h"
 #include "app/convert.h"
 #include "app/failure.h"
@@ -180,18 +183,66 @@ bool ShowKeptLinks(const Options& Run, const KeptLinks& k, RunFailure& Failure)
 
 constexpr int ExitWouldChange = 3;
 
+// A run's first line in the log, as FidoNet tools begin theirs: the
+// version, the lists, and the options that change what is written.
+void LogBegin(const Options& Run)
+{
+    static char line[2 * MostNameLength + 512];
+    std::size_t used = 0;
+    auto add = [&used](std::string_view Text) {
+        std::size_t n = Text.size() < sizeof line - used ? Text.size() : sizeof line - used;
+        std::memcpy(line + used, Text.data(), n);
+        used += n;
+    };
+    add("Begin, qn2areas " QN2AREAS_VERSION ": ");
+    add(Run.Source.Text);
+    add(" to ");
+    add(Run.ToStandardOutput ? StdoutName : Run.Output.Text);
+    const std::pair<bool, std::string_view> flags[] = { { Run.KeepLinks, " --keep-links" }, { Run.DropLinks, " --drop-links" },
+        { Run.Backup, " --backup" }, { Run.KeepCase, " --keep-case" }, { Run.KeepPaths, " --keep-paths" },
+        { Run.Lf, " --lf" }, { Run.Crlf, " --crlf" }, { Run.Force, " --force" }, { !Run.Origin.empty(), " --origin" } };
+    for (const auto& [on, name] : flags) {
+        if (on)
+            add(name);
+    }
+    for (std::size_t i = 0; i < Run.MapCount; ++i) {
+        add(" --map-path ");
+        add(Run.Maps[i].From);
+        add("=");
+        add(Run.Maps[i].To);
+    }
+    for (std::size_t i = 0; i < Run.ExcludedCount; ++i) {
+        add(" --exclude ");
+        add(Run.Excluded[i]);
+    }
+    LogLine('+', { { line, used } });
+}
+
+// A run's last line in the log: what became of the list.
+void LogEnd(const Options& Run, const RunFailure& Failure, const Converted& Done, int Status)
+{
+    char n[32];
+    if (Failure.Set())
+        LogLine('+', { Failure.Refusal[0] != '\0' ? "End, refused" : "End, failed" });
+    else if (Run.Check)
+        LogLine('+', { "End, ", Status == 0 ? "" : "a run would change ", Run.Output.Text,
+                       Status == 0 ? " is as a run would write it" : "" });
+    else if (Done.Unchanged)
+        LogLine('+', { "End, ", Run.Output.Text, " unchanged" });
+    else
+        LogLine('+', { "End, ", Grouped(Done.Areas, n), Done.Areas == 1 ? " area written" : " areas written" });
+}
+
 // The conversion, between the title and "Done!"; a check tells, in place
 // of "Done!", whether a run would change the list, and returns
 // ExitWouldChange where it would.
-int Convert(const Options& Run, RunFailure& Failure)
+int Convert(const Options& Run, RunFailure& Failure, Converted& done)
 {
-    if (Run.Logging)
-        StartLog(Run.Log, Run.Check ? "check: " : Run.ToStandardOutput ? "preview: " : "");
     // Written at once, so that a console that can't be written to is found
     // before AREAS.BBS is touched.
     if (!Run.Quiet && !Show(Failure, { Title }))
         return 0;
-    Converted done = ConvertAreaList(Run, Failure);
+    done = ConvertAreaList(Run, Failure);
     if (Failure.Set())
         return 0;
     if (done.Areas == 0 && !WarnNoAreas(Run, Failure))
@@ -213,6 +264,44 @@ int Convert(const Options& Run, RunFailure& Failure)
 
 } // namespace
 
+// A wrong command line that names a log goes to that log too, so that a
+// DOS batch job, whose standard error can't be redirected, leaves a word
+// of it; but only to a log this program wrote before, which nothing else
+// can be, and never to a file it would make.
+void LogWrongCommandLine(int ArgCount, char** Args, const CommandLine& Line)
+{
+    FileName log;
+    for (int i = 1; i < ArgCount && std::string_view(Args[i]) != "--"; ++i) {
+        std::string_view word = Args[i];
+        if (word == "--log" && i + 1 < ArgCount)
+            log = { Args[i + 1], i + 1, 0 };
+        else if (word.substr(0, 6) == "--log=")
+            log = { Args[i] + 6, i, 6 };
+    }
+    if (log.Word < 0 || log.Text[0] == '\0')
+        return;
+    // Only a regular file is opened: a FIFO or a stream would keep the run
+    // waiting.
+    NewList look;
+    ListState state;
+    bool regular = !LookUpNewList(look, log, state).Failed() && state.Exists && !state.NotRegular && !state.Directory;
+    DiscardNewList(look);
+    SourceFile file;
+    if (!regular || OpenSource(file, log).Failed())
+        return;
+    char start[24];
+    std::size_t got = 0;
+    bool ours = !ReadSource(file, start, sizeof start, got).Failed() && got == sizeof start
+        && std::string_view("!?+*").find(start[0]) != std::string_view::npos && start[1] == ' '
+        && std::string_view(start + 17, 6) == " QN2A ";
+    CloseSource(file);
+    if (!ours)
+        return;
+    StartLog(log);
+    LogLine('!', { Line.Error[0], Line.Error[1], Line.Error[2] });
+    EndLog();
+}
+
 int RunQn2areas(int ArgCount, char** Args)
 {
     CommandLine line = ReadCommandLine(ArgCount, Args);
@@ -221,6 +310,7 @@ int RunQn2areas(int ArgCount, char** Args)
         // Where standard error fails, the exit status still tells.
         WriteMessage({ line.Error[0], line.Error[1], line.Error[2] },
             { Synopsis, "Try \"qn2areas --help\" for more.\r\n" });
+        LogWrongCommandLine(ArgCount, Args, line);
         return ExitUsage;
     }
 
@@ -237,10 +327,17 @@ int RunQn2areas(int ArgCount, char** Args)
         Show(failure, { "qn2areas " QN2AREAS_VERSION "\r\n" });
         break;
     case Task::Convert: {
-        int told = Convert(run, failure);
+        if (run.Logging) {
+            StartLog(run.Log, run.Check ? "check: " : run.ToStandardOutput ? "preview: " : "");
+            LogBegin(run);
+        }
+        Converted done;
+        int told = Convert(run, failure, done);
         int status = EndRun(failure, !run.Quiet || run.ToStandardOutput);
+        status = status != 0 ? status : told;
+        LogEnd(run, failure, done, status);
         EndLog();
-        return status != 0 ? status : told;
+        return status;
     }
     }
     return EndRun(failure);

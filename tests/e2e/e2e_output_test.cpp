@@ -168,16 +168,32 @@ TEST_F(Run, LogKeepsARecordOfEachRun)
     RunResult r = Convert({ "-q", "--keep-links", "--log", "RUN.LOG", "QN.BBS" });
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Stdout, "");
-    const std::vector<std::string> first = { "? QN.BBS: line 2 is longer than 128 characters; only the first 128 were converted",
-        "+ Kept the links of 1 area; 1 area is new; 0 kept as comments, 0 dropped.", "* new area, to link: B", "+ Done!" };
+    // Each run begins and ends its lines as FidoNet tools do: the version,
+    // the lists and the options that change what is written; and what
+    // became of the list.
+    std::string version = Convert({ "--version" }).Stdout;
+    version = version.substr(0, version.find('\r'));
+    const std::vector<std::string> first = { "+ Begin, " + version + ": QN.BBS to AREAS.BBS --keep-links",
+        "? QN.BBS: line 2 is longer than 128 characters; only the first 128 were converted",
+        "+ Kept the links of 1 area; 1 area is new; 0 kept as comments, 0 dropped.", "* new area, to link: B", "+ Done!",
+        "+ End, 2 areas written" };
     EXPECT_EQ(lines(ReadFile(Dir / "RUN.LOG")), first);
     // The next run appends; a refusal is marked "!".
     WriteFile(Dir / "QN.BBS", "");
     r = Convert({ "--log=RUN.LOG", "QN.BBS" });
     EXPECT_EQ(r.Status, 1);
     std::vector<std::string> both = first;
+    both.push_back("+ Begin, " + version + ": QN.BBS to AREAS.BBS");
     both.push_back("! QN.BBS gives no areas, while AREAS.BBS lists 2; AREAS.BBS was left as it was (--force empties "
                    "it anyway)");
+    both.push_back("+ End, refused");
+    EXPECT_EQ(lines(ReadFile(Dir / "RUN.LOG")), both);
+    // A wrong command line is logged too, where it names a log this
+    // program wrote before; a log it would make is not made for it.
+    EXPECT_EQ(Convert({ "--log", "RUN.LOG", "--keep-link", "QN.BBS" }).Status, 2);
+    both.push_back("! unknown option --keep-link");
+    EXPECT_EQ(Convert({ "--log=NEW.LOG", "--keep-link", "QN.BBS" }).Status, 2);
+    EXPECT_FALSE(fs::exists(Dir / "NEW.LOG"));
     EXPECT_EQ(lines(ReadFile(Dir / "RUN.LOG")), both);
 
     // A log that can't be written: one word on the console, and the run
