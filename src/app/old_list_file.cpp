@@ -51,6 +51,9 @@ bool OldListFile::ReadOn(ListCount Limit, RunFailure& Failure)
     Summary.Cut = false;
     if (LastLine(Lines))
         End();
+    if (PendingHeader)
+        KeepComment(Index, PendingAt);
+    PendingHeader = false;
     return true;
 }
 
@@ -98,13 +101,23 @@ bool OldListFile::End()
             start += DroppedAreaMark.size();
         }
     }
-    // The comment lines right above an area belong to it.
+    // A lone ";" at the top is the header's only where its title follows;
+    // until then it waits, and is the sysop's otherwise.
+    OldListReader::Header header = Reader.IsOurHeader(l, text);
+    if (PendingHeader && !Reader.TitleFollowed)
+        KeepComment(index, PendingAt);
+    PendingHeader = header == OldListReader::Header::Maybe;
+    PendingAt = static_cast<std::uint32_t>(start);
+    if (header != OldListReader::Header::No)
+        return true;
+    // The comment lines right above an area belong to it, and so do the
+    // blank lines among and after them: a section's heading travels with
+    // the section.
     std::size_t above = CommentsRun;
     CommentsRun = 0;
-    if (l.Kind == OldLineKind::Comment && !Reader.IsOurHeader(l, text) && !IsCommentedAreaLine(text)) {
-        if (index != nullptr && !index->AddComment(static_cast<std::uint32_t>(start)))
-            Summary.Full = true;
-        CommentsRun = above + 1;
+    if ((l.Kind == OldLineKind::Comment && !IsCommentedAreaLine(text)) || l.Kind == OldLineKind::Blank) {
+        CommentsRun = above;
+        KeepComment(index, static_cast<std::uint32_t>(start));
     } else if (l.Kind == OldLineKind::Origin) {
         Summary.HasOrigin = true;
         Summary.OriginAt = static_cast<std::uint32_t>(start);
@@ -136,6 +149,14 @@ bool OldListFile::End()
             Summary.Full = true;
     }
     return true;
+}
+
+// A comment or blank line of the sysop's, kept where it stands.
+void OldListFile::KeepComment(OldIndex* Into, std::uint32_t At)
+{
+    if (Into != nullptr && !Into->AddComment(At))
+        Summary.Full = true;
+    ++CommentsRun;
 }
 
 IoStatus OldListFile::FillWindow(std::uint32_t At, std::size_t Least)

@@ -65,6 +65,9 @@ private:
     OldListReader Reader;
     ListCount Number = 0; // of the last line read
     std::size_t CommentsRun = 0; // the kept comment lines right above this line
+    bool PendingHeader = false;  // a lone ";" at the top that may be the header's
+    std::uint32_t PendingAt = 0;
+    void KeepComment(OldIndex* Into, std::uint32_t At);
     // The line being read, gathered in a room of OldLineCapacity.
     std::size_t Used = 0;
     bool TooLong = false;

@@ -124,17 +124,25 @@ OldLine OldListReader::Read(std::string_view Line)
     return l;
 }
 
-bool OldListReader::IsOurHeader(const OldLine& Line, std::string_view Text)
+OldListReader::Header OldListReader::IsOurHeader(const OldLine& Line, std::string_view Text)
 {
-    if (Line.Kind != OldLineKind::Comment || !AtTop || HeaderLeft == 0)
-        return false;
-    for (std::string_view line : AreasHeader) {
-        if (Text == line) {
-            --HeaderLeft;
-            return true;
-        }
+    bool maybe = HeaderAt == 1;
+    TitleFollowed = false;
+    if (Line.Kind != OldLineKind::Comment || !AtTop || HeaderAt == 3) {
+        HeaderAt = HeaderAt == 3 ? 3 : 0;
+        return Header::No;
     }
-    return false;
+    if (HeaderAt == 2) {
+        HeaderAt = 3;
+        return Text == AreasHeader[2] ? Header::Yes : Header::No;
+    }
+    if (Text == AreasHeader[1]) {
+        TitleFollowed = maybe;
+        HeaderAt = 2;
+        return Header::Yes;
+    }
+    HeaderAt = Text == AreasHeader[0] ? 1 : 0;
+    return HeaderAt == 1 ? Header::Maybe : Header::No;
 }
 
 bool IsCommentedAreaLine(std::string_view Line)

@@ -40,14 +40,19 @@ OldLine ParseOldLine(std::string_view Line, bool OriginFound);
 class OldListReader {
 public:
     OldLine Read(std::string_view Line);
-    // True for a line of that header, at the top: Line as Read took it.
-    bool IsOurHeader(const OldLine& Line, std::string_view Text);
+    // Whether a line, as Read took it, is one of that header, at the top:
+    // only its three lines in their order are, so that the sysop's own ";"
+    // lines stay. Its first line, a lone ";", is one only if the title
+    // follows: Maybe, until the next line tells (then TitleFollowed).
+    enum class Header { No, Yes, Maybe };
+    Header IsOurHeader(const OldLine& Line, std::string_view Text);
+    bool TitleFollowed = false; // the last Maybe was the header's
 
     bool OriginFound = false;
 
 private:
     bool AtTop = true;
-    int HeaderLeft = 3;
+    int HeaderAt = 0; // the header's lines seen in their order; 3 once done
 };
 
 // The next word of Words (spaces and tabs between words), removed from

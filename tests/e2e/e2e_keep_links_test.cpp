@@ -139,6 +139,15 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
             Header + "C:\\QN\\MSG\\HOT!NEWS HOT \r\n",
             "qn2areas: AREAS.BBS has no origin line: msged takes area HOT for one and loses it, and so do Squish and "
             "GoldED+, as it is the first area; --origin gives the list its own\r\n" },
+        { "a section heading and the blank line after it travel with the section",
+            "C:\\A A 1:2/1\r\n\r\n; ==== Backbone ====\r\n\r\nC:\\B B 1:2/2\r\nC:\\C C 1:2/3\r\n",
+            "a  A\r\nb  B\r\nc  C\r\n", {},
+            Header + "A A 1:2/1 \r\n\r\n; ==== Backbone ====\r\n\r\nB B 1:2/2 \r\nC C 1:2/3 \r\n", "" },
+        { "the sysop's own \";\" lines at the top stay; only this program's three are written anew",
+            "; Fido areas\r\n;\r\n; linked by hand\r\nC:\\A A 1:2/1\r\n", "a  A\r\n", {},
+            Header + "; Fido areas\r\n;\r\n; linked by hand\r\nA A 1:2/1 \r\n", "" },
+        { "this program's header, and the sysop's lines under it", Header + ";\r\n; mine\r\nC:\\A A 1:2/1\r\n",
+            "a  A\r\n", {}, Header + ";\r\n; mine\r\nA A 1:2/1 \r\n", "" },
         { "a lone # word before the path marks it, as Squish reads it", "# C:\\B B 2:5020/2\r\n", "b  B\r\n", {},
             Header + "B B 2:5020/2 \r\n", "" },
         { "LF line ends, and a CR after the Ctrl-Z that ends the list", "C:\\A A 1:2/3\n\x1a\r\n", "a  A\r\n", {},
@@ -473,11 +482,13 @@ TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
             after.insert(0, passthru.append(" \r\n"));
         }
         // A comment such as the header's lines, far below it: the first
-        // line past 1.5 MiB.
+        // line past 1.5 MiB. With the blank line after it, it travels with
+        // the area below.
+        std::string above;
         if (!comment && old.size() >= std::size_t { 3 } << 19) {
             add(";           Quenmarel to AREAS.BBS convertor", i);
-            add("", i); // not right above an area: it goes to the end
-            after += ";           Quenmarel to AREAS.BBS convertor\r\n";
+            add("", i);
+            above = ";           Quenmarel to AREAS.BBS convertor\r\n\r\n";
             comment = true;
         }
         if (i == 40000) // a tag far above again
@@ -488,11 +499,11 @@ TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
         if (i % 1000 == 999) {
             dropped.append("qn2areas: the old AREAS.BBS, line ").append(std::to_string(lines)).append(": area ").append(tag);
             dropped.append(" is no longer in QN.BBS; kept as a comment, with ").append(words).append("\r\n");
-            commented.append(";dropped by qn2areas: ").append(line).append("\r\n");
+            commented.append(above).append(";dropped by qn2areas: ").append(line).append("\r\n");
             continue;
         }
         source.append("c:\\msg\\").append(path).append("  ").append(tag).append("  msg\r\n");
-        kept.append(line).append(i == 30000 ? " 1:4/4" : "").append(" \r\n");
+        kept.append(above).append(line).append(i == 30000 ? " 1:4/4" : "").append(" \r\n");
         if (i % 1500 == 0) { // an area the old list does not have
             source.append("c:\\msg\\new").append(n).append("  NEW.").append(n).append("  msg\r\n");
             kept.append("C:\\MSG\\NEW").append(n).append(" NEW.").append(n).append(" \r\n");
@@ -890,9 +901,9 @@ TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
                     "qn2areas: the old AREAS.BBS, line 10: area D is no longer in QN.BBS; dropped\r\n");
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"),
-        Header + "; top of my list\r\n$C:\\MOVED\\A A 1:2/1 \r\n; the sysops' echo\r\n; do not unlink\r\n"
+        Header + "; top of my list\r\n$C:\\MOVED\\A A 1:2/1 \r\n\r\n; the sysops' echo\r\n; do not unlink\r\n"
                  "C:\\B B 1:2/2 ; Joe: ask before unlinking\r\n"
-            + areas + "; the end\r\n; an old one\r\n;dropped by qn2areas: C:\\C C 1:2/3\r\n");
+            + areas + "\r\n; the end\r\n; an old one\r\n;dropped by qn2areas: C:\\C C 1:2/3\r\n");
     // Run again: everything is where it was put.
     std::string once = ReadFile(Dir / "AREAS.BBS");
     r = Convert({ "--keep-links", "-q", "QN.BBS" });
