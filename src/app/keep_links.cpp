@@ -213,6 +213,7 @@ bool LinkKeeper::KeepArea(std::string_view Line)
     WordsUsed = WordsLost = 0;
     char oldMark = 0;
     int matches = 0, live = 0, merged = 0; // old lines of the tag, live ones, and those with words
+    std::uint32_t firstAt = 0;             // where the first starts
     bool commented = false;
     std::uint32_t noteLine = 0; // the line of the first note, and where the note starts in it
     std::uint16_t noteFrom = 0;
@@ -233,6 +234,7 @@ bool LinkKeeper::KeepArea(std::string_view Line)
                 return EmitComments(area);
             if (matches++ == 0) {
                 oldMark = Index.MarkOf(i);
+                firstAt = area.At;
                 if (!SeePath(tag, text.substr(0, area.TagAt), path))
                     return false;
             }
@@ -296,7 +298,40 @@ bool LinkKeeper::KeepArea(std::string_view Line)
         return false;
     if (!(kept == 0 || Emit({ &kept, 1 })) || !Emit(path) || !Emit(" ") || !Emit(tag) || !Emit(" "))
         return false;
-    return note.empty() ? EmitLine({ Words, WordsUsed }) : Emit({ Words, WordsUsed }) && EmitLine(note);
+    if (!(note.empty() ? EmitLine({ Words, WordsUsed }) : Emit({ Words, WordsUsed }) && EmitLine(note)))
+        return false;
+    if (length <= GoldedLine)
+        return true;
+    // Longer than GoldED+ reads whole: told where the old list did not hold
+    // the area at that length, counted where it did.
+    std::string_view before;
+    if (matches != 0 && !Old.LineAt(firstAt, before, *To.Failure))
+        return false;
+    SeeLongLine(matches != 0 && before.size() > GoldedLine, tag, length);
+    return true;
+}
+
+void LinkKeeper::SeeLongLine(bool AsBefore, std::string_view Tag, std::size_t Length)
+{
+    LongLines& l = AsBefore ? Counts.LongAsBefore : Counts.LongNew;
+    if (l.Count++ != 0)
+        return;
+    l.TagSize = Tag.size() < sizeof l.Tag ? Tag.size() : sizeof l.Tag;
+    std::memcpy(l.Tag, Tag.data(), l.TagSize);
+    l.Length = Length;
+}
+
+bool LinkKeeper::TellLongLines()
+{
+    const LongLines& l = Counts.LongNew;
+    if (l.Count == 0)
+        return true;
+    char n[32], length[32];
+    return WriteWarning(*To.Failure, { NewListName(*To.Run), ": ", Grouped(l.Count, n),
+                                       l.Count == 1 ? " line is" : " lines are",
+                                       " longer than GoldED+ reads whole (254 characters), the first area ",
+                                       std::string_view(l.Tag, l.TagSize), "'s (", Grouped(l.Length, length),
+                                       "); msged reads 1,023" });
 }
 
 // A kept area whose path is not the old line's (without its marks, and in
@@ -430,6 +465,8 @@ bool LinkKeeper::LeftOver(bool Commented)
             if (!EmitComments(area) || !Old.LineAt(area.At, text, *To.Failure) || (Commented && !Emit(DroppedAreaMark))
                 || !(Commented ? EmitLine(text) : EmitAreaLine(text)))
                 return false;
+            if (!Commented && text.size() > GoldedLine)
+                SeeLongLine(true, ParseOldLine(text, true).Tag, text.size());
             continue;
         }
         if (!Old.LineAt(area.At, text, *To.Failure))
@@ -473,6 +510,7 @@ bool LinkKeeper::Finish()
     ok = ok && LeftOver(true);
     if (ok && OutUsed != 0)
         ok = WriteOut();
+    ok = ok && TellLongLines();
     OutUsed = 0;
     return ok;
 }

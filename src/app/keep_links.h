@@ -37,6 +37,16 @@ struct ListOut {
 bool WriteList(const ListOut& To, const char* Data, std::size_t Size);
 
 // "Kept the links of 12 areas; 3 areas are new; 1 was dropped."
+// GoldED+ splits a longer line into bogus areas; msged one over 1,023.
+constexpr std::size_t GoldedLine = 254;
+
+// Lines written longer than GoldED+ reads whole: how many, and the first.
+struct LongLines {
+    ListCount Count = 0;
+    char Tag[128] = {};
+    std::size_t TagSize = 0, Length = 0;
+};
+
 struct KeptLinks {
     bool OldListRead = false; // false: there was no old list, nothing to tell
     ListCount Kept = 0, New = 0;
@@ -44,6 +54,8 @@ struct KeptLinks {
     ListCount AsComments = 0; // areas no longer listed, kept as comments
     ListCount Dropped = 0;    // and those dropped
     ListCount PathsChanged = 0; // kept areas whose path is not the old line's
+    LongLines LongNew;      // longer than the old list held them, or new
+    LongLines LongAsBefore; // as long as the old list held them already
 };
 
 // How a line of the old list is named once the run is done: in the backup
@@ -82,10 +94,16 @@ public:
     // warnings for the areas dropped, and what is still gathered.
     bool Finish();
 
-    KeptLinks Counts { true };
+    KeptLinks Counts = Told();
     OldLineName OldName;
 
 private:
+    static KeptLinks Told()
+    {
+        KeptLinks k;
+        k.OldListRead = true;
+        return k;
+    }
     bool TakeLine(std::string_view Line);
     bool KeepArea(std::string_view Line);
     void AddWord(std::string_view Word, bool Merging);
@@ -98,6 +116,8 @@ private:
     bool Emit(std::string_view Text);
     bool EmitLine(std::string_view Text);
     bool EmitAreaLine(std::string_view Text);
+    void SeeLongLine(bool AsBefore, std::string_view Tag, std::size_t Length);
+    bool TellLongLines();
     bool WriteOut();
 
     OldListFile& Old;

@@ -176,6 +176,15 @@ bool ShowKeptLinks(const Options& Run, const KeptLinks& k, RunFailure& Failure)
                                  Grouped(k.AsComments, comments), k.AsComments == 1 ? " kept as a comment, " : " kept as comments, ",
                                  Grouped(k.Dropped, dropped), " dropped." }))
         return false;
+    // Long lines the old list held already are told here only, so that a
+    // nightly run does not warn of the same lines every night.
+    const LongLines& l = k.LongAsBefore;
+    char n[32], length[32];
+    if (l.Count != 0
+        && !Summary(Run, Failure, { Grouped(l.Count, n), l.Count == 1 ? " line is" : " lines are",
+                                    " longer than GoldED+ reads whole (254 characters), as in the old list; the first area ",
+                                    std::string_view(l.Tag, l.TagSize), "'s (", Grouped(l.Length, length), ")" }))
+        return false;
     return ActOn(Run, Failure, Held::NewArea, k.New, "New areas, to link:", "new area, to link: ")
         && ActOn(Run, Failure, Held::CameBack, k.CameBack, "Areas back from a comment, with the links they got back:",
             "back from a comment, with the links it got back: ");

@@ -298,6 +298,34 @@ TEST_F(Run, ATagListedTwiceInTheSourceTakesItsLinksOnce)
     }
 }
 
+// A line longer than GoldED+ reads whole (254 characters) that the old list
+// did not hold at that length is warned of once for the run; the next run,
+// which finds it so already, names it in the summary only.
+TEST_F(Run, ALongerLineThanReadersTakeWholeIsToldOnce)
+{
+    std::string first, second;
+    for (int i = 0; i < 20; ++i) {
+        first.append(" 2:5020/").append(std::to_string(100 + i));
+        second.append(" 2:5021/").append(std::to_string(100 + i));
+    }
+    WriteFile(Dir / "QN.BBS", "c:\\hub  TOP.HUB\r\nc:\\a  A\r\n");
+    WriteFile(Dir / "AREAS.BBS", "C:\\HUB TOP.HUB" + first + "\r\nC:\\HUB2 TOP.HUB" + second + "\r\nC:\\A A 1:2/3\r\n");
+    const std::size_t length = std::string("C:\\HUB TOP.HUB ").size() + first.size() + second.size();
+    ASSERT_GT(length, 254u);
+    char n[32];
+    std::snprintf(n, sizeof n, "%zu", length);
+    RunResult r = Convert({ "--keep-links", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    ExpectStderr(r, "qn2areas: AREAS.BBS: area TOP.HUB is listed 2 times; their links and flags are merged\r\n"
+                    "qn2areas: AREAS.BBS: 1 line is longer than GoldED+ reads whole (254 characters), the first area "
+                    "TOP.HUB's (" + std::string(n) + "); msged reads 1,023\r\n");
+    r = Convert({ "--keep-links", "QN.BBS" });
+    ExpectStderr(r, "");
+    EXPECT_EQ(r.Stdout, Title + "Kept the links of 2 areas; 0 areas are new; 0 kept as comments, 0 dropped.\r\n"
+                    "1 line is longer than GoldED+ reads whole (254 characters), as in the old list; the first area "
+                    "TOP.HUB's (" + std::string(n) + ")\r\nAREAS.BBS is unchanged\r\n" + Done);
+}
+
 // A run that would write the list it replaces, byte for byte, touches no
 // file: the backup keeps the last real change.
 TEST_F(Run, AnUnchangedListIsLeftAlone)
