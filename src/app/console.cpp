@@ -126,8 +126,13 @@ struct MessageOut {
 
 IoStatus WriteOutput(std::string_view Text)
 {
+    return WriteText(Stream::Output, Text);
+}
+
+IoStatus WriteText(Stream To, std::string_view Text)
+{
     MessageOut out;
-    out.To = Stream::Output;
+    out.To = To;
     out.Add(Text);
     out.Flush(out.Used);
     return out.Status;

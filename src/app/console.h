@@ -12,8 +12,9 @@
 constexpr const char* StdoutName = "standard output";
 constexpr const char* StderrName = "standard error";
 
-// Writes Text to standard output.
+// Writes Text to standard output, or to the stream To.
 IoStatus WriteOutput(std::string_view Text);
+IoStatus WriteText(Stream To, std::string_view Text);
 
 // Writes "qn2areas: ", the pieces and a line end to standard error, and
 // then More as it stands, in as few writes as the message allows.

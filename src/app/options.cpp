@@ -290,6 +290,7 @@ CommandLine ReadCommandLine(int ArgCount, char** Args)
         if (name[0] == '\0')
             return Wrong("the name of the new list is empty");
         run.ToStandardOutput = std::string_view(name) == "-";
+        run.SummaryOnError = run.ToStandardOutput && !run.Quiet;
         if (run.ToStandardOutput)
             run.Quiet = true;
         else

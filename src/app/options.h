@@ -23,6 +23,7 @@ struct Options {
     // Written before the header when not empty.
     std::string_view Origin;
     bool Quiet = false;     // no title, no "Done!", no summary
+    bool SummaryOnError = false; // a preview's summary, on standard error: standard output is the list
     bool Force = false;     // convert a source that was refused
     bool KeepLinks = false; // carry what the sysop added from the old list
     bool DropLinks = false; // replace a list in spite of its links and origin line

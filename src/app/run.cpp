@@ -129,6 +129,13 @@ int EndRun(RunFailure& Failure, bool UsedStdout = true)
 bool Summary(const Options& Run, RunFailure& Failure, std::initializer_list<std::string_view> Pieces)
 {
     LogLine('+', Pieces);
+    if (Run.SummaryOnError) {
+        for (std::string_view piece : Pieces) {
+            if (Failed(Failure, StderrName, WriteText(Stream::Error, piece)))
+                return false;
+        }
+        return !Failed(Failure, StderrName, WriteText(Stream::Error, "\r\n"));
+    }
     return Run.Quiet || (Show(Failure, Pieces) && Show(Failure, { "\r\n" }));
 }
 
@@ -267,7 +274,11 @@ int Convert(const Options& Run, RunFailure& Failure, Converted& done)
     }
     if (done.Unchanged && !Summary(Run, Failure, { Run.Output.Text, " is unchanged" }))
         return 0;
-    Summary(Run, Failure, { "Done!" });
+    // A preview's standard error holds its summary, but no "Done!".
+    if (Run.SummaryOnError)
+        LogLine('+', { "Done!" });
+    else
+        Summary(Run, Failure, { "Done!" });
     return 0;
 }
 

@@ -110,6 +110,57 @@ TEST_F(Run, PreviewsTheNewListOnStandardOutput)
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
 }
 
+// A preview changes nothing of the user's: it waits in the system's
+// temporary folder, so that it needs no write access to the list's folder
+// and no room on its disk, and its summary goes to standard error.
+TEST_F(Run, APreviewNeedsNoRoomBesideTheList)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "another user and a small disk are Linux tests";
+    WriteFile(Dir / "QN.BBS", "c:\\a  A\r\nc:\\b  B\r\n");
+    WriteFile(Dir / "AREAS.BBS", "C:\\A A 1:2/3\r\n");
+    // Its summary on standard error, since standard output is the list.
+    RunResult r = Convert({ "--keep-links", "-o", "-", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Stdout, Header + "C:\\A A 1:2/3 \r\nC:\\B B \r\n");
+    EXPECT_EQ(r.Stderr, "Kept the links of 1 area; 1 area is new; 0 kept as comments, 0 dropped.\r\n"
+                        "qn2areas: new area, to link: B\r\n");
+    // -q keeps it quiet, but for what to act on.
+    r = Convert({ "-q", "--keep-links", "-o", "-", "QN.BBS" });
+    EXPECT_EQ(r.Stderr, "qn2areas: new area, to link: B\r\n");
+    // On a full disk.
+    fs::path small = Dir / "small";
+    fs::create_directory(small);
+    if (mount("qn2areas-test", small.c_str(), "tmpfs", 0, "size=16k") == 0) {
+        Mounted = true;
+        WriteFile(small / "AREAS.BBS", "");
+        {
+            // Whatever room is left, taken.
+            std::ofstream filler(small / "filler", std::ios::binary);
+            filler << std::string(64 * 1024, 'f');
+        }
+        RunOptions inSmall;
+        inSmall.Directory = small.string();
+        std::string big;
+        for (int i = 0; i < 2000; ++i)
+            big += "c:\\msg\\area" + std::to_string(i) + "  AREA." + std::to_string(i) + "\r\n";
+        WriteFile(Dir / "BIG.BBS", big);
+        r = Convert({ "-q", "-o", "-", (Dir / "BIG.BBS").string() }, inSmall);
+        EXPECT_EQ(r.Status, 0) << r.Stderr;
+        EXPECT_GT(r.Stdout.size(), 16u * 1024);
+    }
+    // As another user, in a folder that user may not write.
+    std::string whyNot;
+    RunOptions nobody;
+    if (!AsNobody(nobody, whyNot))
+        GTEST_SKIP() << whyNot;
+    chmod(Dir.c_str(), 0555);
+    r = Convert({ "--keep-links", "-q", "-o", "-", "QN.BBS" }, nobody);
+    chmod(Dir.c_str(), 0755);
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    EXPECT_EQ(r.Stdout, Header + "C:\\A A 1:2/3 \r\nC:\\B B \r\n");
+}
+
 // --lf writes the list with LF line ends, for the tossers on Linux that
 // keep the CR of CR LF; the console's lines are the platform's still.
 TEST_F(Run, LfWritesTheListWithLfLineEnds)

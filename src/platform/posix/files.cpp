@@ -5,6 +5,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -143,10 +144,10 @@ std::string TemporaryPrefix(const std::string& final)
 // killed by any means, even SIGKILL or a power cut, leaves nothing behind.
 // Returns false, with errno set, where the system or the file system can't
 // make one, or could not give it a name later.
-bool CreateUnnamed(NewList& f)
+bool CreateUnnamed(NewList& f, const std::string& Folder)
 {
 #if defined(O_TMPFILE) && !defined(QN2AREAS_NAMED_TEMPORARY)
-    f.Handle = open(DirectoryOf(f.FinalPath).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    f.Handle = open(Folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (f.Handle < 0)
         return false;
     // Without privileges the file is named through /proc; without /proc
@@ -164,10 +165,12 @@ bool CreateUnnamed(NewList& f)
     return true;
 #else
     (void)f;
+    (void)Folder;
     errno = EOPNOTSUPP;
     return false;
 #endif
 }
+
 
 // A file system that can't make an unnamed file says so in one of these.
 bool UnnamedNotSupported(int error)
@@ -188,6 +191,30 @@ bool FreshNameBeside(const std::string& Final, std::string& Name)
     for (unsigned char r : random)
         Name += Letters[r % (sizeof Letters - 1)];
     return true;
+}
+
+// A preview waits in the system's temporary folder, so that only a folder
+// a list is written to need be writable: TMPDIR, or /tmp. Its file has no
+// name there once it is open. False where none can be made there.
+bool CreatePreview(NewList& f)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+    if (CreateUnnamed(f, folder))
+        return true;
+    for (unsigned attempt = 0; attempt < FreshNameAttempts; ++attempt) {
+        std::string name;
+        if (!FreshNameBeside(folder + "/qn2areas-preview", name))
+            return false;
+        f.Handle = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (f.Handle >= 0) {
+            unlink(name.c_str());
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
 
 // Gives the unnamed new list a fresh temporary name beside the final path.
@@ -344,8 +371,10 @@ IoStatus FailCreate(const NewList& List, int Error)
 
 IoStatus CreateNewList(NewList& List, unsigned Attempt, bool Preview, bool& Taken)
 {
+    if (Attempt == 0 && Preview && CreatePreview(List))
+        return {};
     if (Attempt == 0) {
-        if (CreateUnnamed(List))
+        if (CreateUnnamed(List, DirectoryOf(List.FinalPath)))
             return {};
         if (!UnnamedNotSupported(errno))
             return FailCreate(List, errno);

@@ -173,7 +173,12 @@ IoStatus CreateNewList(NewList& List, unsigned, bool Preview, bool& Taken)
         return Fail("create", EIO);
     wchar_t suffix[24];
     std::swprintf(suffix, sizeof suffix / sizeof suffix[0], L"%08x%08x", high, low);
-    List.TempPath = List.FinalPath.substr(0, base) + L"~" + List.FinalPath.substr(base) + L"." + suffix;
+    // A preview waits in the system's temporary folder, so that only a
+    // folder a list is written to need be writable.
+    wchar_t temp[MAX_PATH + 1];
+    DWORD tempLength = Preview ? GetTempPathW(MAX_PATH + 1, temp) : 0;
+    std::wstring folder = tempLength != 0 && tempLength <= MAX_PATH ? std::wstring(temp, tempLength) : List.FinalPath.substr(0, base);
+    List.TempPath = folder + L"~" + List.FinalPath.substr(base) + L"." + suffix;
     // A preview's file goes with its handle, also when the run is killed.
     DWORD flags = FILE_ATTRIBUTE_NORMAL | (Preview ? FILE_FLAG_DELETE_ON_CLOSE : 0);
     HANDLE h = CreateFileW(List.TempPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
