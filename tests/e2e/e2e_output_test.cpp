@@ -223,7 +223,7 @@ TEST_F(Run, LogKeepsARecordOfEachRun)
     // the lists and the options that change what is written; and what
     // became of the list.
     std::string version = Convert({ "--version" }).Stdout;
-    version = version.substr(0, version.find('\r'));
+    version.resize(version.find('\r'));
     const std::vector<std::string> first = { "+ Begin, " + version + ": QN.BBS to AREAS.BBS --keep-links",
         "? QN.BBS: line 2 is longer than 128 characters; only the first 128 were converted",
         "+ Kept the links of 1 area; 1 area is new; 0 kept as comments, 0 dropped.", "* new area, to link: B", "+ Done!",
