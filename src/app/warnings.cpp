@@ -37,13 +37,24 @@ namespace {
 #if defined(QN2AREAS_DOS)
 constexpr std::size_t HeldRoomSize = FarHeldBytes, MostHeld = OldLineCapacity;
 std::size_t HeldRoomHas = 0;
+// Where DOS left too little memory above the program (LOADFIX), a smaller
+// room in the program's own segment holds them.
+constexpr std::size_t NearHeldSize = 1024;
+char NearHeld[NearHeldSize];
+bool HeldNear = false;
 void PutHeld(std::size_t At, const void* Data, std::size_t Size)
 {
-    PutFar(static_cast<std::uint32_t>(At), Data, Size);
+    if (HeldNear)
+        std::memcpy(NearHeld + At, Data, Size);
+    else
+        PutFar(static_cast<std::uint32_t>(At), Data, Size);
 }
 void GetHeld(std::size_t At, void* Data, std::size_t Size)
 {
-    GetFar(static_cast<std::uint32_t>(At), Data, Size);
+    if (HeldNear)
+        std::memcpy(Data, NearHeld + At, Size);
+    else
+        GetFar(static_cast<std::uint32_t>(At), Data, Size);
 }
 #else
 constexpr std::size_t HeldRoomSize = std::size_t { 32 } * 1024, MostHeld = 0xFFFF;
@@ -54,8 +65,6 @@ void PutHeld(std::size_t At, const void* Data, std::size_t Size)
     std::memcpy(HeldRoom + At, Data, Size);
 }
 #endif
-// The part of the room that only the summary's names may take.
-constexpr std::size_t NamesRoom = HeldRoomSize / 4;
 std::size_t HeldUsed = 0;
 bool Holding = false;
 ListCount WarningsLost = 0;
@@ -67,8 +76,8 @@ void Hold(Held Kind, std::initializer_list<std::string_view> Pieces)
         size += piece.size();
     // The summary's names have the last part of the room to themselves, so
     // that many warnings never crowd them out.
-    std::size_t reserved = Kind == Held::Warning ? NamesRoom : 0;
-    if (size > MostHeld || HeldRoomHas < reserved || HeldRoomHas - reserved - HeldUsed < size + 3) {
+    std::size_t reserved = Kind == Held::Warning ? HeldRoomHas / 4 : 0;
+    if (size > MostHeld || HeldRoomHas - reserved < HeldUsed + size + 3) {
         WarningsLost += Kind == Held::Warning ? 1 : 0;
         return;
     }
@@ -88,7 +97,8 @@ void HoldMessages()
 {
     Holding = true;
 #if defined(QN2AREAS_DOS)
-    HeldRoomHas = FarBytes() >= HeldRoomSize ? HeldRoomSize : 0;
+    HeldNear = FarBytes() < HeldRoomSize;
+    HeldRoomHas = HeldNear ? NearHeldSize : HeldRoomSize;
 #endif
 }
 

@@ -16,6 +16,8 @@ constexpr std::uint16_t ReadOnly = 0x01, Directory = 0x10;
 // neither list in place.
 NewList* volatile Writing = nullptr;
 volatile bool Swapping = false;
+// A Ctrl-C came during the swap, which ends the run once it is done.
+volatile bool BreakPending = false;
 
 IoStatus Fail(const char* What, int Code)
 {
@@ -232,6 +234,16 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus&)
     Swapping = true;
     ListReplacement done = ReplaceList(services, List.TempName, List.FinalName, keepAs);
     Swapping = false;
+    if (BreakPending) {
+        // A Ctrl-C during the swap: the list is whole under its name, new
+        // or old, and the run ends now, with status 1.
+        if (done.Error == 0)
+            List.TempName[0] = '\0';
+        Writing = nullptr;
+        DosCall end;
+        end.ax = 0x4C01;
+        Int21(end);
+    }
     if (done.Error != 0) {
         if (done.BackupName[0] != '\0') {
             // Neither rename could be undone: say where the old list is.
@@ -267,8 +279,12 @@ void DiscardNewList(NewList& List)
 
 bool DiscardForBreak()
 {
-    if (Swapping)
+    // Mid-swap the old list may have no name: the run goes on to the end
+    // of the swap, and ends there, as a held signal ends it on Linux.
+    if (Swapping) {
+        BreakPending = true;
         return true;
+    }
     if (NewList* list = Writing)
         DiscardNewList(*list);
     return false;
