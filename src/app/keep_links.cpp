@@ -21,6 +21,8 @@ char Out[OutSize];
 char Pending[MaxAreaLine];
 // The old path of an area, which --keep-paths keeps.
 char KeptPath[OldLineCapacity];
+// The notes of an area's old lines.
+char Notes[OldLineCapacity];
 // Whether each area line still to come had a base type: one bit each, for
 // as many lines as a block of the conversion's text holds (" " and a line
 // end at least).
@@ -170,6 +172,24 @@ bool LinkKeeper::TakeLine(std::string_view Line)
     return KeepArea(Line.substr(0, Line.size() - To.LineEnd.size()));
 }
 
+// Adds a note to those of the area, unless it is there already; notes that
+// would not fit its line are counted with the words, and the run refused.
+void LinkKeeper::AddNote(std::string_view Note)
+{
+    std::string_view have(Notes, NotesUsed);
+    if (have.find(Note) != std::string_view::npos)
+        return;
+    std::size_t gap = NotesUsed == 0 ? 0 : 1;
+    if (NotesUsed + gap + Note.size() > OldLineCapacity) {
+        WordsLost += gap + Note.size();
+        return;
+    }
+    if (gap != 0)
+        Notes[NotesUsed++] = ' ';
+    std::memcpy(Notes + NotesUsed, Note.data(), Note.size());
+    NotesUsed += Note.size();
+}
+
 // Adds a word to the merged words; from an area's second old line on,
 // only one that is not there already.
 void LinkKeeper::AddWord(std::string_view Word, bool Merging)
@@ -209,14 +229,13 @@ bool LinkKeeper::KeepArea(std::string_view Line)
         return EmitLine(Line);
 
     // The live lines of the tag first; a dropped area kept as a comment
-    // gives its words only where no live line does, and goes either way.
+    // gives its words only where no live line does, and then goes.
     WordsUsed = WordsLost = 0;
     char oldMark = 0;
     int matches = 0, live = 0, merged = 0; // old lines of the tag, live ones, and those with words
     std::uint32_t firstAt = 0;             // where the first starts
     bool commented = false;
-    std::uint32_t noteLine = 0; // the line of the first note, and where the note starts in it
-    std::uint16_t noteFrom = 0;
+    NotesUsed = 0;
     auto visit = [&](bool Comments) {
         return Index.ForEachWith(FingerprintOf(tag), [&](std::size_t i) {
             if (Index.Holds(i, OldIndex::Commented) != Comments) {
@@ -229,18 +248,17 @@ bool LinkKeeper::KeepArea(std::string_view Line)
                 return false;
             if (!SameButCase(text.substr(area.TagAt, area.TagSize), tag))
                 return true;
-            Index.MarkTaken(i);
+            // A live line of the tag wins over a comment an earlier run
+            // made; the comment stays as it is, so that nothing it holds
+            // is lost.
             if (Comments && live != 0)
-                return EmitComments(area);
+                return true;
+            Index.MarkTaken(i);
             if (matches++ == 0) {
                 oldMark = Index.MarkOf(i);
                 firstAt = area.At;
                 if (!SeePath(tag, text.substr(0, area.TagAt), path))
                     return false;
-            }
-            if (noteFrom == 0 && area.NoteAt != 0) {
-                noteLine = area.At;
-                noteFrom = area.NoteAt;
             }
             // The BBS holds the area now: it is no longer passthru.
             std::string_view words = text.substr(area.WordsAt, area.WordsSize);
@@ -249,6 +267,12 @@ bool LinkKeeper::KeepArea(std::string_view Line)
                 if (!IsPassthruWord(w))
                     AddWord(w, matches > 1);
             }
+            // The notes of every line of the tag, each once, in their order.
+            std::string_view line;
+            if (area.NoteAt != 0 && !Old.LineAt(area.At, line, *To.Failure))
+                return false;
+            if (area.NoteAt != 0)
+                AddNote(line.substr(area.NoteAt));
             return EmitComments(area);
         });
     };
@@ -274,15 +298,9 @@ bool LinkKeeper::KeepArea(std::string_view Line)
             return false;
     }
     // A base type in the source decides the mark; without one, the old
-    // list's mark stays. The note stays in the old list's window until it
-    // is written.
+    // list's mark stays.
     char kept = hasRest ? mark : oldMark;
-    std::string_view note;
-    if (noteFrom != 0) {
-        if (!Old.LineAt(noteLine, note, *To.Failure))
-            return false;
-        note.remove_prefix(noteFrom);
-    }
+    std::string_view note(Notes, NotesUsed);
     // The list must hold no line longer than it reads.
     std::size_t length = (kept != 0 ? 1 : 0) + path.size() + tag.size() + 2 + WordsUsed + WordsLost + note.size();
     if (length > OldLineCapacity) {

@@ -107,6 +107,7 @@ private:
     bool TakeLine(std::string_view Line);
     bool KeepArea(std::string_view Line);
     void AddWord(std::string_view Word, bool Merging);
+    void AddNote(std::string_view Note);
     bool LeftOver(bool Commented);
     bool CarriesWhatWasAdded(std::size_t i) const;
     bool SeePath(std::string_view Tag, std::string_view BeforeTag, std::string_view& Path);
@@ -130,5 +131,6 @@ private:
     std::size_t OutUsed = 0;     // text gathered on its way out
     char* Words;                 // the words of the area being kept
     std::size_t WordsUsed = 0, WordsLost = 0; // and the length of those that did not fit
+    std::size_t NotesUsed = 0;             // the notes gathered in a room of their own
     std::size_t RestsIn = 0, RestsOut = 0; // the areas noted, and taken
 };

@@ -712,11 +712,12 @@ TEST_F(Run, ADroppedAreaComesBackWithItsLinks)
     ExpectStderr(r, "qn2areas: back from a comment, with the links it got back: B: 1:2/2 -h\r\n");
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "A A 1:2/1 \r\n$B B 1:2/2 -h \r\n");
 
-    // A live line of the tag wins over such a comment, which goes.
+    // A live line of the tag wins over such a comment, which stays as it
+    // is, so that nothing it holds is lost.
     WriteFile(Dir / "AREAS.BBS", ";dropped by qn2areas: B B 1:2/2\r\nB B 1:2/9\r\n");
     r = Convert({ "--keep-links", "-q", "QN.BBS" });
     EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "A A \r\nB B 1:2/9 \r\n");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "A A \r\nB B 1:2/9 \r\n;dropped by qn2areas: B B 1:2/2\r\n");
     // --drop-links keeps none.
     WriteFile(Dir / "AREAS.BBS", once);
     EXPECT_EQ(Convert({ "--drop-links", "-q", "QN.BBS" }).Status, 0);
