@@ -57,20 +57,20 @@ TEST_F(Run, ChainsOfRegenerationsLoseNothingAndSettle)
             std::string note = pick(5) == 0 ? " ; note " + std::to_string(++node) : "";
             switch (pick(7)) {
             case 0:
-                old += "; about " + tag + "\r\n";
+                old.append("; about ").append(tag).append("\r\n");
                 break;
             case 1:
                 old += "\r\n";
                 break;
             case 2:
-                old += "#C:\\P\\" + tag + " " + tag + links + note + "\r\n";
+                old.append("#C:\\P\\").append(tag).append(" ").append(tag).append(links).append(note).append("\r\n");
                 break;
             case 3:
-                old += ";dropped by qn2areas: C:\\OLD\\" + tag + " " + tag + links + note + "\r\n";
+                old.append(";dropped by qn2areas: C:\\OLD\\").append(tag).append(" ").append(tag).append(links).append(note).append("\r\n");
                 break;
             default:
-                old += std::string(pick(3) == 0 ? "$" : "") + "C:\\M\\" + tag + " " + tag + links + (pick(4) == 0 ? " -h" : "")
-                    + note + "\r\n";
+                old.append(pick(3) == 0 ? "$" : "").append("C:\\M\\").append(tag).append(" ").append(tag).append(links);
+                old.append(pick(4) == 0 ? " -h" : "").append(note).append("\r\n");
             }
         }
         WriteFile(Dir / "AREAS.BBS", old);
@@ -80,7 +80,7 @@ TEST_F(Run, ChainsOfRegenerationsLoseNothingAndSettle)
             std::string source;
             for (std::size_t n = 1 + pick(7); n > 0; --n) {
                 std::string tag = tags[pick(std::size(tags))];
-                source += "c:\\m\\" + tag + "  " + tag + (pick(3) == 0 ? "  squish" : "") + "\r\n";
+                source.append("c:\\m\\").append(tag).append("  ").append(tag).append(pick(3) == 0 ? "  squish" : "").append("\r\n");
             }
             WriteFile(Dir / "QN.BBS", source);
             std::vector<std::string> args = { "-q", "--keep-links", "--force", "QN.BBS" };

@@ -137,7 +137,7 @@ TEST_F(Run, APreviewNeedsNoRoomBesideTheList)
         {
             // Whatever room is left, taken.
             std::ofstream filler(small / "filler", std::ios::binary);
-            filler << std::string(64 * 1024, 'f');
+            filler << std::string(std::size_t { 64 } * 1024, 'f');
         }
         RunOptions inSmall;
         inSmall.Directory = small.string();
