@@ -329,6 +329,23 @@ TEST_F(Run, TheLogIsNeverAFileOfTheRun)
     EXPECT_FALSE(fs::exists(Dir / "MADE.BBS"));
 }
 
+// With little memory above the program (LOADFIX), DOS still holds the
+// warnings until the run is decided, in the program's own segment: the log
+// shows them. (506 KiB taken leaves the program under 8 KiB above it; a
+// program grown past that room would not start, and the test would say so.)
+TEST_F(Run, DosHoldsWarningsWithLittleMemoryAboveTheProgram)
+{
+    if (!RunsUnderDos())
+        GTEST_SKIP() << "LOADFIX is DOS's";
+    WriteFile(Dir / "QN.BBS", "a  A  " + std::string(130, '0') + "\r\nb  B\r\n");
+    setenv("QN2AREAS_DOS_LOADFIX", "506", 1);
+    RunResult r = Convert({ "--log", "RUN.LOG", "QN.BBS" });
+    unsetenv("QN2AREAS_DOS_LOADFIX");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "A A \r\nB B \r\n");
+    EXPECT_NE(ReadFile(Dir / "RUN.LOG").find("QN.BBS: line 1 is longer than 128 characters"), std::string::npos);
+}
+
 TEST_F(Run, AFailingStandardOutputFailsAPreviewButNotAQuietRun)
 {
     if (RunsUnderLauncher())
