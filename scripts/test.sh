@@ -21,7 +21,7 @@ cd "$(dirname "$0")/.."
 . scripts/packages.sh
 need_packages cmake make g++ clang libclang-rt-14-dev libgtest-dev clang-tidy cppcheck \
     g++-mingw-w64-x86-64-posix wine wine64 man-db groff-base dpkg-dev file \
-    build-essential debhelper lintian g++-multilib dosbox git zip unzip
+    build-essential debhelper lintian g++-multilib dosbox git zip unzip strace
 
 jobs=$(nproc)
 export WINEPREFIX="$(pwd)/build/wine-prefix" WINEDEBUG=-all

@@ -449,6 +449,47 @@ TEST_F(Run, AKilledPreviewLeavesNothing)
     EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
 }
 
+// SIGKILL in the instant between naming the new list (or the backup's
+// fresh copy) and renaming it leaves that name; the next run removes it.
+TEST_F(Run, ARunKilledAtItsRenameLeavesWhatTheNextRunRemoves)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "strace is a Linux tool";
+    if (access("/usr/bin/strace", X_OK) != 0)
+        GTEST_SKIP() << "strace is not installed";
+    struct KillCase {
+        std::vector<std::string> args;
+        int when; // the rename that SIGKILL comes at
+        std::string left;
+    };
+    const KillCase cases[] = { { { "-q", "QN.BBS" }, 1, ".AREAS.BBS." }, { { "-q", "--backup", "QN.BBS" }, 1, ".AREAS.BAK." },
+        { { "-q", "--backup", "QN.BBS" }, 2, ".AREAS.BBS." } };
+    WriteFile(Dir / "QN.BBS", "c:\\a  A\r\n");
+    for (const KillCase& c : cases) {
+        SCOPED_TRACE(c.left + " at rename " + std::to_string(c.when));
+        WriteFile(Dir / "AREAS.BBS", OldList);
+        fs::remove(Dir / "AREAS.BAK");
+        RunOptions traced;
+        traced.Program = "/usr/bin/strace";
+        std::vector<std::string> args = { "-f", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e",
+            "inject=rename:signal=KILL:when=" + std::to_string(c.when), ProgramCommand().back() };
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Convert(args, traced);
+        std::string left;
+        for (const std::string& name : Names(Dir)) {
+            if (name.rfind(c.left, 0) == 0)
+                left = name;
+        }
+        ASSERT_FALSE(left.empty()) << "SIGKILL left nothing to remove";
+        fs::last_write_time(Dir / left, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        RunResult r = Convert(c.args);
+        EXPECT_EQ(r.Status, 0);
+        ExpectStderr(r, "qn2areas: removed 1 file that a stopped run left beside AREAS.BBS\r\n");
+        EXPECT_FALSE(fs::exists(Dir / left));
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "C:\\A A \r\n");
+    }
+}
+
 // What a run killed beyond holding left beside the list (its temporaries'
 // names, untouched for ten minutes) the next run removes, in one line; any
 // other name, a fresh one, or one that is no file stays.
