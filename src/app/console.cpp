@@ -177,7 +177,7 @@ void StartLog(const FileName& Name, std::string_view Kind)
         LogFailed(opened);
 }
 
-void LogLine(char Mark, std::initializer_list<std::string_view> Pieces)
+void LogLine(char Mark, std::initializer_list<std::string_view> Pieces, bool WithKind)
 {
     if (LogName == nullptr)
         return;
@@ -208,7 +208,7 @@ void LogLine(char Mark, std::initializer_list<std::string_view> Pieces)
     out.Add(":");
     out.Add(two(t.Second));
     out.Add(" QN2A ");
-    out.Add(LogKind);
+    out.Add(WithKind ? LogKind : std::string_view());
     for (std::string_view piece : Pieces)
         out.AddShown(piece, false);
     out.Add("\r\n");

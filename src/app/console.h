@@ -29,5 +29,7 @@ IoStatus WriteMessage(std::initializer_list<std::string_view> Pieces, std::initi
 // Opens the log; each line then says, after the program's short name,
 // Kind ("check: ", "preview: ") of what the run was, if anything.
 void StartLog(const FileName& Name, std::string_view Kind = {});
-void LogLine(char Mark, std::initializer_list<std::string_view> Pieces);
+// WithKind false: the line says nothing of the run's kind (its first and
+// last lines, which say it in their own words).
+void LogLine(char Mark, std::initializer_list<std::string_view> Pieces, bool WithKind = true);
 void EndLog();

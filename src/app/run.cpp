@@ -216,7 +216,8 @@ void LogBegin(const Options& Run)
     add(Run.ToStandardOutput ? StdoutName : Run.Output.Text);
     const std::pair<bool, std::string_view> flags[] = { { Run.KeepLinks, " --keep-links" }, { Run.DropLinks, " --drop-links" },
         { Run.Backup, " --backup" }, { Run.KeepCase, " --keep-case" }, { Run.KeepPaths, " --keep-paths" },
-        { Run.Lf, " --lf" }, { Run.Crlf, " --crlf" }, { Run.Force, " --force" }, { !Run.Origin.empty(), " --origin" } };
+        { Run.Lf, " --lf" }, { Run.Crlf, " --crlf" }, { Run.Force, " --force" }, { !Run.Origin.empty(), " --origin" },
+        { Run.Check, " --check" } };
     for (const auto& [on, name] : flags) {
         if (on)
             add(name);
@@ -231,22 +232,24 @@ void LogBegin(const Options& Run)
         add(" --exclude ");
         add(Run.Excluded[i]);
     }
-    LogLine('+', { { line, used } });
+    LogLine('+', { { line, used } }, false);
 }
 
 // A run's last line in the log: what became of the list.
 void LogEnd(const Options& Run, const RunFailure& Failure, const Converted& Done, int Status)
 {
     char n[32];
+    std::string_view kind = Run.Check ? "check: " : Run.ToStandardOutput ? "preview: " : "";
     if (Failure.Set())
-        LogLine('+', { Failure.Refusal[0] != '\0' ? "End, refused" : "End, failed" });
+        LogLine('+', { "End, ", kind, Failure.Refusal[0] != '\0' ? "refused" : "failed" }, false);
     else if (Run.Check)
-        LogLine('+', { "End, ", Status == 0 ? "" : "a run would change ", Run.Output.Text,
-                       Status == 0 ? " is as a run would write it" : "" });
+        LogLine('+', { "End, check: ", Status == 0 ? "" : "a run would change ", Run.Output.Text,
+                       Status == 0 ? " is as a run would write it" : "" }, false);
     else if (Done.Unchanged)
-        LogLine('+', { "End, ", Run.Output.Text, " unchanged" });
+        LogLine('+', { "End, ", Run.Output.Text, " unchanged" }, false);
     else
-        LogLine('+', { "End, ", Grouped(Done.Areas, n), Done.Areas == 1 ? " area written" : " areas written" });
+        LogLine('+', { "End, ", kind, Grouped(Done.Areas, n), Done.Areas == 1 ? " area written" : " areas written",
+                       Run.ToStandardOutput ? " to standard output" : "" }, false);
 }
 
 // The conversion, between the title and "Done!"; a check tells, in place

@@ -404,6 +404,8 @@ TEST_F(Run, ACheckTellsWhatARunWouldDoAndWritesNothing)
     EXPECT_EQ(Convert({ "--check", "--log", "CHECK.LOG", "QN.BBS" }).Status, 3);
     const std::string log = ReadFile(Dir / "CHECK.LOG");
     EXPECT_NE(log.find(" QN2A check: Check: AREAS.BBS would be changed by a run"), std::string::npos) << log;
+    EXPECT_NE(log.find(" QN2A Begin, "), std::string::npos) << log;
+    EXPECT_NE(log.find(" QN2A End, check: a run would change AREAS.BBS"), std::string::npos) << log;
     fs::remove(Dir / "CHECK.LOG");
     if (RunsUnderLauncher())
         return;
