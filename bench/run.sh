@@ -34,6 +34,7 @@ trap 'rm -rf "$work" "$diskwork"' EXIT INT TERM
 
 # One run in a directory: prints "seconds peak-KiB".
 regenerate() { (cd "$1" && "$tools/runstat" - /dev/null "$bin/qn2areas" -q QN.BBS 2>/dev/null); }
+first_conversion() { (cd "$1" && rm -f AREAS.BBS && "$tools/runstat" - /dev/null "$bin/qn2areas" -q QN.BBS 2>/dev/null); }
 keep_links() { (cd "$1" && "$tools/runstat" - /dev/null "$bin/qn2areas" -q --keep-links QN.BBS 2>/dev/null); }
 copy() { (cd "$1" && rm -f copy && "$tools/runstat" - /dev/null dd if=QN.BBS of=copy bs=256K status=none); }
 copy_synced() { (cd "$1" && rm -f copy && "$tools/runstat" - /dev/null dd if=QN.BBS of=copy bs=256K conv=fsync status=none); }
@@ -79,7 +80,10 @@ goal() { [ "$1" -le 20000 ] && echo "$2" || echo "$3"; }
 mark() { awk -v r="$1" -v g="$2" 'BEGIN { print (r <= g ? "" : "  (missed)") }'; }
 
 echo "medians of pairs run in turn; in memory: $memory, on disk: $disk"
-printf '%-10s %-34s %-34s\n' "areas" "regeneration / dd bs=256K" "--keep-links / regeneration"
+# A regeneration over the list it wrote before finds it unchanged, and
+# writes nothing; a first conversion writes the whole list.
+printf '%-10s %-34s %-34s %-34s\n' "areas" "regeneration / dd bs=256K" "first conversion / dd bs=256K" \
+    "--keep-links / regeneration"
 for n in 100 1000 5254 20000 100000 1000000; do
     [ "$n" -le "$largest" ] || break
     runs=11
@@ -94,15 +98,35 @@ for n in 100 1000 5254 20000 100000 1000000; do
         echo "bench: AREAS.BBS of $n areas has the wrong number of lines" >&2
         exit 1
     fi
+    mkdir -p "$work/first"
+    cp "$work/plain/QN.BBS" "$work/first/QN.BBS"
+    set -- $(ratio "$runs" first_conversion "$work/first" copy "$work/first")
+    first=$1 firstGoal=$(goal "$n" 0.9 1.25)
     set -- $(ratio "$runs" keep_links "$work/keep" regenerate "$work/plain")
-    keep=$1 keepGoal=$(goal "$n" 1.5 3.0)
+    keep=$1 keepGoal=$(goal "$n" 1.5 2.0)
     if [ "$(grep -c ' 1:2/3 1:2/4 ' "$work/keep/AREAS.BBS")" -ne "$n" ]; then
         echo "bench: --keep-links lost links at $n areas" >&2
         exit 1
     fi
-    printf '%-10s %-34s %-34s\n' "$n" "$plain (goal at most $plainGoal)$(mark "$plain" "$plainGoal")" \
+    printf '%-10s %-34s %-34s %-34s\n' "$n" "$plain (goal at most $plainGoal)$(mark "$plain" "$plainGoal")" \
+        "$first (goal at most $firstGoal)$(mark "$first" "$firstGoal")" \
         "$keep (goal at most $keepGoal)$(mark "$keep" "$keepGoal")"
 done
+
+# --keep-links with the source in another order than the old list: 5,000
+# areas shuffled, against the same source in the old list's order.
+if [ "$largest" -ge 5000 ]; then
+    prepare "$work/keep" 5000 linked
+    mkdir -p "$work/shuffled"
+    awk 'NR % 2 == 1' "$work/keep/QN.BBS" > "$work/shuffled/QN.BBS"
+    awk 'NR % 2 == 0' "$work/keep/QN.BBS" >> "$work/shuffled/QN.BBS"
+    cp "$work/keep/AREAS.BBS" "$work/shuffled/OLD.BBS"
+    cp "$work/keep/AREAS.BBS" "$work/keep/OLD.BBS"
+    # Each run finds the old list again, not the one the last run made.
+    keep_from_old() { cp "$1/OLD.BBS" "$1/AREAS.BBS" && keep_links "$1"; }
+    set -- $(ratio 11 keep_from_old "$work/shuffled" keep_from_old "$work/keep")
+    printf -- '--keep-links, 5,000 areas, source shuffled / in order: %s (goal at most 1.5)%s\n' "$1" "$(mark "$1" 1.5)"
+fi
 
 # On disk, where the new list and its directory are synced.
 for n in 5000 1000000; do
