@@ -281,13 +281,15 @@ bool LinkKeeper::KeepArea(std::string_view Line)
     live = matches;
     if (commented && !visit(true))
         return false;
-    if (matches == 0 && ++Counts.New <= MostNamed)
+    // Each is held, as far as the room goes: the console names the first
+    // MostNamed, the log all.
+    if (matches == 0 && ++Counts.New != 0)
         HoldSummaryLine(Held::NewArea, { tag });
     else if (matches != 0 && WordsUsed != 0)
         ++Counts.Kept;
     // Back from a comment an earlier run made: the uplink may have
     // unlinked it meanwhile, so it is named with the links it got back.
-    if (live == 0 && matches != 0 && ++Counts.CameBack <= MostNamed)
+    if (live == 0 && matches != 0 && ++Counts.CameBack != 0)
         HoldSummaryLine(Held::CameBack, { tag, ": ", WordsUsed == 0 ? std::string_view("no links") : std::string_view(Words, WordsUsed - 1) });
     // Lines without words add nothing: only a true merge is told.
     if (merged > 1) {

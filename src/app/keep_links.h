@@ -65,7 +65,8 @@ struct OldLineName {
     std::string_view Before, Name, After;
 };
 
-// The new areas and the changed paths the summary names, at most.
+// The new areas and the areas back from a comment that the console names,
+// at most; the log names all.
 constexpr ListCount MostNamed = 20;
 
 // Reads the list that List replaces into Index; false, with the failure

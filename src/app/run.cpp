@@ -148,26 +148,31 @@ bool ActOn(const Options& Run, RunFailure& Failure, Held Kind, ListCount Count, 
 {
     if (Count == 0)
         return true;
-    auto tell = [&](std::initializer_list<std::string_view> Pieces) {
-        LogLine('*', Pieces);
-        if (Run.Quiet)
-            return !Failed(Failure, StderrName, WriteMessage(Pieces));
-        return Show(Failure, Pieces) && Show(Failure, { "\r\n" });
+    // The console names the first MostNamed, the log every one held.
+    auto console = [&](std::initializer_list<std::string_view> Pieces) {
+        return Run.Quiet ? !Failed(Failure, StderrName, WriteMessage(Pieces))
+                         : Show(Failure, Pieces) && Show(Failure, { "\r\n" });
     };
-    if (!Run.Quiet && !tell({ Heading }))
-        return false;
     std::string_view indent = Run.Quiet ? Each : "  ";
-    // "and N more" counts every name not shown, also one that found no room
-    // to wait in.
-    std::size_t cursor = 0;
-    ListCount shown = 0;
-    for (std::string_view line = NextHeld(Kind, cursor); !line.empty(); line = NextHeld(Kind, cursor)) {
-        if (!tell({ indent, line }))
+    if (!Run.Quiet) {
+        LogLine('*', { Heading });
+        if (!console({ Heading }))
             return false;
-        ++shown;
     }
-    char more[32];
-    return Count <= shown || tell({ indent, "and ", Grouped(Count - shown, more), " more" });
+    std::size_t cursor = 0;
+    ListCount held = 0;
+    for (std::string_view line = NextHeld(Kind, cursor); !line.empty(); line = NextHeld(Kind, cursor)) {
+        LogLine('*', { indent, line });
+        if (held++ < MostNamed && !console({ indent, line }))
+            return false;
+    }
+    // "and N more" counts every name not named, also one that found no
+    // room to wait in.
+    char more[32], unheld[32];
+    ListCount shown = held < MostNamed ? held : MostNamed;
+    if (Count > held)
+        LogLine('*', { indent, "and ", Grouped(Count - held, unheld), " more" });
+    return Count <= shown || console({ indent, "and ", Grouped(Count - shown, more), " more" });
 }
 
 // "Kept the links of 12 areas; 3 areas are new; 2 kept as comments, 1

@@ -57,7 +57,8 @@ void GetHeld(std::size_t At, void* Data, std::size_t Size)
         GetFar(static_cast<std::uint32_t>(At), Data, Size);
 }
 #else
-constexpr std::size_t HeldRoomSize = std::size_t { 32 } * 1024, MostHeld = 0xFFFF;
+// Its pages are touched only as far as it is used.
+constexpr std::size_t HeldRoomSize = std::size_t { 1 } << 20, MostHeld = 0xFFFF;
 constexpr std::size_t HeldRoomHas = HeldRoomSize;
 char HeldRoom[HeldRoomSize];
 void PutHeld(std::size_t At, const void* Data, std::size_t Size)

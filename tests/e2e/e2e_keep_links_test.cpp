@@ -915,7 +915,13 @@ TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
         source += "c:\\n" + std::to_string(i) + "  N" + std::to_string(i) + "\r\n";
     WriteFile(Dir / "AREAS.BBS", old);
     WriteFile(Dir / "QN.BBS", source);
-    RunResult r = Convert({ "--keep-links", "QN.BBS" });
+    RunResult r = Convert({ "--keep-links", "--log", "RUN.LOG", "QN.BBS" });
+    // The console names 20 new areas; the log names all of them.
+    const std::string log = ReadFile(Dir / "RUN.LOG");
+    for (int i = 0; i < 22; ++i)
+        EXPECT_NE(log.find(" QN2A   N" + std::to_string(i) + (RunsUnderLauncher() ? "\r\n" : "\n")), std::string::npos) << i;
+    EXPECT_EQ(log.find("and 2 more"), std::string::npos);
+    fs::remove(Dir / "RUN.LOG");
     std::string named = "New areas, to link:\r\n";
     std::string areas;
     for (int i = 0; i < 22; ++i) {
