@@ -314,7 +314,7 @@ bool LinkKeeper::KeepArea(std::string_view Line)
     }
     auto base = [](char Mark) -> std::string_view { return Mark == '$' ? "Squish" : Mark == '!' ? "JAM" : "*.MSG"; };
     if (matches != 0 && kept != oldMark
-        && !WriteWarning(*To.Failure, { "area ", tag, ": its base changes from ", base(oldMark), " to ", base(kept) }))
+        && !WriteWarning(*To.Failure, { "area ", tag, ": its base changes from ", base(oldMark), " to ", base(kept) }, '*'))
         return false;
     if (!(kept == 0 || Emit({ &kept, 1 })) || !Emit(path) || !Emit(" ") || !Emit(tag) || !Emit(" "))
         return false;
@@ -381,7 +381,7 @@ bool LinkKeeper::SeePath(std::string_view Tag, std::string_view BeforeTag, std::
         return true;
     }
     ++Counts.PathsChanged;
-    return WriteWarning(*To.Failure, { "area ", Tag, ": its path changes from ", old, " to ", Path });
+    return WriteWarning(*To.Failure, { "area ", Tag, ": its path changes from ", old, " to ", Path }, '*');
 }
 
 // The kept comment lines right above an old area, which travel with it.
@@ -501,7 +501,7 @@ bool LinkKeeper::LeftOver(bool Commented)
         std::string_view what = l.Tag.empty() ? l.Path : l.Tag;
         bool told = WriteWarning(*To.Failure, { at.Before, at.Name, at.After, line, l.Tag.empty() ? ": " : ": area ", what,
             l.Tag.empty() ? " has no area tag" : " is no longer in ", l.Tag.empty() ? "" : source,
-            !kept ? "; dropped" : "; kept as a comment, with ", !kept ? "" : l.Words.empty() ? "its note" : l.Words });
+            !kept ? "; dropped" : "; kept as a comment, with ", !kept ? "" : l.Words.empty() ? "its note" : l.Words }, '*');
         if (!told)
             return false;
     }

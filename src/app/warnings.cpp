@@ -70,9 +70,10 @@ std::size_t HeldUsed = 0;
 bool Holding = false;
 ListCount WarningsLost = 0;
 
-void Hold(Held Kind, std::initializer_list<std::string_view> Pieces)
+// Mark, where there is one, goes first: the mark of a warning's log line.
+void Hold(Held Kind, std::initializer_list<std::string_view> Pieces, char Mark = '\0')
 {
-    std::size_t size = 0;
+    std::size_t size = Mark != '\0' ? 1 : 0;
     for (std::string_view piece : Pieces)
         size += piece.size();
     // The summary's names have the last part of the room to themselves, so
@@ -86,6 +87,8 @@ void Hold(Held Kind, std::initializer_list<std::string_view> Pieces)
         static_cast<unsigned char>(size >> 8) };
     PutHeld(HeldUsed, head, 3);
     HeldUsed += 3;
+    if (Mark != '\0')
+        PutHeld(HeldUsed++, &Mark, 1);
     for (std::string_view piece : Pieces) {
         PutHeld(HeldUsed, piece.data(), piece.size());
         HeldUsed += piece.size();
@@ -136,8 +139,9 @@ bool ReleaseWarnings(RunFailure& Failure)
 {
     Holding = false;
     std::size_t cursor = 0;
+    // Each waits behind the mark its log line takes.
     for (std::string_view w = NextHeld(Held::Warning, cursor); !w.empty(); w = NextHeld(Held::Warning, cursor)) {
-        if (!WriteWarning(Failure, { w }))
+        if (!WriteWarning(Failure, { w.substr(1) }, w[0]))
             return false;
     }
     char n[32];
@@ -150,13 +154,13 @@ void HoldSummaryLine(Held Kind, std::initializer_list<std::string_view> Pieces)
     Hold(Kind, Pieces);
 }
 
-bool WriteWarning(RunFailure& Failure, std::initializer_list<std::string_view> Pieces)
+bool WriteWarning(RunFailure& Failure, std::initializer_list<std::string_view> Pieces, char Mark)
 {
     if (Holding) {
-        Hold(Held::Warning, Pieces);
+        Hold(Held::Warning, Pieces, Mark);
         return true;
     }
-    LogLine('?', Pieces);
+    LogLine(Mark, Pieces);
     return !Failed(Failure, StderrName, WriteMessage(Pieces));
 }
 

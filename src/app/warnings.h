@@ -49,7 +49,8 @@ inline std::string_view NewListName(const Options& Run)
 
 // Writes a warning of these pieces, or holds it while messages are held;
 // false, with the failure kept, when standard error could not take it.
-bool WriteWarning(RunFailure& Failure, std::initializer_list<std::string_view> Pieces);
+// Mark is that of its log line: "?" a warning, "*" something to act on.
+bool WriteWarning(RunFailure& Failure, std::initializer_list<std::string_view> Pieces, char Mark = '?');
 
 // Until a run is decided, its warnings and the summary's lines wait, so
 // that a refused run shows its refusal alone. They wait in a room of a

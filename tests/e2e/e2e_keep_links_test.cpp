@@ -921,6 +921,14 @@ TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
     for (int i = 0; i < 22; ++i)
         EXPECT_NE(log.find(" QN2A   N" + std::to_string(i) + (RunsUnderLauncher() ? "\r\n" : "\n")), std::string::npos) << i;
     EXPECT_EQ(log.find("and 2 more"), std::string::npos);
+    // What to act on is marked "*" there: a path that changes, an area
+    // kept as a comment or dropped.
+    for (const char* act : { " QN2A area A: its path changes", " QN2A the old AREAS.BBS, line 8: area C",
+             " QN2A the old AREAS.BBS, line 10: area D" }) {
+        std::size_t at = log.find(act);
+        ASSERT_NE(at, std::string::npos) << act << "\n" << log;
+        EXPECT_EQ(log[log.rfind('\n', at) + 1], '*') << act;
+    }
     fs::remove(Dir / "RUN.LOG");
     std::string named = "New areas, to link:\r\n";
     std::string areas;
