@@ -259,7 +259,9 @@ TEST_F(Run, InterruptAtAnyMomentLeavesOneWholeList)
                 // The signal may come after the new list took its name.
                 EXPECT_TRUE(now == OldList || now == newList) << now.size() << " bytes";
             } else {
-                ExpectSuccess(r);
+                // Done before the signal came, with this source's warnings.
+                EXPECT_EQ(r.Status, 0);
+                EXPECT_EQ(r.Stdout, Title + Done);
                 EXPECT_TRUE(ReadFile(Dir / "AREAS.BBS") == newList);
             }
             EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
@@ -294,9 +296,12 @@ TEST_F(Run, ABackupRunStoppedAtAnyMomentLeavesAWholeList)
         }
         std::set<std::string> names = Names(Dir);
         names.erase("AREAS.BAK");
-        names.erase("AREAS.BAK.new"); // a backup's second name, made the moment the run was killed
+        // A temporary name, the new list's or the backup's fresh copy's, left
+        // the moment the run was killed: the next run removes it.
         for (const std::string& name : names)
-            EXPECT_TRUE(name == "AREAS.BBS" || name == "QN.BBS" || name.rfind(".AREAS.BBS.", 0) == 0) << name;
+            EXPECT_TRUE(name == "AREAS.BBS" || name == "QN.BBS" || name.rfind(".AREAS.BBS.", 0) == 0
+                || name.rfind(".AREAS.BAK.", 0) == 0)
+                << name;
     }
 }
 
