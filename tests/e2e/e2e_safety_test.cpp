@@ -454,6 +454,38 @@ TEST_F(Run, AKilledPreviewLeavesNothing)
     EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
 }
 
+// A UTF-16 list whose first read from a pipe is one byte is still told
+// for what it is.
+TEST_F(Run, AUtf16ListIsToldFromAFirstReadOfOneByte)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "a FIFO is a Linux test";
+    const std::string eight = "c:\\a  A\r\nc:\\b  B  jam\r\n";
+    std::string wide = "\xff\xfe";
+    for (char c : eight) {
+        wide += c;
+        wide += '\0';
+    }
+    for (bool mark : { true, false }) {
+        SCOPED_TRACE(mark ? "with its byte order mark" : "without");
+        std::string bytes = mark ? wide : wide.substr(2);
+        fs::remove(Dir / "QN.BBS");
+        ASSERT_EQ(mkfifo((Dir / "QN.BBS").c_str(), 0600), 0);
+        RunOptions options;
+        options.WhileRunning = [&](int) {
+            int feed = OpenFeed(Dir / "QN.BBS");
+            ASSERT_GE(feed, 0);
+            EXPECT_TRUE(WriteAll(feed, bytes.substr(0, 1)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_TRUE(WriteAll(feed, bytes.substr(1)));
+            close(feed);
+        };
+        RunResult r = Convert({ "-o", "-", "QN.BBS" }, options);
+        EXPECT_EQ(r.Status, 0) << r.Stderr;
+        EXPECT_EQ(r.Stdout, Header + "C:\\A A \r\n!C:\\B B \r\n");
+    }
+}
+
 // SIGKILL in the instant between naming the new list (or the backup's
 // fresh copy) and renaming it leaves that name; the next run removes it.
 TEST_F(Run, ARunKilledAtItsRenameLeavesWhatTheNextRunRemoves)
