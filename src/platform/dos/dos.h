@@ -35,6 +35,10 @@ int DosClose(std::uint16_t Handle);
 // The DOS error code in words.
 const char* DosErrorText(int Code);
 
+// The value of the environment's variable Name (as "TEMP"), into Room of
+// Size bytes; false where there is none, or it does not fit.
+bool EnvironmentValue(const char* Name, char* Room, std::size_t Size);
+
 // Installs the Ctrl-C and Ctrl-Break handler (start.S calls it INT 23h),
 // and the critical-error handler that answers "fail" (INT 24h).
 void CatchBreak();

@@ -181,13 +181,22 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
     return {};
 }
 
-IoStatus CreateNewList(NewList& List, unsigned Attempt, bool, bool& Taken)
+IoStatus CreateNewList(NewList& List, unsigned Attempt, bool Preview, bool& Taken)
 {
     // "Create new file" never opens an existing file, so no file of the
     // directory is ever overwritten. The Ctrl-C handler is told of the
-    // name only once the file has it.
-    char name[13];
-    FreshName(Attempt, "TMP", name);
+    // name only once the file has it. A preview waits in %TEMP%, where
+    // there is one, so that only a directory a list is written to need
+    // take it.
+    char name[sizeof List.TempName];
+    std::size_t at = 0;
+    if (Preview && EnvironmentValue("TEMP", name, sizeof name - 14)) {
+        while (name[at] != '\0')
+            ++at;
+        if (name[at - 1] != '\\')
+            name[at++] = '\\';
+    }
+    FreshName(Attempt, "TMP", name + at);
     DosCall r;
     r.ax = 0x5B00;
     r.cx = 0; // plain attributes
@@ -199,7 +208,7 @@ IoStatus CreateNewList(NewList& List, unsigned Attempt, bool, bool& Taken)
     }
     List.Handle = r.ax;
     List.Open = true;
-    for (int i = 0; i < 13; ++i)
+    for (std::size_t i = 0; i < sizeof name; ++i)
         List.TempName[i] = name[i];
     Writing = &List;
     return {};

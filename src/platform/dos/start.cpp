@@ -29,6 +29,15 @@ unsigned char PrefixByte(std::uint16_t At)
     return b;
 }
 
+// A byte of the environment, whose segment the prefix holds at 2Ch.
+unsigned char EnvironmentByte(std::uint16_t At)
+{
+    std::uint16_t segment = static_cast<std::uint16_t>(PrefixByte(0x2C) | PrefixByte(0x2D) << 8);
+    unsigned char b;
+    asm volatile("movw %1, %%fs\n\tmovb %%fs:(%%bx), %0" : "=q"(b) : "r"(segment), "b"(At) : "memory");
+    return b;
+}
+
 // Points interrupt vector Number at Entry, in the code's segment (DOS
 // takes the vector in DS:DX).
 void SetVector(std::uint16_t Number, void (*Entry)())
@@ -46,6 +55,33 @@ void CatchBreak()
     // program ends.
     SetVector(0x23, &DosBreakEntry);
     SetVector(0x24, &DosCriticalEntry);
+}
+
+bool EnvironmentValue(const char* Name, char* Room, std::size_t Size)
+{
+    // "NAME=value" strings, each ending in NUL, and a NUL after the last.
+    for (std::uint16_t at = 0; at < 0x7FFF && EnvironmentByte(at) != 0;) {
+        std::uint16_t i = 0;
+        while (Name[i] != '\0' && EnvironmentByte(static_cast<std::uint16_t>(at + i)) == static_cast<unsigned char>(Name[i]))
+            ++i;
+        bool match = Name[i] == '\0' && EnvironmentByte(static_cast<std::uint16_t>(at + i)) == '=';
+        at = static_cast<std::uint16_t>(at + i);
+        if (match) {
+            ++at;
+            std::size_t n = 0;
+            for (; EnvironmentByte(at) != 0; ++at) {
+                if (n + 1 >= Size)
+                    return false;
+                Room[n++] = static_cast<char>(EnvironmentByte(at));
+            }
+            Room[n] = '\0';
+            return n != 0;
+        }
+        while (EnvironmentByte(at) != 0)
+            ++at;
+        ++at;
+    }
+    return false;
 }
 
 extern "C" bool DosBreakGoesOn()

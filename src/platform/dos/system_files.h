@@ -16,7 +16,7 @@ struct NewList {
     const char* FinalName = "";
     std::uint16_t Handle = 0;
     bool Open = false;
-    char TempName[13] = {}; // set while the temporary file exists
+    char TempName[80] = {}; // set while the temporary file exists: 8.3, or a preview's in %TEMP%
 };
 
 } // namespace dos
