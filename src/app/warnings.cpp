@@ -67,6 +67,7 @@ void PutHeld(std::size_t At, const void* Data, std::size_t Size)
 }
 #endif
 std::size_t HeldUsed = 0;
+std::size_t WarningBytes = 0, NameBytes = 0; // of HeldUsed
 bool Holding = false;
 ListCount WarningsLost = 0;
 
@@ -76,13 +77,16 @@ void Hold(Held Kind, std::initializer_list<std::string_view> Pieces, char Mark =
     std::size_t size = Mark != '\0' ? 1 : 0;
     for (std::string_view piece : Pieces)
         size += piece.size();
-    // The summary's names have the last part of the room to themselves, so
-    // that many warnings never crowd them out.
-    std::size_t reserved = Kind == Held::Warning ? HeldRoomHas / 4 : 0;
-    if (size > MostHeld || HeldRoomHas - reserved < HeldUsed + size + 3) {
+    // Warnings and the summary's names have budgets of their own, three
+    // quarters of the room and one, so that neither crowds the other out;
+    // what finds no room is counted where it is told.
+    std::size_t& used = Kind == Held::Warning ? WarningBytes : NameBytes;
+    std::size_t budget = Kind == Held::Warning ? HeldRoomHas - HeldRoomHas / 4 : HeldRoomHas / 4;
+    if (size > MostHeld || budget < used + size + 3) {
         WarningsLost += Kind == Held::Warning ? 1 : 0;
         return;
     }
+    used += size + 3;
     const unsigned char head[3] = { static_cast<unsigned char>(Kind), static_cast<unsigned char>(size & 0xFF),
         static_cast<unsigned char>(size >> 8) };
     PutHeld(HeldUsed, head, 3);
@@ -109,7 +113,7 @@ void HoldMessages()
 void DropHeldMessages()
 {
     Holding = false;
-    HeldUsed = 0;
+    HeldUsed = WarningBytes = NameBytes = 0;
     WarningsLost = 0;
 }
 
