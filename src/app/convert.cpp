@@ -24,7 +24,7 @@ char TargetBlock[BlockSize];
 constexpr ListCount LookedAt = ListCount { 4 } << 20;
 
 // The tags seen, to find one listed again: the first 65,536 (500 on DOS,
-// in its one segment), with room that does not grow with the list.
+// in its data segment), with room that does not grow with the list.
 #if defined(QN2AREAS_DOS)
 constexpr std::size_t TagCapacity = 500, TagSlots = 512;
 #else

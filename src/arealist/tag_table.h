@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-// DOS keeps everything in one 64 KiB segment: small numbers there, and 32
+// DOS keeps its data in one 64 KiB segment: small numbers there, and 32
 // bits of each fingerprint, enough for the 500 tags it checks.
 #if defined(QN2AREAS_DOS)
 using TagSlot = std::uint16_t;

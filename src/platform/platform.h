@@ -119,9 +119,10 @@ const char* ListTextOf(char** Args, int Word);
 unsigned ListCodePage();
 
 #if defined(QN2AREAS_DOS)
-// DOS keeps the program, its data and its stack in one 64 KiB segment;
-// large tables live in the conventional memory above it, which DOS gave
-// the program with its segment, their bytes reached by offset from there.
+// DOS keeps the program's code in one 64 KiB segment and its data and
+// stack in another; large tables live in the conventional memory above
+// them, which DOS gave the program with them, their bytes reached by
+// offset from there.
 std::uint32_t FarBytes();
 void PutFar(std::uint32_t At, const void* Data, std::size_t Size);
 void GetFar(std::uint32_t At, void* Data, std::size_t Size);

@@ -1,6 +1,6 @@
-// The DOS services qn2areas uses, through INT 21h. The program is one
-// 64 KiB segment (code, data and stack, CS = DS = ES = SS), so a pointer's
-// offset is all DOS needs.
+// The DOS services qn2areas uses, through INT 21h. The program's data and
+// stack share one 64 KiB segment (DS = ES = SS), beside the code's, so a
+// data pointer's offset is all DOS needs.
 #pragma once
 
 #include <cstddef>
