@@ -227,17 +227,24 @@ bool LinkKeeper::KeepArea(std::string_view Line)
     // first line, and this one is counted no more.
     if (tag.empty() || repeated)
         return EmitLine(Line);
+    OldMatch old;
+    if (!GatherOld(tag, path, old) || !TellKept(tag, old))
+        return false;
+    // A base type in the source decides the mark; without one, the old
+    // list's mark stays.
+    return EmitKept(hasRest ? mark : old.Mark, path, tag, old);
+}
 
-    // The live lines of the tag first; a dropped area kept as a comment
-    // gives its words only where no live line does, and then goes.
-    WordsUsed = WordsLost = 0;
-    char oldMark = 0;
-    int matches = 0, live = 0, merged = 0; // old lines of the tag, live ones, and those with words
-    std::uint32_t firstAt = 0;             // where the first starts
+// The old lines of the tag: the live ones first; a dropped area kept as a
+// comment gives its words only where no live line does, and then goes.
+// Their words and notes are gathered, their comments written, and Path
+// becomes the old one where --keep-paths keeps it.
+bool LinkKeeper::GatherOld(std::string_view Tag, std::string_view& Path, OldMatch& m)
+{
+    WordsUsed = WordsLost = NotesUsed = 0;
     bool commented = false;
-    NotesUsed = 0;
     auto visit = [&](bool Comments) {
-        return Index.ForEachWith(FingerprintOf(tag), [&](std::size_t i) {
+        return Index.ForEachWith(FingerprintOf(Tag), [&](std::size_t i) {
             if (Index.Holds(i, OldIndex::Commented) != Comments) {
                 commented = commented || !Comments;
                 return true;
@@ -246,26 +253,24 @@ bool LinkKeeper::KeepArea(std::string_view Line)
             std::string_view text;
             if (!Old.TextAt(area.At, std::size_t { area.WordsAt } + area.WordsSize, text, *To.Failure))
                 return false;
-            if (!SameButCase(text.substr(area.TagAt, area.TagSize), tag))
-                return true;
             // A live line of the tag wins over a comment an earlier run
             // made; the comment stays as it is, so that nothing it holds
             // is lost.
-            if (Comments && live != 0)
+            if (!SameButCase(text.substr(area.TagAt, area.TagSize), Tag) || (Comments && m.Live != 0))
                 return true;
             Index.MarkTaken(i);
-            if (matches++ == 0) {
-                oldMark = Index.MarkOf(i);
-                firstAt = area.At;
-                if (!SeePath(tag, text.substr(0, area.TagAt), path))
+            if (m.Matches++ == 0) {
+                m.Mark = Index.MarkOf(i);
+                m.FirstAt = area.At;
+                if (!SeePath(Tag, text.substr(0, area.TagAt), Path))
                     return false;
             }
             // The BBS holds the area now: it is no longer passthru.
             std::string_view words = text.substr(area.WordsAt, area.WordsSize);
-            merged += words.empty() ? 0 : 1;
+            m.Merged += words.empty() ? 0 : 1;
             for (std::string_view w = NextWord(words); !w.empty(); w = NextWord(words)) {
                 if (!IsPassthruWord(w))
-                    AddWord(w, matches > 1);
+                    AddWord(w, m.Matches > 1);
             }
             // The notes of every line of the tag, each once, in their order.
             std::string_view line;
@@ -278,45 +283,50 @@ bool LinkKeeper::KeepArea(std::string_view Line)
     };
     if (!visit(false))
         return false;
-    live = matches;
-    if (commented && !visit(true))
-        return false;
+    m.Live = m.Matches;
+    return !commented || visit(true);
+}
+
+// What the summary counts and names of an area, and a merge of its lines.
+bool LinkKeeper::TellKept(std::string_view Tag, const OldMatch& m)
+{
     // Each is held, as far as the room goes: the console names the first
     // MostNamed, the log all.
-    if (matches == 0 && ++Counts.New != 0)
-        HoldSummaryLine(Held::NewArea, { tag });
-    else if (matches != 0 && WordsUsed != 0)
+    if (m.Matches == 0 && ++Counts.New != 0)
+        HoldSummaryLine(Held::NewArea, { Tag });
+    else if (m.Matches != 0 && WordsUsed != 0)
         ++Counts.Kept;
     // Back from a comment an earlier run made: the uplink may have
     // unlinked it meanwhile, so it is named with the links it got back.
-    if (live == 0 && matches != 0 && ++Counts.CameBack != 0)
-        HoldSummaryLine(Held::CameBack, { tag, ": ", WordsUsed == 0 ? std::string_view("no links") : std::string_view(Words, WordsUsed - 1) });
+    if (m.Live == 0 && m.Matches != 0 && ++Counts.CameBack != 0)
+        HoldSummaryLine(Held::CameBack,
+            { Tag, ": ", WordsUsed == 0 ? std::string_view("no links") : std::string_view(Words, WordsUsed - 1) });
     // Lines without words add nothing: only a true merge is told.
-    if (merged > 1) {
-        char n[24];
-        if (!WriteWarning(*To.Failure, { Old.Name, ": area ", tag, " is listed ",
-                                           Decimal(static_cast<ListCount>(merged), n),
-                                           " times; their links and flags are merged" }))
-            return false;
-    }
-    // A base type in the source decides the mark; without one, the old
-    // list's mark stays.
-    char kept = hasRest ? mark : oldMark;
+    char n[24];
+    return m.Merged <= 1
+        || WriteWarning(*To.Failure, { Old.Name, ": area ", Tag, " is listed ", Decimal(static_cast<ListCount>(m.Merged), n),
+                                       " times; their links and flags are merged" });
+}
+
+// Writes the kept area's line: its mark, path and tag, the words and notes
+// gathered; refused where it would be longer than a list may hold.
+bool LinkKeeper::EmitKept(char Mark, std::string_view Path, std::string_view Tag, const OldMatch& m)
+{
     std::string_view note(Notes, NotesUsed);
     // The list must hold no line longer than it reads.
-    std::size_t length = (kept != 0 ? 1 : 0) + path.size() + tag.size() + 2 + WordsUsed + WordsLost + note.size();
+    std::size_t length = (Mark != 0 ? 1 : 0) + Path.size() + Tag.size() + 2 + WordsUsed + WordsLost + note.size();
     if (length > OldLineCapacity) {
         char n[32], most[32];
-        Refuse(*To.Failure, { Old.Name, ": area ", tag, " would take a line of ", Grouped(length, n),
+        Refuse(*To.Failure, { Old.Name, ": area ", Tag, " would take a line of ", Grouped(length, n),
                                 " characters, more than the ", Grouped(OldLineCapacity, most), " a list may hold; ",
                                 ListName(*To.Run), LeftAsItWas(*To.Run) });
         return false;
     }
-    auto base = [](char Mark) -> std::string_view { return Mark == '$' ? "Squish" : Mark == '!' ? "JAM" : "*.MSG"; };
-    if (matches != 0 && kept != oldMark
-        && !WriteWarning(*To.Failure, { "area ", tag, ": its base changes from ", base(oldMark), " to ", base(kept) }, '*'))
+    auto base = [](char Of) -> std::string_view { return Of == '$' ? "Squish" : Of == '!' ? "JAM" : "*.MSG"; };
+    if (m.Matches != 0 && Mark != m.Mark
+        && !WriteWarning(*To.Failure, { "area ", Tag, ": its base changes from ", base(m.Mark), " to ", base(Mark) }, '*'))
         return false;
-    if (!(kept == 0 || Emit({ &kept, 1 })) || !Emit(path) || !Emit(" ") || !Emit(tag) || !Emit(" "))
+    if (!(Mark == 0 || Emit({ &Mark, 1 })) || !Emit(Path) || !Emit(" ") || !Emit(Tag) || !Emit(" "))
         return false;
     if (!(note.empty() ? EmitLine({ Words, WordsUsed }) : Emit({ Words, WordsUsed }) && EmitLine(note)))
         return false;
@@ -325,9 +335,9 @@ bool LinkKeeper::KeepArea(std::string_view Line)
     // Longer than GoldED+ reads whole: told where the old list did not hold
     // the area at that length, counted where it did.
     std::string_view before;
-    if (matches != 0 && !Old.LineAt(firstAt, before, *To.Failure))
+    if (m.Matches != 0 && !Old.LineAt(m.FirstAt, before, *To.Failure))
         return false;
-    SeeLongLine(matches != 0 && before.size() > GoldedLine, tag, length);
+    SeeLongLine(m.Matches != 0 && before.size() > GoldedLine, Tag, length);
     return true;
 }
 

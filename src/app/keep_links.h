@@ -106,7 +106,18 @@ private:
         return k;
     }
     bool TakeLine(std::string_view Line);
+    // What the old list holds of one tag.
+    struct OldMatch {
+        char Mark = 0;          // the first old line's base mark
+        int Matches = 0;        // old lines of the tag taken
+        int Live = 0;           // of them, live lines (not comments)
+        int Merged = 0;         // and those with words
+        std::uint32_t FirstAt = 0; // where the first starts
+    };
     bool KeepArea(std::string_view Line);
+    bool GatherOld(std::string_view Tag, std::string_view& Path, OldMatch& m);
+    bool TellKept(std::string_view Tag, const OldMatch& m);
+    bool EmitKept(char Mark, std::string_view Path, std::string_view Tag, const OldMatch& m);
     void AddWord(std::string_view Word, bool Merging);
     void AddNote(std::string_view Note);
     bool LeftOver(bool Commented);
