@@ -111,6 +111,66 @@ bool TakeText(Reader& r, int& Word, std::size_t& Skip, std::size_t From)
     return true;
 }
 
+// Whether Arg is the option Name, alone or with "=" and its text.
+bool IsOption(std::string_view Arg, std::string_view Name)
+{
+    return Arg == Name || (Arg.size() > Name.size() && Arg.substr(0, Name.size()) == Name && Arg[Name.size()] == '=');
+}
+
+// The text of the option in Arg: after its "=", or the next word; false
+// where there is none.
+bool OptionText(Reader& r, std::string_view Arg, std::string_view& Text)
+{
+    std::size_t equals = Arg.find('=');
+    int word = r.At;
+    std::size_t skip = equals == std::string_view::npos ? 0 : equals + 1;
+    if (equals == std::string_view::npos && !TakeText(r, word, skip, Arg.size()))
+        return false;
+    Text = r.Args[word] + skip;
+    return true;
+}
+
+// --map-path FROM=TO, up to Options::MostMaps times.
+bool ReadMapPath(Reader& r, std::string_view Arg)
+{
+    Options& run = r.Line.Run;
+    std::string_view map;
+    if (!OptionText(r, Arg, map)) {
+        r.Line = Wrong("--map-path needs FROM=TO");
+        return false;
+    }
+    std::size_t equals = map.find('=');
+    std::string_view from = map.substr(0, equals), to = equals == std::string_view::npos ? "" : map.substr(equals + 1);
+    // TO is written into area lines: a blank or a ";" would end its path.
+    if (from.empty() || to.empty() || to.size() > MostMappedPath || to.find_first_of(" \t;") != std::string_view::npos) {
+        r.Line = Wrong("--map-path takes FROM=TO, TO at most 128 characters with no blank or \";\": ", map);
+        return false;
+    }
+    if (run.MapCount == Options::MostMaps) {
+        r.Line = Wrong("--map-path is given more than 8 times");
+        return false;
+    }
+    run.Maps[run.MapCount++] = { from, to };
+    return true;
+}
+
+// --exclude TAG, up to Options::MostExcluded times.
+bool ReadExclude(Reader& r, std::string_view Arg)
+{
+    Options& run = r.Line.Run;
+    std::string_view tag;
+    if (!OptionText(r, Arg, tag)) {
+        r.Line = Wrong("--exclude needs the tag of the area to leave out");
+        return false;
+    }
+    if (tag.empty() || run.ExcludedCount == Options::MostExcluded) {
+        r.Line = tag.empty() ? Wrong("the tag of --exclude is empty") : Wrong("--exclude is given more than 32 times");
+        return false;
+    }
+    run.Excluded[run.ExcludedCount++] = tag;
+    return true;
+}
+
 // Reads one word that starts with "--"; returns false with r.Line.Wrong
 // set for a word that is no option.
 bool ReadLong(Reader& r, std::string_view arg)
@@ -145,49 +205,10 @@ bool ReadLong(Reader& r, std::string_view arg)
         }
         return true;
     }
-    if (arg == "--map-path" || arg.substr(0, 11) == "--map-path=") {
-        int word = -1;
-        std::size_t skip = 0;
-        if (arg.size() > 10) {
-            word = r.At;
-            skip = 11;
-        } else if (!TakeText(r, word, skip, arg.size())) {
-            r.Line = Wrong("--map-path needs FROM=TO");
-            return false;
-        }
-        std::string_view map = r.Args[word] + skip;
-        std::size_t equals = map.find('=');
-        std::string_view from = map.substr(0, equals), to = equals == std::string_view::npos ? "" : map.substr(equals + 1);
-        if (from.empty() || to.empty() || to.size() > MostMappedPath
-            || to.find_first_of(" \t;") != std::string_view::npos) {
-            r.Line = Wrong("--map-path takes FROM=TO, TO at most 128 characters with no blank or \";\": ", map);
-            return false;
-        }
-        if (run.MapCount == Options::MostMaps) {
-            r.Line = Wrong("--map-path is given more than 8 times");
-            return false;
-        }
-        run.Maps[run.MapCount++] = { from, to };
-        return true;
-    }
-    if (arg == "--exclude" || arg.substr(0, 10) == "--exclude=") {
-        int word = -1;
-        std::size_t skip = 0;
-        if (arg.size() > 9) {
-            word = r.At;
-            skip = 10;
-        } else if (!TakeText(r, word, skip, arg.size())) {
-            r.Line = Wrong("--exclude needs the tag of the area to leave out");
-            return false;
-        }
-        std::string_view tag = r.Args[word] + skip;
-        if (tag.empty() || run.ExcludedCount == Options::MostExcluded) {
-            r.Line = tag.empty() ? Wrong("the tag of --exclude is empty") : Wrong("--exclude is given more than 32 times");
-            return false;
-        }
-        run.Excluded[run.ExcludedCount++] = tag;
-        return true;
-    }
+    if (IsOption(arg, "--map-path"))
+        return ReadMapPath(r, arg);
+    if (IsOption(arg, "--exclude"))
+        return ReadExclude(r, arg);
     r.Line = Wrong("unknown option ", arg);
     return false;
 }
