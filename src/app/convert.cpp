@@ -377,6 +377,30 @@ bool CopyToStandardOutput(NewList& List, RunFailure& Failure)
     }
 }
 
+// Once the run is decided: the new list takes the old one's place, unless
+// the run only previews or checks, or the list would not change; and what
+// a run killed beyond holding left beside the list goes. False where the
+// list could not be put in place; the caller then discards it.
+bool PutInPlace(const Options& Run, NewList& List, bool Unchanged, RunFailure& Failure)
+{
+    if (unsigned removed = Run.ToStandardOutput || Run.Check ? 0 : RemoveLeftovers(List); removed != 0) {
+        char n[24];
+        WriteWarning(Failure, { "removed ", Decimal(removed, n), removed == 1 ? " file" : " files",
+                                " that a stopped run left beside ", Run.Output.Text });
+    }
+    if (Run.ToStandardOutput || Run.Check || Unchanged) {
+        DiscardNewList(List);
+        return true;
+    }
+    IoStatus notSynced;
+    if (Failed(Failure, Run.Output.Text, CommitNewList(List, Run.Backup, notSynced)))
+        return false;
+    if (notSynced.Failed())
+        WriteWarning(Failure, { Run.Output.Text, " was replaced, but the system could not confirm that its new name is on "
+                                                 "disk: ", notSynced.Reason });
+    return true;
+}
+
 } // namespace
 
 Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
@@ -439,23 +463,8 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
             result.Kept = keeper.Counts;
         // A list that would not change is left as it is, backup and all.
         result.Unchanged = writer.Compare != nullptr && EndComparison(compare);
-        // What a run killed beyond holding left beside the list goes now.
-        if (unsigned removed = Run.ToStandardOutput || Run.Check ? 0 : RemoveLeftovers(list); removed != 0) {
-            char n[24];
-            WriteWarning(Failure, { "removed ", Decimal(removed, n), removed == 1 ? " file" : " files",
-                                    " that a stopped run left beside ", Run.Output.Text });
-        }
-        if (Run.ToStandardOutput || Run.Check || result.Unchanged) {
-            DiscardNewList(list);
+        if (PutInPlace(Run, list, result.Unchanged, Failure))
             return result;
-        }
-        IoStatus notSynced;
-        if (!Failed(Failure, Run.Output.Text, CommitNewList(list, Run.Backup, notSynced))) {
-            if (notSynced.Failed())
-                WriteWarning(Failure, { Run.Output.Text, " was replaced, but the system could not confirm that "
-                                                         "its new name is on disk: ", notSynced.Reason });
-            return result;
-        }
         result = {};
     }
     if (!decided)
