@@ -122,33 +122,38 @@ bool OldListFile::End()
         Summary.HasOrigin = true;
         Summary.OriginAt = static_cast<std::uint32_t>(start);
     } else if (l.Kind == OldLineKind::Area) {
-        Summary.Areas += holds == 0 ? 1 : 0;
-        if (!l.Words.empty()) {
-            ++Summary.Linked;
-            holds |= OldIndex::Linked;
-        } else if (!l.Note.empty()) {
-            ++Summary.NotedOnly;
-        }
-        if (index == nullptr)
-            return true;
-        if (IsPassthru(l))
-            holds |= OldIndex::Passthru;
-        if (!l.Note.empty())
-            holds |= OldIndex::Noted;
-        // Within a line of at most OldLineCapacity characters, from where
-        // the area's line starts.
-        const char* from = text.data() + (start - lineStart);
-        auto within = [from](std::string_view Part) { return static_cast<std::uint16_t>(Part.data() - from); };
-        // Those above the first area stay at the top.
-        above = index->Count() == 0 || above > 0xFFFF ? 0 : above;
-        OldArea area { static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(Number),
-            FingerprintOf(l.Tag), within(l.Tag), static_cast<std::uint16_t>(l.Tag.size()),
-            within(l.Words), static_cast<std::uint16_t>(l.Words.size()), l.Note.empty() ? std::uint16_t { 0 } : within(l.Note),
-            static_cast<std::uint16_t>(above) };
-        if (!index->Add(area, l.Mark, holds))
-            Summary.Full = true;
+        AddArea(index, l, holds, text.data() + (start - lineStart), static_cast<std::uint32_t>(start), above);
     }
     return true;
+}
+
+// An area line: counted, and indexed where there is an index. From is
+// where the area's line starts, within a line of at most OldLineCapacity
+// characters; Above, the kept comment lines right above it.
+void OldListFile::AddArea(OldIndex* Into, const OldLine& Line, std::uint8_t Holds, const char* From, std::uint32_t At,
+    std::size_t Above)
+{
+    Summary.Areas += Holds == 0 ? 1 : 0;
+    if (!Line.Words.empty()) {
+        ++Summary.Linked;
+        Holds |= OldIndex::Linked;
+    } else if (!Line.Note.empty()) {
+        ++Summary.NotedOnly;
+    }
+    if (Into == nullptr)
+        return;
+    if (IsPassthru(Line))
+        Holds |= OldIndex::Passthru;
+    if (!Line.Note.empty())
+        Holds |= OldIndex::Noted;
+    auto within = [From](std::string_view Part) { return static_cast<std::uint16_t>(Part.data() - From); };
+    // Those above the first area stay at the top.
+    Above = Into->Count() == 0 || Above > 0xFFFF ? 0 : Above;
+    OldArea area { At, static_cast<std::uint32_t>(Number), FingerprintOf(Line.Tag), within(Line.Tag),
+        static_cast<std::uint16_t>(Line.Tag.size()), within(Line.Words), static_cast<std::uint16_t>(Line.Words.size()),
+        Line.Note.empty() ? std::uint16_t { 0 } : within(Line.Note), static_cast<std::uint16_t>(Above) };
+    if (!Into->Add(area, Line.Mark, Holds))
+        Summary.Full = true;
 }
 
 // A comment or blank line of the sysop's, kept where it stands.

@@ -68,6 +68,8 @@ private:
     bool PendingHeader = false;  // a lone ";" at the top that may be the header's
     std::uint32_t PendingAt = 0;
     void KeepComment(OldIndex* Into, std::uint32_t At);
+    void AddArea(OldIndex* Into, const OldLine& Line, std::uint8_t Holds, const char* From, std::uint32_t At,
+        std::size_t Above);
     // The line being read, gathered in a room of OldLineCapacity.
     std::size_t Used = 0;
     bool TooLong = false;
