@@ -256,6 +256,64 @@ bool ReadOperand(Reader& r)
     return true;
 }
 
+// Once every word is read: the texts of the options, and the rules that
+// hold between options.
+CommandLine ReadTexts(Reader& r)
+{
+    char** args = r.Args;
+    Options& run = r.Line.Run;
+    if (r.OriginWord >= 0) {
+        const char* text = ListTextOf(args, r.OriginWord);
+        if (text == nullptr) {
+            // The list is written in a code page of DOS (on Windows, the
+            // system's OEM code page), which does not have every letter.
+            static char digits[24];
+            unsigned page = ListCodePage();
+            return page == 0 ? Wrong("the origin line must hold only characters of the DOS code page")
+                             : Wrong("the origin line must hold only characters of code page ", Decimal(page, digits));
+        }
+        run.Origin = std::string_view(text + r.OriginSkip);
+        if (const char* fault = OriginLineFault(run.Origin))
+            return Wrong(fault);
+    }
+    if (r.OutputWord >= 0) {
+        const char* name = args[r.OutputWord] + r.OutputSkip;
+        if (name[0] == '\0')
+            return Wrong("the name of the new list is empty");
+        run.ToStandardOutput = std::string_view(name) == "-";
+        run.SummaryOnError = run.ToStandardOutput && !run.Quiet;
+        if (run.ToStandardOutput)
+            run.Quiet = true;
+        else
+            run.Output = { name, r.OutputWord, r.OutputSkip };
+    }
+    if (run.Lf && run.Crlf)
+        return Wrong("--lf and --crlf can't be used together");
+    if (run.KeepLinks && run.DropLinks)
+        return Wrong("--keep-links and --drop-links can't be used together");
+    if (run.Check && run.ToStandardOutput)
+        return Wrong("--check and -o - can't be used together");
+    if (r.SourceWord < 0)
+        return Wrong("no source list named");
+    if (args[r.SourceWord][0] == '\0')
+        return Wrong("the source name is empty");
+
+    run.FromStandardInput = std::string_view(args[r.SourceWord]) == "-";
+    run.Source = run.FromStandardInput ? FileName { "standard input", -1 } : FileName { args[r.SourceWord], r.SourceWord };
+    if (r.LogWord >= 0) {
+        // A log appended to the source or to the list would damage it.
+        std::string_view name = args[r.LogWord] + r.LogSkip;
+        if (name.empty())
+            return Wrong("the name of the log file is empty");
+        run.Log = { name.data(), r.LogWord, r.LogSkip };
+        run.Logging = true;
+        if (name == "-" || SameButCase(name, run.Source.Text) || SameButCase(name, run.Output.Text)
+            || IsAFileOfTheRun(run))
+            return Wrong("--log names the source, the new list, its backup or standard output: ", name);
+    }
+    return r.Line;
+}
+
 } // namespace
 
 CommandLine ReadCommandLine(int ArgCount, char** Args)
@@ -292,54 +350,5 @@ CommandLine ReadCommandLine(int ArgCount, char** Args)
     if (r.Done)
         return r.Line;
 
-    if (r.OriginWord >= 0) {
-        const char* text = ListTextOf(Args, r.OriginWord);
-        if (text == nullptr) {
-            // The list is written in a code page of DOS (on Windows, the
-            // system's OEM code page), which does not have every letter.
-            static char digits[24];
-            unsigned page = ListCodePage();
-            return page == 0 ? Wrong("the origin line must hold only characters of the DOS code page")
-                             : Wrong("the origin line must hold only characters of code page ", Decimal(page, digits));
-        }
-        run.Origin = std::string_view(text + r.OriginSkip);
-        if (const char* fault = OriginLineFault(run.Origin))
-            return Wrong(fault);
-    }
-    if (r.OutputWord >= 0) {
-        const char* name = Args[r.OutputWord] + r.OutputSkip;
-        if (name[0] == '\0')
-            return Wrong("the name of the new list is empty");
-        run.ToStandardOutput = std::string_view(name) == "-";
-        run.SummaryOnError = run.ToStandardOutput && !run.Quiet;
-        if (run.ToStandardOutput)
-            run.Quiet = true;
-        else
-            run.Output = { name, r.OutputWord, r.OutputSkip };
-    }
-    if (run.Lf && run.Crlf)
-        return Wrong("--lf and --crlf can't be used together");
-    if (run.KeepLinks && run.DropLinks)
-        return Wrong("--keep-links and --drop-links can't be used together");
-    if (run.Check && run.ToStandardOutput)
-        return Wrong("--check and -o - can't be used together");
-    if (r.SourceWord < 0)
-        return Wrong("no source list named");
-    if (Args[r.SourceWord][0] == '\0')
-        return Wrong("the source name is empty");
-
-    run.FromStandardInput = std::string_view(Args[r.SourceWord]) == "-";
-    run.Source = run.FromStandardInput ? FileName { "standard input", -1 } : FileName { Args[r.SourceWord], r.SourceWord };
-    if (r.LogWord >= 0) {
-        // A log appended to the source or to the list would damage it.
-        std::string_view name = Args[r.LogWord] + r.LogSkip;
-        if (name.empty())
-            return Wrong("the name of the log file is empty");
-        run.Log = { name.data(), r.LogWord, r.LogSkip };
-        run.Logging = true;
-        if (name == "-" || SameButCase(name, run.Source.Text) || SameButCase(name, run.Output.Text)
-            || IsAFileOfTheRun(run))
-            return Wrong("--log names the source, the new list, its backup or standard output: ", name);
-    }
-    return r.Line;
+    return ReadTexts(r);
 }
