@@ -377,6 +377,36 @@ bool CopyToStandardOutput(NewList& List, RunFailure& Failure)
     }
 }
 
+// Where the conversion's text goes: the new list (none for a check),
+// compared as it goes with the list it replaces, and watched by the
+// readers' rules where no origin line is written.
+ListOut WriterOf(const Options& Run, NewList& List, bool Replaces, bool Lf, bool NoOrigin, ListComparison& Compare,
+    RunFailure& Failure)
+{
+    Watch = ReaderWatch {};
+    ListOut writer { Run.Check ? nullptr : &List, &Run, &Failure, Lf ? ListLineEnd.substr(1) : ListLineEnd, nullptr,
+        NoOrigin ? &Watch : nullptr };
+    if (Replaces && !Run.ToStandardOutput) {
+        StartComparison(Compare, List);
+        writer.Compare = &Compare;
+    }
+    return writer;
+}
+
+// Finds what the new list replaces and opens the source; false, with the
+// failure kept, where the run ends there. A list on standard output
+// previews what would replace Output.
+bool OpenLists(const Options& Run, NewList& List, ListState& State, SourceFile& Source, RunFailure& Failure)
+{
+    if (Failed(Failure, Run.Output.Text, LookUpNewList(List, Run.Output, State)))
+        return false;
+    // A preview and a check replace nothing, and need no write access.
+    if (!CheckReplacedList(State, Run.Output, !Run.ToStandardOutput && !Run.Check, Failure)
+        || (Run.Backup && !Run.ToStandardOutput && !CheckBackupName(Run.Output, Failure)))
+        return false;
+    return OpenSourceList(Source, Run.Source, Run.FromStandardInput, Failure);
+}
+
 // Once the run is decided: the new list takes the old one's place, unless
 // the run only previews or checks, or the list would not change; and what
 // a run killed beyond holding left beside the list goes. False where the
@@ -405,18 +435,11 @@ bool PutInPlace(const Options& Run, NewList& List, bool Unchanged, RunFailure& F
 
 Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
 {
-    // A list on standard output previews what would replace Output.
     Converted result;
     NewList list;
     ListState state;
-    if (Failed(Failure, Run.Output.Text, LookUpNewList(list, Run.Output, state)))
-        return result;
-    // A preview and a check replace nothing, and need no write access.
-    if (!CheckReplacedList(state, Run.Output, !Run.ToStandardOutput && !Run.Check, Failure)
-        || (Run.Backup && !Run.ToStandardOutput && !CheckBackupName(Run.Output, Failure)))
-        return result;
     SourceFile source;
-    if (!OpenSourceList(source, Run.Source, Run.FromStandardInput, Failure))
+    if (!OpenLists(Run, list, state, source, Failure))
         return result;
     bool keeping = Run.KeepLinks && state.Exists;
     std::string_view origin = Run.Origin;
@@ -434,13 +457,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     bool lf = Run.Lf || (keeping && !Run.Crlf && old.Summary.HasLf && !old.Summary.HasCr);
     ListComparison compare;
     ReaderWatch& watch = Watch;
-    watch = ReaderWatch {};
-    ListOut writer { Run.Check ? nullptr : &list, &Run, &Failure, lf ? ListLineEnd.substr(1) : ListLineEnd, nullptr,
-        origin.empty() ? &watch : nullptr };
-    if (state.Exists && !Run.ToStandardOutput) {
-        StartComparison(compare, list);
-        writer.Compare = &compare;
-    }
+    ListOut writer = WriterOf(Run, list, state.Exists, lf, origin.empty(), compare, Failure);
     LinkKeeper keeper(old, index, writer, static_cast<int>(std::size(AreasHeader)) + (origin.empty() ? 0 : 1));
     keeper.OldName = NameOldLines(Run);
     ListCount areas = 0;
