@@ -11,10 +11,10 @@
 
 #include "app/failure.h"
 #include "app/list_compare.h"
-#include "arealist/reader_rules.h"
 #include "app/old_index.h"
 #include "app/old_list_file.h"
 #include "app/options.h"
+#include "arealist/reader_rules.h"
 #include "platform/platform.h"
 
 // The largest block the conversion's text comes in; a system with little
@@ -36,7 +36,6 @@ struct ListOut {
 };
 bool WriteList(const ListOut& To, const char* Data, std::size_t Size);
 
-// "Kept the links of 12 areas; 3 areas are new; 1 was dropped."
 // GoldED+ splits a longer line into bogus areas; msged one over 1,023.
 constexpr std::size_t GoldedLine = 254;
 
@@ -47,6 +46,8 @@ struct LongLines {
     std::size_t TagSize = 0, Length = 0;
 };
 
+// "Kept the links of 12 areas; 3 areas are new; 1 came back; 2 kept as
+// comments, 1 dropped."
 struct KeptLinks {
     bool OldListRead = false; // false: there was no old list, nothing to tell
     ListCount Kept = 0, New = 0;
