@@ -18,6 +18,16 @@
 #include "platform/backup_name.h"
 #include "platform/posix/posix.h"
 
+std::string DirectoryOf(const std::string& path)
+{
+    std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
 namespace {
 
 // The name the signal handler removes: set only while the temporary file
@@ -60,15 +70,6 @@ IoStatus Fail(const char* What, int Error)
     return IoFailure(What, std::strerror(Error));
 }
 
-std::string DirectoryOf(const std::string& path)
-{
-    std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
 
 // Whether a link its owner made may be followed: one of the user's own or
 // root's, or one that leads to what its owner owns (where that does not
@@ -171,7 +172,6 @@ bool CreateUnnamed(NewList& f, const std::string& Folder)
 #endif
 }
 
-
 // A file system that can't make an unnamed file says so in one of these.
 bool UnnamedNotSupported(int error)
 {
@@ -191,30 +191,6 @@ bool FreshNameBeside(const std::string& Final, std::string& Name)
     for (unsigned char r : random)
         Name += Letters[r % (sizeof Letters - 1)];
     return true;
-}
-
-// A preview waits in the system's temporary folder, so that only a folder
-// a list is written to need be writable: TMPDIR, or /tmp. Its file has no
-// name there once it is open. False where none can be made there.
-bool CreatePreview(NewList& f)
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
-    if (CreateUnnamed(f, folder))
-        return true;
-    for (unsigned attempt = 0; attempt < FreshNameAttempts; ++attempt) {
-        std::string name;
-        if (!FreshNameBeside(folder + "/qn2areas-preview", name))
-            return false;
-        f.Handle = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (f.Handle >= 0) {
-            unlink(name.c_str());
-            return true;
-        }
-        if (errno != EEXIST)
-            return false;
-    }
-    return false;
 }
 
 // Gives the unnamed new list a fresh temporary name beside the final path.
@@ -369,17 +345,17 @@ IoStatus FailCreate(const NewList& List, int Error)
     return Fail("create", Error);
 }
 
-IoStatus CreateNewList(NewList& List, unsigned Attempt, bool Preview, bool& Taken)
+// Makes the new list's file in the folder of Near: unnamed where the
+// system can make one there, and otherwise under a fresh name beside Near.
+IoStatus CreateBeside(NewList& List, const std::string& Near, unsigned Attempt, bool& Taken)
 {
-    if (Attempt == 0 && Preview && CreatePreview(List))
-        return {};
     if (Attempt == 0) {
-        if (CreateUnnamed(List, DirectoryOf(List.FinalPath)))
+        if (CreateUnnamed(List, DirectoryOf(Near)))
             return {};
         if (!UnnamedNotSupported(errno))
             return FailCreate(List, errno);
     }
-    if (!FreshNameBeside(List.FinalPath, List.TempPath))
+    if (!FreshNameBeside(Near, List.TempPath))
         return Fail("create", errno);
     // O_EXCL: a new name that no existing file or link can take. The name
     // is given to the signal handler only once the file has it.
@@ -394,14 +370,28 @@ IoStatus CreateNewList(NewList& List, unsigned Attempt, bool Preview, bool& Take
         Taken = error == EEXIST;
         return FailCreate(List, error);
     }
-    // A preview's file needs no name once it is open: a run killed even by
-    // SIGKILL then leaves nothing.
-    if (Preview) {
-        was = HoldInterrupts();
+    return {};
+}
+
+IoStatus CreateNewList(NewList& List, unsigned Attempt, bool Preview, bool& Taken)
+{
+    if (!Preview)
+        return CreateBeside(List, List.FinalPath, Attempt, Taken);
+    // A preview waits in the system's temporary folder, TMPDIR or /tmp, so
+    // that only a folder a list is written to need be writable; beside the
+    // list where it can't. Its file needs no name once it is open: a run
+    // killed even by SIGKILL then leaves nothing.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+    IoStatus made = CreateBeside(List, folder + "/qn2areas-preview", Attempt, Taken);
+    if (made.Failed() && !Taken)
+        made = CreateBeside(List, List.FinalPath, Attempt, Taken);
+    if (!made.Failed()) {
+        sigset_t was = HoldInterrupts();
         RemoveTemporaryName(List);
         ReleaseInterrupts(was);
     }
-    return {};
+    return made;
 }
 
 IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size)
@@ -472,8 +462,7 @@ unsigned RemoveLeftovers(const NewList& List)
     std::string backup(List.FinalPath.size() + 5, '\0');
     backup.resize(BackupNameOf(List.FinalPath.data(), List.FinalPath.size(), backup.data(), backup.size()));
     std::string prefixes[2] = { TemporaryPrefix(List.FinalPath), TemporaryPrefix(backup) };
-    std::string::size_type slash = List.FinalPath.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : List.FinalPath.substr(0, slash);
+    std::string folder = DirectoryOf(List.FinalPath);
     for (std::string& prefix : prefixes)
         prefix.erase(0, prefix.rfind('/') == std::string::npos ? 0 : prefix.rfind('/') + 1);
     DIR* dir = opendir(folder.c_str());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Holds the numbers of standard streams that started closed; false when
 // that could not be done (streams.cpp).
@@ -16,3 +17,6 @@ int WriteAll(int Handle, const char* Data, std::size_t Size);
 // Makes every catchable signal that would end the run remove a named
 // temporary list first (files.cpp).
 void CatchInterrupts();
+
+// The folder a path names a file in: "." for a bare name (files.cpp).
+std::string DirectoryOf(const std::string& Path);

@@ -117,10 +117,8 @@ namespace {
 bool FolderOf(const char* Name, struct stat& Folder, std::string& Last)
 {
     std::string name = Name;
-    std::size_t slash = name.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
-    Last = slash == std::string::npos ? name : name.substr(slash + 1);
-    return stat(folder.c_str(), &Folder) == 0;
+    Last = name.substr(name.find_last_of('/') + 1);
+    return stat(DirectoryOf(name).c_str(), &Folder) == 0;
 }
 
 } // namespace
