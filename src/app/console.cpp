@@ -217,6 +217,12 @@ void LogLine(char Mark, std::initializer_list<std::string_view> Pieces, bool Wit
         LogFailed(out.Status);
 }
 
+bool IsLogLineStart(std::string_view Text)
+{
+    return Text.size() >= LogLineStart && std::string_view("!?+*").find(Text[0]) != std::string_view::npos
+        && Text[1] == ' ' && Text.substr(17, 6) == " QN2A ";
+}
+
 void EndLog()
 {
     if (LogName == nullptr)

@@ -8,8 +8,8 @@
 #include "app/old_list_file.h"
 #include "app/warnings.h"
 #include "arealist/reader_rules.h"
-#include "platform/backup_name.h"
 #include "arealist/utf16.h"
+#include "platform/backup_name.h"
 
 namespace {
 
@@ -456,7 +456,6 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     // changed it once) stays so.
     bool lf = Run.Lf || (keeping && !Run.Crlf && old.Summary.HasLf && !old.Summary.HasCr);
     ListComparison compare;
-    ReaderWatch& watch = Watch;
     ListOut writer = WriterOf(Run, list, state.Exists, lf, origin.empty(), compare, Failure);
     LinkKeeper keeper(old, index, writer, static_cast<int>(std::size(AreasHeader)) + (origin.empty() ? 0 : 1));
     keeper.OldName = NameOldLines(Run);
@@ -472,7 +471,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     }
     decided = decided && (!keeping || keeper.Decide());
     if (decided && ReleaseWarnings(Failure) && (!keeping || keeper.Finish())
-        && (!origin.empty() || WarnOriginTaken(watch, Run, Failure))
+        && (writer.Watch == nullptr || WarnOriginTaken(*writer.Watch, Run, Failure))
         && (!Run.ToStandardOutput || CopyToStandardOutput(list, Failure))) {
         old.Close();
         result.Areas = areas;

@@ -273,11 +273,12 @@ bool LinkKeeper::GatherOld(std::string_view Tag, std::string_view& Path, OldMatc
                     AddWord(w, m.Matches > 1);
             }
             // The notes of every line of the tag, each once, in their order.
-            std::string_view line;
-            if (area.NoteAt != 0 && !Old.LineAt(area.At, line, *To.Failure))
-                return false;
-            if (area.NoteAt != 0)
+            if (area.NoteAt != 0) {
+                std::string_view line;
+                if (!Old.LineAt(area.At, line, *To.Failure))
+                    return false;
                 AddNote(line.substr(area.NoteAt));
+            }
             return EmitComments(area);
         });
     };
@@ -292,15 +293,19 @@ bool LinkKeeper::TellKept(std::string_view Tag, const OldMatch& m)
 {
     // Each is held, as far as the room goes: the console names the first
     // MostNamed, the log all.
-    if (m.Matches == 0 && ++Counts.New != 0)
+    if (m.Matches == 0) {
+        ++Counts.New;
         HoldSummaryLine(Held::NewArea, { Tag });
-    else if (m.Matches != 0 && WordsUsed != 0)
+    } else if (WordsUsed != 0) {
         ++Counts.Kept;
+    }
     // Back from a comment an earlier run made: the uplink may have
     // unlinked it meanwhile, so it is named with the links it got back.
-    if (m.Live == 0 && m.Matches != 0 && ++Counts.CameBack != 0)
+    if (m.Live == 0 && m.Matches != 0) {
+        ++Counts.CameBack;
         HoldSummaryLine(Held::CameBack,
             { Tag, ": ", WordsUsed == 0 ? std::string_view("no links") : std::string_view(Words, WordsUsed - 1) });
+    }
     // Lines without words add nothing: only a true merge is told.
     char n[24];
     return m.Merged <= 1
@@ -390,7 +395,6 @@ bool LinkKeeper::SeePath(std::string_view Tag, std::string_view BeforeTag, std::
         Path = { KeptPath, old.size() };
         return true;
     }
-    ++Counts.PathsChanged;
     return WriteWarning(*To.Failure, { "area ", Tag, ": its path changes from ", old, " to ", Path }, '*');
 }
 
@@ -501,7 +505,7 @@ bool LinkKeeper::LeftOver(bool Commented)
         }
         if (!Old.LineAt(area.At, text, *To.Failure))
             return false;
-        bool kept = CarriesWhatWasAdded(i);
+        bool kept = asComment;
         ++(kept ? Counts.AsComments : Counts.Dropped);
         OldLine l = ParseOldLine(text, true);
         // The line is named in the file that holds it once the run is done.

@@ -54,7 +54,6 @@ struct KeptLinks {
     ListCount CameBack = 0;   // areas back from a comment an earlier run made
     ListCount AsComments = 0; // areas no longer listed, kept as comments
     ListCount Dropped = 0;    // and those dropped
-    ListCount PathsChanged = 0; // kept areas whose path is not the old line's
     LongLines LongNew;      // longer than the old list held them, or new
     LongLines LongAsBefore; // as long as the old list held them already
 };

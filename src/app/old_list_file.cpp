@@ -112,13 +112,14 @@ bool OldListFile::End()
         return true;
     // The comment lines right above an area belong to it, and so do the
     // blank lines among and after them: a section's heading travels with
-    // the section.
+    // the section. Any other line ends the run of them.
+    if ((l.Kind == OldLineKind::Comment && !IsCommentedAreaLine(text)) || l.Kind == OldLineKind::Blank) {
+        KeepComment(index, static_cast<std::uint32_t>(start));
+        return true;
+    }
     std::size_t above = CommentsRun;
     CommentsRun = 0;
-    if ((l.Kind == OldLineKind::Comment && !IsCommentedAreaLine(text)) || l.Kind == OldLineKind::Blank) {
-        CommentsRun = above;
-        KeepComment(index, static_cast<std::uint32_t>(start));
-    } else if (l.Kind == OldLineKind::Origin) {
+    if (l.Kind == OldLineKind::Origin) {
         Summary.HasOrigin = true;
         Summary.OriginAt = static_cast<std::uint32_t>(start);
     } else if (l.Kind == OldLineKind::Area) {

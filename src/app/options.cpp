@@ -38,10 +38,8 @@ bool IsAFileOfTheRun(const Options& Run)
     if (Run.ToStandardOutput)
         return check(IsStandardStream(Run.Log, false, same));
     char backup[1024];
-    std::size_t length = 0;
-    for (const char* p = Run.Output.Text; *p != '\0'; ++p)
-        ++length;
-    if (!Run.Backup || BackupNameOf(Run.Output.Text, length, backup, sizeof backup) == 0)
+    std::string_view list = Run.Output.Text;
+    if (!Run.Backup || BackupNameOf(list.data(), list.size(), backup, sizeof backup) == 0)
         return false;
     return check(IsSameFile(Run.Log, FileName { backup, -1 }, same));
 }
@@ -189,9 +187,9 @@ bool ReadLong(Reader& r, std::string_view arg)
     }
     for (std::string_view name : { std::string_view("--origin"), std::string_view("--output"), std::string_view("--log") }) {
         bool origin = name == "--origin", log = name == "--log";
-        bool joined = arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=';
-        if (arg != name && !joined)
+        if (!IsOption(arg, name))
             continue;
+        bool joined = arg != name;
         int& word = origin ? r.OriginWord : log ? r.LogWord : r.OutputWord;
         std::size_t& skip = origin ? r.OriginSkip : log ? r.LogSkip : r.OutputSkip;
         if (joined) {

@@ -240,11 +240,17 @@ void LogBegin(const Options& Run)
     LogLine('+', { { line, used } }, false);
 }
 
+// What the log's lines say the run was, if anything but a run.
+std::string_view KindOf(const Options& Run)
+{
+    return Run.Check ? "check: " : Run.ToStandardOutput ? "preview: " : "";
+}
+
 // A run's last line in the log: what became of the list.
 void LogEnd(const Options& Run, const RunFailure& Failure, const Converted& Done, int Status)
 {
     char n[32];
-    std::string_view kind = Run.Check ? "check: " : Run.ToStandardOutput ? "preview: " : "";
+    std::string_view kind = KindOf(Run);
     if (Failure.Set())
         LogLine('+', { "End, ", kind, Failure.Refusal[0] != '\0' ? "refused" : "failed" }, false);
     else if (Run.Check)
@@ -317,11 +323,9 @@ void LogWrongCommandLine(int ArgCount, char** Args, const CommandLine& Line)
     SourceFile file;
     if (!regular || OpenSource(file, log).Failed())
         return;
-    char start[24];
+    char start[LogLineStart];
     std::size_t got = 0;
-    bool ours = !ReadSource(file, start, sizeof start, got).Failed() && got == sizeof start
-        && std::string_view("!?+*").find(start[0]) != std::string_view::npos && start[1] == ' '
-        && std::string_view(start + 17, 6) == " QN2A ";
+    bool ours = !ReadSource(file, start, sizeof start, got).Failed() && IsLogLineStart({ start, got });
     CloseSource(file);
     if (!ours)
         return;
@@ -356,7 +360,7 @@ int RunQn2areas(int ArgCount, char** Args)
         break;
     case Task::Convert: {
         if (run.Logging) {
-            StartLog(run.Log, run.Check ? "check: " : run.ToStandardOutput ? "preview: " : "");
+            StartLog(run.Log, KindOf(run));
             LogBegin(run);
         }
         Converted done;

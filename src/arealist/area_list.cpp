@@ -151,17 +151,17 @@ void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, 
 {
     const char* path = Written + (f.Prefix != ' ' ? 1 : 0);
     std::size_t pathSize = f.PathEnd - f.PathStart;
-    if (f.TagEnd == f.TagStart) {
+    // The tag as written, upper-cased.
+    std::string_view tag(path + pathSize + 1, f.TagEnd - f.TagStart);
+    if (tag.empty()) {
         if (!Told(c, c.Sink->AreaWithoutTag(c.LineNumber, { path, pathSize })))
             return;
     } else if (c.Tags != nullptr) {
-        // The tag as written, upper-cased.
-        std::string_view tag(path + pathSize + 1, f.TagEnd - f.TagStart);
         LookUpTag(c, tag);
         if (c.SinkFailed || (tag == "NETMAIL" && !Told(c, c.Sink->NetmailArea(c.LineNumber))))
             return;
     }
-    if (*Written == ';' && !Told(c, c.Sink->CommentPath(c.LineNumber, { path, pathSize }, { path + pathSize + 1, f.TagEnd - f.TagStart })))
+    if (*Written == ';' && !Told(c, c.Sink->CommentPath(c.LineNumber, { path, pathSize }, tag)))
         return;
     if (!c.KeepCase && !c.ToldUpperCased && Line[f.PathStart] == '/') {
         std::string_view source(Line + f.PathStart, pathSize);

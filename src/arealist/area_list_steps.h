@@ -25,7 +25,8 @@ bool TellNul(AreaListConversion& c);
 bool DrainOut(AreaListConversion& c);
 
 // The warnings a written area may give: no tag, a tag listed again, a
-// path that makes a comment of the line, a path upper-cased. Written is where its area line stands in Out.
+// path that makes a comment of the line, a path upper-cased. Written is
+// where its area line stands in Out.
 void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, const char* Line);
 
 // Gives the area line at Written, which ends Out, the path that a map
