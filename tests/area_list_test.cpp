@@ -151,3 +151,43 @@ TEST(TagFingerprint, FoldsTheCaseOfAToZOnly)
 }
 
 } // namespace
+
+namespace {
+
+// What a sink that takes areas is told beside each area's line: whether
+// its source line named a base type, whether its tag came before, its
+// source line's number, and its path as a map made it.
+TEST(AreaList, GivesEachAreaAsAValue)
+{
+    std::string text;
+    std::vector<GivenArea> areas = ConvertAreaListAreas(
+        "c:\\a  one jam\r\n\r\nc:\\b two\r\nc:\\c three %jam\r\nD:\\FILES\\d One squish\r\nc:\\e\r\n", 1 << 16, text,
+        BestLineScan(), { { "d:\\files\\", "/var/spool/" } });
+    EXPECT_EQ(text, AreasHeaderText());
+    struct Want {
+        char mark;
+        const char *path, *tag;
+        bool rest, repeated;
+        unsigned long line;
+    };
+    const Want want[] = {
+        { '!', "C:\\A", "ONE", true, false, 1 },
+        { 0, "C:\\B", "TWO", false, false, 3 },
+        { 0, "C:\\C", "THREE", false, false, 4 },
+        { '$', "/var/spool/D", "ONE", true, true, 5 },
+        { 0, "C:\\E", "", false, false, 6 },
+    };
+    ASSERT_EQ(areas.size(), std::size(want));
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        const GivenArea& a = areas[i];
+        EXPECT_EQ(a.Mark, want[i].mark) << i;
+        EXPECT_EQ(a.Path, want[i].path) << i;
+        EXPECT_EQ(a.Tag, want[i].tag) << i;
+        EXPECT_EQ(a.HasRest, want[i].rest) << i;
+        EXPECT_EQ(a.Repeated, want[i].repeated) << i;
+        EXPECT_EQ(a.LineNumber, want[i].line) << i;
+    }
+    EXPECT_EQ(areas[3].Line, "$/var/spool/D ONE ");
+}
+
+} // namespace

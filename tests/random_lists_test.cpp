@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -48,6 +49,37 @@ TEST(RandomLists, MatchTheModelInEveryBlockSize)
                     << "block " << block << ", scan " << (scan == nullptr ? "plain" : "vector")
                     << ", source " << testing::PrintToString(source);
                 ASSERT_EQ(gotLong, wantLong) << "block " << block;
+            }
+        }
+    }
+}
+
+// A sink that takes areas gets each area as a value: the same lines, in
+// the same order, as the text of a plain run, and fields that make them.
+TEST(RandomLists, GiveTheSameAreasAsValues)
+{
+    std::mt19937 random(20261231);
+    for (int round = 0; round < 1500; ++round) {
+        std::string source = RandomList(random);
+        std::string want = ConvertAreaListText(source, 1 << 16);
+        for (LineScan scan : AllLineScans()) {
+            for (std::size_t block : { std::size_t { 1 } << 16, std::size_t { 1 }, std::size_t { 7 }, std::size_t { 130 } }) {
+                std::string text;
+                std::vector<GivenArea> areas = ConvertAreaListAreas(source, block, text, scan);
+                std::string got = text;
+                std::vector<std::string> seen;
+                for (const GivenArea& a : areas) {
+                    got.append(a.Line).append("\r\n");
+                    std::string made = std::string(a.Mark != 0 ? 1 : 0, a.Mark).append(a.Path).append(" ");
+                    if (!a.Tag.empty())
+                        made.append(a.Tag).append(" ");
+                    ASSERT_EQ(a.Line, made) << testing::PrintToString(source);
+                    bool before = !a.Tag.empty() && std::find(seen.begin(), seen.end(), a.Tag) != seen.end();
+                    ASSERT_EQ(a.Repeated, before) << a.Tag << " in " << testing::PrintToString(source);
+                    if (!a.Tag.empty())
+                        seen.push_back(a.Tag);
+                }
+                ASSERT_EQ(got, want) << "block " << block << ", source " << testing::PrintToString(source);
             }
         }
     }

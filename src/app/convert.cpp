@@ -13,8 +13,13 @@
 
 namespace {
 
-// Both blocks are allocated once, so memory does not grow with the list.
-constexpr std::size_t BlockSize = ListBlockSize;
+// Both blocks are allocated once, so memory does not grow with the list;
+// a system with little memory, such as DOS, sets a smaller size.
+#if defined(QN2AREAS_BLOCK_SIZE)
+constexpr std::size_t BlockSize = QN2AREAS_BLOCK_SIZE;
+#else
+constexpr std::size_t BlockSize = std::size_t { 256 } * 1024;
+#endif
 char SourceBlock[BlockSize];
 constexpr std::size_t SmallBlockSize = std::size_t { 64 } * 1024;
 char TargetBlock[BlockSize];
@@ -49,7 +54,7 @@ public:
 
     bool WriteText(const char* Data, std::size_t Size) override
     {
-        return Keeper != nullptr ? Keeper->Take(Data, Size) : WriteList(To, Data, Size);
+        return Keeper != nullptr ? Keeper->TakeHeader(Data, Size) : WriteList(To, Data, Size);
     }
 
     bool LongLine(ListCount LineNumber) override
@@ -64,8 +69,6 @@ public:
 
     bool RepeatedTag(ListCount LineNumber, ListCount FirstLine, std::string_view Tag) override
     {
-        if (Keeper != nullptr)
-            Keeper->NoteRepeated();
         return !Counts.Show(Repeated::ListedAgain)
             || WarnListedAgain(Run.Source.Text, LineNumber, FirstLine, Tag, Failure);
     }
@@ -103,7 +106,7 @@ public:
         return WarnUpperCased(Run.Source.Text, LineNumber, Path, Failure);
     }
 
-    void AreaRest(bool HasRest) override { Keeper->NoteRest(HasRest); }
+    bool Area(const ListArea& Area) override { return Keeper->KeepArea(Area); }
 
     // The lines that tell how many more warnings of each kind there were.
     bool Summarise() { return ::Summarise(Run.Source.Text, Counts, Failure); }
@@ -296,7 +299,7 @@ bool ConvertInto(const Options& Run, SourceFile& Source, const ListOut& Writer, 
     c.Origin = Origin;
     c.KeepCase = Run.KeepCase;
     c.Lf = Writer.LineEnd.size() == 1;
-    c.TellRests = Keeper != nullptr;
+    c.AreasToSink = Keeper != nullptr;
     c.Filtering = Run.ExcludedCount != 0;
     c.Maps = Run.Maps;
     c.MapCount = Run.MapCount;
@@ -457,7 +460,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     bool lf = Run.Lf || (keeping && !Run.Crlf && old.Summary.HasLf && !old.Summary.HasCr);
     ListComparison compare;
     ListOut writer = WriterOf(Run, list, state.Exists, lf, origin.empty(), compare, Failure);
-    LinkKeeper keeper(old, index, writer, static_cast<int>(std::size(AreasHeader)) + (origin.empty() ? 0 : 1));
+    LinkKeeper keeper(old, index, writer);
     keeper.OldName = NameOldLines(Run);
     ListCount areas = 0;
     // Nothing of the run is shown until it is decided: the source's own

@@ -9,8 +9,7 @@
 
 namespace {
 
-// The text on its way out, and a line of the conversion's that its last
-// block cut. The words of an area, merged from each old line of its tag,
+// The text on its way out. The words of an area, merged from each old line of its tag,
 // are gathered in OldLineRoom, which the reading is done with.
 #if defined(QN2AREAS_DOS)
 constexpr std::size_t OutSize = 256;
@@ -18,19 +17,10 @@ constexpr std::size_t OutSize = 256;
 constexpr std::size_t OutSize = std::size_t { 64 } * 1024;
 #endif
 char Out[OutSize];
-char Pending[MaxAreaLine];
 // The old path of an area, which --keep-paths keeps.
 char KeptPath[OldLineCapacity];
 // The notes of an area's old lines.
 char Notes[OldLineCapacity];
-// Whether each area line still to come had a base type: one bit each, for
-// as many lines as a block of the conversion's text holds (" " and a line
-// end at least).
-constexpr std::size_t MostRests = ListBlockSize / 3 + 64;
-unsigned char Rests[MostRests / 8 + 1];
-// Likewise, whether its tag was listed before in the source.
-unsigned char Repeats[MostRests / 8 + 1];
-
 } // namespace
 
 bool WriteList(const ListOut& To, const char* Data, std::size_t Size)
@@ -76,11 +66,10 @@ bool IndexOldList(OldListFile& Old, OldIndex& Index, const NewList& List, const 
     return true;
 }
 
-LinkKeeper::LinkKeeper(OldListFile& Old_, OldIndex& Index_, const ListOut& To_, int HeaderLines_)
+LinkKeeper::LinkKeeper(OldListFile& Old_, OldIndex& Index_, const ListOut& To_)
     : Old(Old_)
     , Index(Index_)
     , To(To_)
-    , HeaderLines(HeaderLines_)
     , Words(OldLineRoom)
 {
 }
@@ -120,56 +109,9 @@ bool LinkKeeper::EmitAreaLine(std::string_view Text)
     return Emit(Text) && (!bare || Emit(" ")) && Emit(To.LineEnd);
 }
 
-void LinkKeeper::NoteRest(bool HasRest)
+bool LinkKeeper::TakeHeader(const char* Data, std::size_t Size)
 {
-    std::size_t at = RestsIn++ % MostRests;
-    auto bit = static_cast<unsigned char>(1u << (at % 8));
-    Rests[at / 8] = static_cast<unsigned char>(HasRest ? Rests[at / 8] | bit : Rests[at / 8] & ~bit);
-    Repeats[at / 8] = static_cast<unsigned char>(Repeats[at / 8] & ~bit);
-}
-
-void LinkKeeper::NoteRepeated()
-{
-    if (RestsIn == 0)
-        return;
-    std::size_t at = (RestsIn - 1) % MostRests;
-    Repeats[at / 8] = static_cast<unsigned char>(Repeats[at / 8] | 1u << (at % 8));
-}
-
-bool LinkKeeper::Take(const char* Data, std::size_t Size)
-{
-    // Every line the conversion writes ends in LF; one cut by the end of
-    // a block is gathered until its end comes.
-    const char* end = Data + Size;
-    for (const char* p = Data; p < end;) {
-        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-        auto n = static_cast<std::size_t>((lf == nullptr ? end : lf + 1) - p);
-        if (lf == nullptr || PendingUsed != 0) {
-            std::size_t room = sizeof Pending - PendingUsed;
-            std::memcpy(Pending + PendingUsed, p, n < room ? n : room);
-            PendingUsed += n < room ? n : room;
-            if (lf == nullptr)
-                return true;
-            std::size_t used = PendingUsed;
-            PendingUsed = 0;
-            if (!TakeLine({ Pending, used }))
-                return false;
-        } else if (!TakeLine({ p, n })) {
-            return false;
-        }
-        p += n;
-    }
-    return true;
-}
-
-// One line of the conversion's text, its line end included.
-bool LinkKeeper::TakeLine(std::string_view Line)
-{
-    if (LinesSeen++ < HeaderLines)
-        return Emit(Line);
-    if (!TopDone && !EmitTop())
-        return false;
-    return KeepArea(Line.substr(0, Line.size() - To.LineEnd.size()));
+    return Emit({ Data, Size });
 }
 
 // Adds a note to those of the area, unless it is there already; notes that
@@ -210,29 +152,22 @@ void LinkKeeper::AddWord(std::string_view Word, bool Merging)
     Words[WordsUsed++] = ' ';
 }
 
-// One area line of the conversion, its line end left off: its old words
-// added, and the line passed on.
-bool LinkKeeper::KeepArea(std::string_view Line)
+// One area of the conversion: its old words added, and its line passed on.
+bool LinkKeeper::KeepArea(const ListArea& Area)
 {
-    std::size_t at = RestsOut++ % MostRests;
-    bool hasRest = (Rests[at / 8] >> (at % 8) & 1u) != 0;
-    bool repeated = (Repeats[at / 8] >> (at % 8) & 1u) != 0;
-    char mark = !Line.empty() && (Line[0] == '!' || Line[0] == '$') ? Line[0] : '\0';
-    std::string_view rest = Line.substr(mark != 0 ? 1 : 0);
-    std::size_t space = rest.find(' ');
-    std::string_view path = rest.substr(0, space);
-    std::string_view tag = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
-    tag = tag.substr(0, tag.find(' '));
+    if (!TopDone && !EmitTop())
+        return false;
     // A tag the source lists again: what the old list holds went to its
     // first line, and this one is counted no more.
-    if (tag.empty() || repeated)
-        return EmitLine(Line);
+    if (Area.Tag.empty() || Area.Repeated)
+        return EmitLine(Area.Line);
+    std::string_view path = Area.Path;
     OldMatch old;
-    if (!GatherOld(tag, path, old) || !TellKept(tag, old))
+    if (!GatherOld(Area.Tag, path, old) || !TellKept(Area.Tag, old))
         return false;
     // A base type in the source decides the mark; without one, the old
     // list's mark stays.
-    return EmitKept(hasRest ? mark : old.Mark, path, tag, old);
+    return EmitKept(Area.HasRest ? Area.Mark : old.Mark, path, Area.Tag, old);
 }
 
 // The old lines of the tag: the live ones first; a dropped area kept as a

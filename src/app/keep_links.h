@@ -14,16 +14,9 @@
 #include "app/old_index.h"
 #include "app/old_list_file.h"
 #include "app/options.h"
+#include "arealist/area_list.h"
 #include "arealist/reader_rules.h"
 #include "platform/platform.h"
-
-// The largest block the conversion's text comes in; a system with little
-// memory, such as DOS, sets a smaller one.
-#if defined(QN2AREAS_BLOCK_SIZE)
-constexpr std::size_t ListBlockSize = QN2AREAS_BLOCK_SIZE;
-#else
-constexpr std::size_t ListBlockSize = std::size_t { 256 } * 1024;
-#endif
 
 // Where the list's text goes: the new list, or the file a preview waits in.
 struct ListOut {
@@ -75,17 +68,14 @@ bool IndexOldList(OldListFile& Old, OldIndex& Index, const NewList& List, const 
 
 class LinkKeeper {
 public:
-    // HeaderLines: the lines of the conversion's text before its first area.
-    LinkKeeper(OldListFile& Old, OldIndex& Index, const ListOut& To, int HeaderLines);
+    LinkKeeper(OldListFile& Old, OldIndex& Index, const ListOut& To);
 
-    // Takes the conversion's text, adds the kept words to each area line,
-    // and passes it on; false once the run ends there.
-    bool Take(const char* Data, std::size_t Size);
-    // For each area line of the text to come, in order: whether its source
-    // line named a base type, which then decides the base mark.
-    void NoteRest(bool HasRest);
-    // The area line noted last has a tag the source listed before.
-    void NoteRepeated();
+    // The conversion's text before its first area (the origin line and
+    // the header), passed on as it is; false once the run ends there.
+    bool TakeHeader(const char* Data, std::size_t Size);
+    // Each area the conversion writes, in its order: its line, with the
+    // words its tag had in the old list; false once the run ends there.
+    bool KeepArea(const ListArea& Area);
     // After the conversion: false, with the refusal kept, where the source
     // lists too few of the old list's linked areas, or a dropped area is
     // too long to keep as a comment.
@@ -105,7 +95,6 @@ private:
         k.OldListRead = true;
         return k;
     }
-    bool TakeLine(std::string_view Line);
     // What the old list holds of one tag.
     struct OldMatch {
         char Mark = 0;          // the first old line's base mark
@@ -114,7 +103,6 @@ private:
         int Merged = 0;         // and those with words
         std::uint32_t FirstAt = 0; // where the first starts
     };
-    bool KeepArea(std::string_view Line);
     bool GatherOld(std::string_view Tag, std::string_view& Path, OldMatch& m);
     bool TellKept(std::string_view Tag, const OldMatch& m);
     bool EmitKept(char Mark, std::string_view Path, std::string_view Tag, const OldMatch& m);
@@ -136,13 +124,9 @@ private:
     OldListFile& Old;
     OldIndex& Index;
     const ListOut& To;
-    int HeaderLines;
-    int LinesSeen = 0;
     bool TopDone = false; // the comments that stay at the top are written
-    std::size_t PendingUsed = 0; // a line the conversion's last block cut
     std::size_t OutUsed = 0;     // text gathered on its way out
     char* Words;                 // the words of the area being kept
     std::size_t WordsUsed = 0, WordsLost = 0; // and the length of those that did not fit
     std::size_t NotesUsed = 0;             // the notes gathered in a room of their own
-    std::size_t RestsIn = 0, RestsOut = 0; // the areas noted, and taken
 };

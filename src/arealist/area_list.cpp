@@ -141,6 +141,7 @@ inline void LookUpTag(AreaListConversion& c, std::string_view Tag)
         c.TagsFull = true;
         Told(c, c.Sink->TagsNotChecked(c.LineNumber));
     } else if (first != 0) {
+        c.TagRepeated = true;
         Told(c, c.Sink->RepeatedTag(c.LineNumber, first, Tag));
     }
 }
@@ -195,6 +196,26 @@ void MapPath(AreaListConversion& c, char* Written, const AreaFields& f)
     }
 }
 
+void GiveArea(AreaListConversion& c, const char* Written, const AreaFields& f)
+{
+    std::size_t mark = f.Prefix != ' ' ? 1 : 0, tag = f.TagEnd - f.TagStart;
+    // What a map made of the path is told by where the line now ends.
+    std::size_t line = static_cast<std::size_t>(c.Out + c.OutUsed - Written) - (c.Lf ? 1 : 2);
+    std::size_t path = line - mark - 1 - (tag != 0 ? tag + 1 : 0);
+    ListArea a;
+    a.Mark = mark != 0 ? f.Prefix : '\0';
+    a.Path = { Written + mark, path };
+    a.Tag = { Written + mark + path + 1, tag };
+    a.Line = { Written, line };
+    a.HasRest = f.HasRest;
+    a.Repeated = c.TagRepeated;
+    a.LineNumber = c.LineNumber;
+    c.TagRepeated = false;
+    c.OutUsed = static_cast<std::size_t>(Written - c.Out);
+    if (!c.SinkFailed)
+        Told(c, c.Sink->Area(a));
+}
+
 void StartAreaList(AreaListConversion& c)
 {
     c.OutUsed = 0;
@@ -208,6 +229,8 @@ void StartAreaList(AreaListConversion& c)
         add(c.Origin);
     for (std::string_view line : AreasHeader)
         add(line);
+    if (c.AreasToSink)
+        DrainOut(c);
 }
 
 void FeedAreaList(AreaListConversion& c, const char* Data, std::size_t Size)

@@ -21,6 +21,18 @@ constexpr std::size_t AreasHeaderSize
 // The longest origin line every reader takes whole.
 constexpr std::size_t MaxOriginLine = 60;
 
+// An area as the conversion writes it. The views point into the
+// conversion's room and hold only during the call that gives them.
+struct ListArea {
+    char Mark = 0;            // '!' for a JAM base, '$' for a Squish base, or none
+    std::string_view Path;    // as written: upper-cased unless KeepCase, mapped
+    std::string_view Tag;     // upper-cased; empty for an area without one
+    std::string_view Line;    // the whole area line, without its line end
+    bool HasRest = false;     // its source line named a base type after the tag
+    bool Repeated = false;    // the source listed its tag before
+    ListCount LineNumber = 0; // of its source line
+};
+
 // Where the conversion sends what it makes: the text of the new list, and
 // what it noticed about the source. Each returns false when it could not
 // do its part, which ends the conversion.
@@ -53,9 +65,9 @@ public:
     // An area whose path starts with ";": every reader takes its line for
     // a comment and skips it. Path and Tag as written.
     virtual bool CommentPath(ListCount, std::string_view, std::string_view) { return true; }
-    // With TellRests, for each area line written, in their order: whether
-    // its source line had a word after the tag (a base type such as msg).
-    virtual void AreaRest(bool) {}
+    // With AreasToSink, each area in its order, in place of its line in
+    // the text; false ends the conversion.
+    virtual bool Area(const ListArea&) { return true; }
 
 protected:
     ~AreaListSink() = default;
@@ -93,8 +105,10 @@ struct AreaListConversion {
     bool Lf = false;
     // Where tags are looked up to find one listed again; null for no check.
     TagTable* Tags = nullptr;
-    // Each area line's rest goes to the sink's AreaRest.
-    bool TellRests = false;
+    // Each area goes to the sink's Area, as a value: the text then holds
+    // only the origin line and the header, given to the sink before the
+    // first area.
+    bool AreasToSink = false;
     // Each area's tag goes to the sink's LeftOut.
     bool Filtering = false;
     // The first map whose From starts an area's path changes it.
@@ -107,6 +121,7 @@ struct AreaListConversion {
     bool SawNul = false;
     bool TagsFull = false;
     bool ToldUpperCased = false;
+    bool TagRepeated = false; // the area being written has a tag listed before
     // How much of a UTF-8 byte order mark the source has started with, and
     // whether the start is past.
     std::size_t BomSeen = 0;

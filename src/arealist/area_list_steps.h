@@ -33,6 +33,10 @@ void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, 
 // makes of its path.
 void MapPath(AreaListConversion& c, char* Written, const AreaFields& f);
 
+// Gives the sink the area line at Written, which ends Out, as a value,
+// and takes it out of the text.
+void GiveArea(AreaListConversion& c, const char* Written, const AreaFields& f);
+
 // Takes one line of Length characters (at most LineCapacity) apart and
 // writes its area line; CutLost tells that the source line was longer and
 // the cut lost something that would have been converted.
@@ -63,8 +67,6 @@ inline __attribute__((always_inline)) void TakeLine(AreaListConversion& c, const
         return;
     c.OutUsed += size;
     ++c.AreaCount;
-    if (c.TellRests)
-        c.Sink->AreaRest(f.HasRest);
     // Most areas give no warning and need no look at the tags: only these
     // go on to the checks.
     if (f.TagEnd == f.TagStart || (c.Tags != nullptr && !c.TagsFull) || Line[f.PathStart] == ';'
@@ -73,6 +75,8 @@ inline __attribute__((always_inline)) void TakeLine(AreaListConversion& c, const
     // Last, once the warnings have named the path as the source gives it.
     if (c.MapCount != 0)
         MapPath(c, written, f);
+    if (c.AreasToSink)
+        GiveArea(c, written, f);
 }
 
 // The fast scan classifies the source a span at a time, from a line's

@@ -3,6 +3,7 @@
 #include "area_list_text.h"
 
 #include "arealist/area_list.h"
+#include "arealist/tag_table.h"
 
 namespace {
 
@@ -46,7 +47,66 @@ private:
     unsigned long* FirstNulLine;
 };
 
+class AreaSink final : public AreaListSink {
+public:
+    bool WriteText(const char* Data, std::size_t Size) override
+    {
+        // All of the text comes before the first area.
+        if (!Areas.empty())
+            TextAfterAreas = true;
+        Text.append(Data, Size);
+        return true;
+    }
+    bool Area(const ListArea& a) override
+    {
+        Areas.push_back({ a.Mark, std::string(a.Path), std::string(a.Tag), std::string(a.Line), a.HasRest, a.Repeated,
+            static_cast<unsigned long>(a.LineNumber) });
+        return true;
+    }
+    bool LongLine(ListCount) override { return true; }
+    bool NulByte(ListCount) override { return true; }
+    bool AreaWithoutTag(ListCount, std::string_view) override { return true; }
+    bool RepeatedTag(ListCount, ListCount, std::string_view) override { return true; }
+    bool TagsNotChecked(ListCount) override { return true; }
+    bool PathUpperCased(ListCount, std::string_view) override { return true; }
+
+    std::string Text;
+    std::vector<GivenArea> Areas;
+    bool TextAfterAreas = false;
+};
+
 } // namespace
+
+std::vector<GivenArea> ConvertAreaListAreas(std::string_view Source, std::size_t BlockSize, std::string& Text,
+    LineScan Scan, const std::vector<std::pair<std::string, std::string>>& Maps)
+{
+    AreaSink sink;
+    std::vector<char> out(MaxAreaLine + MostMappedPath + AreasHeaderSize + MaxOriginLine + ListLineEnd.size());
+    std::vector<TagKey> keys(4096);
+    std::vector<TagLine> lines(4096);
+    std::vector<TagSlot> slots(8192);
+    TagTable tags { keys.data(), lines.data(), slots.data(), keys.size(), slots.size() };
+    std::vector<PathMap> maps;
+    for (const auto& m : Maps)
+        maps.push_back({ m.first, m.second });
+    AreaListConversion c;
+    c.Sink = &sink;
+    c.Out = out.data();
+    c.OutSize = out.size();
+    c.Scan = Scan;
+    c.Tags = &tags;
+    c.AreasToSink = true;
+    c.Maps = maps.data();
+    c.MapCount = maps.size();
+    StartAreaList(c);
+    for (std::size_t at = 0; at < Source.size() && !AreaListDone(c); at += BlockSize) {
+        std::string_view block = Source.substr(at, BlockSize);
+        FeedAreaList(c, block.data(), block.size());
+    }
+    FinishAreaList(c);
+    Text = sink.TextAfterAreas ? "text after the areas: " + sink.Text : sink.Text;
+    return sink.Areas;
+}
 
 std::string ConvertAreaListText(std::string_view Source, std::size_t BlockSize,
     std::vector<unsigned long>* LongLines, unsigned long* FirstNulLine, std::string_view Origin, LineScan Scan)

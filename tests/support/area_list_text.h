@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "arealist/line_scan.h"
@@ -16,6 +17,20 @@
 std::string ConvertAreaListText(std::string_view Source, std::size_t BlockSize,
     std::vector<unsigned long>* LongLines = nullptr, unsigned long* FirstNulLine = nullptr,
     std::string_view Origin = {}, LineScan Scan = BestLineScan());
+
+// An area as the conversion gives it to a sink that takes areas, copied.
+struct GivenArea {
+    char Mark = 0;
+    std::string Path, Tag, Line;
+    bool HasRest = false, Repeated = false;
+    unsigned long LineNumber = 0;
+};
+
+// The conversion of Source with its areas given as values: the text it
+// wrote besides them (the origin line and the header) goes to Text. Tags
+// are checked for one listed again; Maps are applied to the paths.
+std::vector<GivenArea> ConvertAreaListAreas(std::string_view Source, std::size_t BlockSize, std::string& Text,
+    LineScan Scan = BestLineScan(), const std::vector<std::pair<std::string, std::string>>& Maps = {});
 
 // The three header lines of every AREAS.BBS, with their line ends.
 std::string AreasHeaderText();
