@@ -103,6 +103,8 @@ void Hold(Held Kind, std::initializer_list<std::string_view> Pieces, char Mark =
 
 void HoldMessages()
 {
+    // A run starts with nothing held: what an earlier run held is told.
+    DropHeldMessages();
     Holding = true;
 #if defined(QN2AREAS_DOS)
     HeldNear = FarBytes() < HeldRoomSize;

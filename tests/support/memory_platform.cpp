@@ -11,6 +11,24 @@ namespace {
 
 std::size_t ReadAt = 0;
 int Reads = 0;
+// The old list is opened by handles of its own, each read from its start.
+constexpr int FirstOldHandle = 10;
+std::vector<std::size_t> OldReadAt;
+
+bool IsOldList(const SourceFile& File)
+{
+    return File.Handle >= FirstOldHandle;
+}
+
+// Size bytes of the old list from At, counted.
+std::size_t ReadOldList(std::size_t At, char* Data, std::size_t Size)
+{
+    std::size_t at = std::min(At, Memory.OldList.size());
+    std::size_t got = std::min(Size, Memory.OldList.size() - at);
+    std::memcpy(Data, Memory.OldList.data() + at, got);
+    Memory.OldListBytesRead += got;
+    return got;
+}
 
 } // namespace
 
@@ -27,8 +45,14 @@ IoStatus OpenStandardInput(SourceFile& File)
     return OpenSource(File, {});
 }
 
-IoStatus ReadSource(SourceFile&, char* Data, std::size_t Size, std::size_t& Got)
+IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t& Got)
 {
+    if (IsOldList(File)) {
+        std::size_t& at = OldReadAt[static_cast<std::size_t>(File.Handle - FirstOldHandle)];
+        Got = ReadOldList(at, Data, Size);
+        at += Got;
+        return {};
+    }
     if (++Reads == 2 && Memory.FailRead)
         return IoFailure("read", "Input/output error");
     Got = std::min(Size, Memory.Source.size() - ReadAt);
@@ -117,7 +141,8 @@ IoStatus CloseOutputStream()
 
 IoStatus OpenReplacedList(const NewList&, SourceFile& File)
 {
-    File.Handle = 4;
+    File.Handle = FirstOldHandle + static_cast<int>(OldReadAt.size());
+    OldReadAt.push_back(0);
     return {};
 }
 
@@ -127,9 +152,9 @@ IoStatus IsReplacedList(const SourceFile&, const FileName&, const NewList&, bool
     return {};
 }
 
-IoStatus ReadSourceAt(SourceFile&, std::uint64_t, char*, std::size_t, std::size_t& Got)
+IoStatus ReadSourceAt(SourceFile& File, std::uint64_t At, char* Data, std::size_t Size, std::size_t& Got)
 {
-    Got = 0;
+    Got = IsOldList(File) ? ReadOldList(static_cast<std::size_t>(At), Data, Size) : 0;
     return {};
 }
 

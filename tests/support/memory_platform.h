@@ -10,6 +10,7 @@
 struct MemoryPlatform {
     std::string Source;       // what the source (and standard input) holds
     std::string OldList;      // AREAS.BBS before the run
+    std::size_t OldListBytesRead = 0; // of it, in every reading
     std::string List;         // AREAS.BBS after the run
     std::string NewList;      // what was written to the new list so far
     std::string Stdout, Stderr;

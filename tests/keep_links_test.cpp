@@ -1,0 +1,135 @@
+// --keep-links in the process, over a system in memory: tables of an old
+// list, a source and options, giving the new list and the messages.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "app/run.h"
+#include "support/memory_platform.h"
+
+namespace {
+
+// Lines joined, each with CR LF.
+std::string Lines(std::initializer_list<const char*> Each)
+{
+    std::string text;
+    for (const char* line : Each)
+        text.append(line).append("\r\n");
+    return text;
+}
+
+const std::string Header = Lines({ ";", ";           Quenmarel to AREAS.BBS convertor", ";" });
+
+struct Night {
+    int Status = 0;
+    std::string List;     // AREAS.BBS after the run
+    std::string Warnings; // standard error, the title left out
+    std::string Summary;  // standard output, the title left out
+};
+
+Night KeepLinks(const std::string& Old, const std::string& Source, std::vector<std::string> Options = {})
+{
+    Memory = {};
+    Memory.Source = Source;
+    Memory.OldList = Memory.List = Old;
+    std::vector<std::string> args = { "qn2areas", "--keep-links" };
+    args.insert(args.end(), Options.begin(), Options.end());
+    args.emplace_back("QN.BBS");
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Night n;
+    n.Status = RunQn2areas(static_cast<int>(args.size()), argv.data());
+    n.List = Memory.List;
+    n.Warnings = Memory.Stderr;
+    const std::string title = "\n# Convert QN.BBS to AREAS.BBS\n\n";
+    n.Summary = Memory.Stdout.rfind(title, 0) == 0 ? Memory.Stdout.substr(title.size()) : Memory.Stdout;
+    return n;
+}
+
+struct MergeCase {
+    const char* name;
+    std::string old, source;
+    std::vector<std::string> options;
+    int status;
+    std::string list;     // the new list; the old one where the run is refused
+    std::string warnings; // every line on standard error
+    std::string summary = {}; // standard output, where it is checked
+};
+
+TEST(KeepLinks, MergesTheOldListIntoTheConversion)
+{
+    const std::string origin = Lines({ "My BBS ! Sysop" });
+    const MergeCase cases[] = {
+        { "links and flags kept by tag in any case, the old mark where the source names no base",
+            Header + Lines({ "$C:\\A one 2:5020/1 -h", "!C:\\B TWO 2:5020/2 ; their note" }),
+            Lines({ "c:\\a  ONE", "c:\\b  TWO  jam", "c:\\n  NEW.AREA" }), {}, 0,
+            origin + Header + Lines({ "$C:\\A ONE 2:5020/1 -h ", "!C:\\B TWO 2:5020/2 ; their note", "C:\\N NEW.AREA " }),
+            "" },
+        { "the source's base type decides the mark, and its change is told",
+            origin + Header + Lines({ "C:\\A ONE 2:5020/1" }), Lines({ "c:\\a  ONE  squish" }), {}, 0,
+            origin + Header + Lines({ "$C:\\A ONE 2:5020/1 " }),
+            "qn2areas: area ONE: its base changes from *.MSG to Squish\n" },
+        { "an area no longer listed is kept as a comment with its links, a passthru one as it stands",
+            origin + Header + Lines({ "C:\\A ONE 1:2/3", "C:\\GONE GONE 2:5020/3", "#C:\\PT PT 1:2/3", "C:\\BARE BARE" }),
+            Lines({ "c:\\a  ONE" }), {}, 0,
+            origin + Header
+                + Lines({ "C:\\A ONE 1:2/3 ", "#C:\\PT PT 1:2/3 ", ";dropped by qn2areas: C:\\GONE GONE 2:5020/3" }),
+            "qn2areas: the old AREAS.BBS, line 6: area GONE is no longer in QN.BBS; kept as a comment, with 2:5020/3\n"
+            "qn2areas: the old AREAS.BBS, line 8: area BARE is no longer in QN.BBS; dropped\n" },
+        { "an area kept as a comment comes back with its links",
+            origin + Header + Lines({ "C:\\A ONE 1:2/3", ";dropped by qn2areas: C:\\B TWO 2:5020/2 -h" }),
+            Lines({ "c:\\a  ONE", "c:\\b  TWO" }), {}, 0, origin + Header + Lines({ "C:\\A ONE 1:2/3 ", "C:\\B TWO 2:5020/2 -h " }),
+            "", "Kept the links of 2 areas; 0 areas are new; 1 came back; 0 kept as comments, 0 dropped.\n"
+                "Areas back from a comment, with the links they got back:\n  TWO: 2:5020/2 -h\nDone!\n" },
+        { "a tag listed twice: its words merged, each once, and told",
+            origin + Header + Lines({ "C:\\A ONE 1:2/3 -h", "C:\\A2 one 1:2/3 2:5020/9" }), Lines({ "c:\\a  ONE" }), {}, 0,
+            origin + Header + Lines({ "C:\\A ONE 1:2/3 -h 2:5020/9 " }),
+            "qn2areas: AREAS.BBS: area ONE is listed 2 times; their links and flags are merged\n" },
+        { "comments travel with the area below them; those above every area stay under the header",
+            origin + Header + Lines({ "; top", "", "C:\\A ONE 1:2/3", "; above two", "C:\\B TWO 1:2/3" }),
+            Lines({ "c:\\b  TWO", "c:\\a  ONE" }), {}, 0,
+            origin + Header + Lines({ "; top", "", "; above two", "C:\\B TWO 1:2/3 ", "C:\\A ONE 1:2/3 " }), "" },
+        { "a changed path is told, and --keep-paths keeps the old one",
+            origin + Header + Lines({ "C:\\OLD ONE 1:2/3" }), Lines({ "c:\\new  ONE" }), { "--keep-paths" }, 0,
+            origin + Header + Lines({ "C:\\OLD ONE 1:2/3 " }), "" },
+        { "a path that changes without --keep-paths",
+            origin + Header + Lines({ "C:\\OLD ONE 1:2/3" }), Lines({ "c:\\new  ONE" }), {}, 0,
+            origin + Header + Lines({ "C:\\NEW ONE 1:2/3 " }),
+            "qn2areas: area ONE: its path changes from C:\\OLD to C:\\NEW\n" },
+        { "the old origin line stays, and an LF list stays LF",
+            "Old BBS ! Sysop\n;\n;           Quenmarel to AREAS.BBS convertor\n;\nC:\\A ONE 1:2/3\n", Lines({ "c:\\a  ONE" }),
+            {}, 0, "Old BBS ! Sysop\n;\n;           Quenmarel to AREAS.BBS convertor\n;\nC:\\A ONE 1:2/3 \n", "" },
+        { "a source that lists too few of the linked areas is refused",
+            origin + Header + Lines({ "C:\\A A 1:2/3", "C:\\B B 1:2/3", "C:\\C C 1:2/3", "C:\\D D 1:2/3" }),
+            Lines({ "c:\\a  A" }), {}, 1,
+            origin + Header + Lines({ "C:\\A A 1:2/3", "C:\\B B 1:2/3", "C:\\C C 1:2/3", "C:\\D D 1:2/3" }),
+            "qn2areas: QN.BBS lists 1 of the 4 areas that AREAS.BBS links; AREAS.BBS was left as it was (--force "
+            "converts it anyway, keeping the others as comments)\n" },
+        { "a merged line longer than a list may hold is refused",
+            origin + Header + Lines({ ("C:\\A ONE " + std::string(2100, 'x')).c_str(), ("C:\\A ONE " + std::string(2100, 'y')).c_str() }),
+            Lines({ "c:\\a  ONE" }), {}, 1,
+            origin + Header + Lines({ ("C:\\A ONE " + std::string(2100, 'x')).c_str(), ("C:\\A ONE " + std::string(2100, 'y')).c_str() }),
+            "qn2areas: AREAS.BBS: area ONE would take a line of 4,211 characters, more than the 4,093 a list may hold; "
+            "AREAS.BBS was left as it was\n" },
+    };
+    for (const MergeCase& c : cases) {
+        std::vector<std::string> options = c.options;
+        if (c.old.rfind("My BBS", 0) == 0 || c.old.rfind(Header, 0) == 0)
+            options.insert(options.begin(), { "--origin", "My BBS ! Sysop" });
+        Night n = KeepLinks(c.old, c.source, options);
+        EXPECT_EQ(n.Status, c.status) << c.name << "\n" << n.Warnings;
+        EXPECT_EQ(n.List, c.list) << c.name;
+        EXPECT_EQ(n.Warnings, c.warnings) << c.name;
+        if (!c.summary.empty()) {
+            EXPECT_EQ(n.Summary, c.summary) << c.name;
+        }
+    }
+}
+
+} // namespace
