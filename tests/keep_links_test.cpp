@@ -133,3 +133,35 @@ TEST(KeepLinks, MergesTheOldListIntoTheConversion)
 }
 
 } // namespace
+
+namespace {
+
+// The old list is read once, and what the merge needs of it after that at
+// most twice more, in whatever order the source lists its areas.
+TEST(KeepLinks, ReadsTheOldListLittleMoreThanOnceInAnyOrder)
+{
+    constexpr int Areas = 5000;
+    std::string old = Header, inOrder;
+    std::vector<std::string> sourceLines;
+    for (int i = 0; i < Areas; ++i) {
+        std::string tag = "AREA." + std::to_string(i);
+        old.append("C:\\MSG\\A").append(std::to_string(i)).append(" ").append(tag).append(" 2:5020/1 2:5020/2\r\n");
+        sourceLines.push_back("c:\\msg\\a" + std::to_string(i) + "  " + tag + "\r\n");
+    }
+    for (const std::string& line : sourceLines)
+        inOrder += line;
+    // Every seventh area, from each start: far from the old list's order.
+    std::string shuffled;
+    for (int start = 0; start < 7; ++start) {
+        for (int i = start; i < Areas; i += 7)
+            shuffled += sourceLines[static_cast<std::size_t>(i)];
+    }
+    for (const std::string* source : { &inOrder, &shuffled }) {
+        Night n = KeepLinks(old, *source, { "--origin", "My BBS ! Sysop" });
+        ASSERT_EQ(n.Status, 0) << n.Warnings;
+        EXPECT_EQ(n.List.size(), old.size() + 16 + Areas) << "every area's line, with its links and a blank";
+        EXPECT_LT(Memory.OldListBytesRead, 3 * old.size()) << (source == &inOrder ? "in order" : "shuffled");
+    }
+}
+
+} // namespace

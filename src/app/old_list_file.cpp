@@ -16,6 +16,17 @@ char Block[BlockSize];
 
 constexpr ListCount MostIndexed = ~std::uint32_t { 0 };
 
+// A list of the size sysops have is held whole while it is indexed, so
+// that what --keep-links takes of it later, in whatever order the source
+// lists its areas, needs no second reading. DOS has no room for one.
+#if defined(QN2AREAS_DOS)
+constexpr std::size_t MostHeld = 0;
+char* const HeldList = nullptr;
+#else
+constexpr std::size_t MostHeld = std::size_t { 2 } << 20;
+char HeldList[MostHeld]; // its pages are touched only as far as a list goes
+#endif
+
 } // namespace
 
 char OldLineRoom[OldLineCapacity];
@@ -27,6 +38,10 @@ bool OldListFile::Read(const NewList& List, const char* ListName, OldIndex* Into
     if (Failed(Failure, Name, OpenReplacedList(List, File)))
         return false;
     Open = true;
+    // Held only where the list ends within the room: a byte past it tells.
+    char past = 0;
+    std::size_t got = 1;
+    Holding = Into != nullptr && MostHeld != 0 && !ReadSourceAt(File, MostHeld, &past, 1, got).Failed() && got == 0;
     return ReadOn(Limit, Failure);
 }
 
@@ -37,16 +52,28 @@ bool OldListFile::ReadOn(ListCount Limit, RunFailure& Failure)
             Summary.Cut = true;
             return true;
         }
-        std::size_t got = 0;
+        // A list that grew past the room since it was opened is not held.
+        Holding = Holding && HeldLength < MostHeld;
+        char* block = Holding ? HeldList + HeldLength : Block;
         std::size_t size = Limit - Lines.Offset < BlockSize ? static_cast<std::size_t>(Limit - Lines.Offset) : BlockSize;
-        if (Failed(Failure, Name, ReadSourceAt(File, Lines.Offset, Block, size, got)))
+        size = Holding && MostHeld - HeldLength < size ? MostHeld - HeldLength : size;
+        std::size_t got = 0;
+        if (Failed(Failure, Name, ReadSourceAt(File, Lines.Offset, block, size, got)))
             return false;
         if (got == 0)
             break;
+        HeldLength += Holding ? got : 0;
         // The line ends the list's lines have: nothing after a Ctrl-Z counts.
-        auto read = static_cast<std::size_t>(SplitLines(Lines, Block, Block + got, *this) - Block);
-        Summary.HasCr = Summary.HasCr || std::memchr(Block, '\r', read) != nullptr;
-        Summary.HasLf = Summary.HasLf || std::memchr(Block, '\n', read) != nullptr;
+        auto read = static_cast<std::size_t>(SplitLines(Lines, block, block + got, *this) - block);
+        Summary.HasCr = Summary.HasCr || std::memchr(block, '\r', read) != nullptr;
+        Summary.HasLf = Summary.HasLf || std::memchr(block, '\n', read) != nullptr;
+    }
+    if (Holding) {
+        // Its lines are read where they were held from now on.
+        Window = HeldList;
+        WindowStart = 0;
+        WindowLength = HeldLength;
+        WindowHasEnd = true;
     }
     Summary.Cut = false;
     if (LastLine(Lines))
@@ -171,8 +198,10 @@ IoStatus OldListFile::FillWindow(std::uint32_t At, std::size_t Least)
     IoStatus read = ReadSourceAt(File, At, Block, BlockSize, got);
     if (read.Failed())
         return read;
+    Window = Block;
     WindowStart = At;
     WindowLength = got;
+    WindowHasEnd = got < BlockSize;
     return got < Least ? IoFailure("read", "the list changed while it was read") : read;
 }
 
@@ -181,12 +210,12 @@ bool OldListFile::LineAt(std::uint32_t At, std::string_view& Line, RunFailure& F
     for (int pass = 0;; ++pass) {
         if (At >= WindowStart && At - WindowStart < WindowLength) {
             std::size_t from = At - WindowStart;
-            auto end = static_cast<std::size_t>(FindLineBreak(Block + from, Block + WindowLength) - Block);
+            auto end = static_cast<std::size_t>(FindLineBreak(Window + from, Window + WindowLength) - Window);
             // A line that runs to the end of the window may go on past it,
             // unless the window holds the end of the list. No indexed line
             // is longer than the window.
-            if (end < WindowLength || WindowLength < BlockSize || pass == 1) {
-                Line = { Block + from, end - from };
+            if (end < WindowLength || WindowHasEnd || pass == 1) {
+                Line = { Window + from, end - from };
                 return true;
             }
         }
@@ -199,7 +228,7 @@ bool OldListFile::TextAt(std::uint32_t At, std::size_t Size, std::string_view& T
 {
     if ((At < WindowStart || At - WindowStart + Size > WindowLength) && Failed(Failure, Name, FillWindow(At, Size)))
         return false;
-    Text = { Block + (At - WindowStart), Size };
+    Text = { Window + (At - WindowStart), Size };
     return true;
 }
 

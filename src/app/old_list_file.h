@@ -1,7 +1,7 @@
 // The list that a conversion replaces, read once from its start: what the
 // refusals and the summary need to know of it, and, for --keep-links, the
 // index of its areas. After that reading it is read only where the index
-// points, through a window of one block.
+// points: where it was held whole, or through a window of one block.
 #pragma once
 
 #include <string_view>
@@ -73,7 +73,13 @@ private:
     // The line being read, gathered in a room of OldLineCapacity.
     std::size_t Used = 0;
     bool TooLong = false;
-    // The window, once the reading is done: where it starts, what it holds.
+    // Whether the list is held whole while it is read, and how much of it.
+    bool Holding = false;
+    std::size_t HeldLength = 0;
+    // The window, once the reading is done: the list held whole, or a block
+    // of it; where it starts, what it holds, and whether the list ends in it.
+    const char* Window = nullptr;
     std::uint32_t WindowStart = 0;
     std::size_t WindowLength = 0;
+    bool WindowHasEnd = false;
 };
