@@ -39,6 +39,14 @@ TagKey TagKeys[TagCapacity];
 TagLine TagLines[TagCapacity];
 TagSlot TagSlotRoom[TagSlots];
 
+// The areas the keeper of links takes as values, a batch at a time, so
+// that the conversion's loop and the keeper's each run on for a while.
+#if defined(QN2AREAS_DOS)
+ListArea GivenAreas[16];
+#else
+ListArea GivenAreas[256];
+#endif
+
 // The conversion's text goes to the new list (or standard output), through
 // the keeper of links where there is one; its warnings go to standard
 // error. The first failure or refusal ends it.
@@ -106,7 +114,14 @@ public:
         return WarnUpperCased(Run.Source.Text, LineNumber, Path, Failure);
     }
 
-    bool Area(const ListArea& Area) override { return Keeper->KeepArea(Area); }
+    bool Areas(const ListArea* Each, std::size_t Count) override
+    {
+        for (const ListArea* a = Each; a < Each + Count; ++a) {
+            if (!Keeper->KeepArea(*a))
+                return false;
+        }
+        return true;
+    }
 
     // The lines that tell how many more warnings of each kind there were.
     bool Summarise() { return ::Summarise(Run.Source.Text, Counts, Failure); }
@@ -299,7 +314,10 @@ bool ConvertInto(const Options& Run, SourceFile& Source, const ListOut& Writer, 
     c.Origin = Origin;
     c.KeepCase = Run.KeepCase;
     c.Lf = Writer.LineEnd.size() == 1;
-    c.AreasToSink = Keeper != nullptr;
+    if (Keeper != nullptr) {
+        c.Given = GivenAreas;
+        c.GivenSize = std::size(GivenAreas);
+    }
     c.Filtering = Run.ExcludedCount != 0;
     c.Maps = Run.Maps;
     c.MapCount = Run.MapCount;

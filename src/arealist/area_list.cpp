@@ -123,9 +123,13 @@ bool TellNul(AreaListConversion& c)
 
 bool DrainOut(AreaListConversion& c)
 {
-    if (c.OutUsed != 0 && !c.SinkFailed && !c.Sink->WriteText(c.Out, c.OutUsed))
-        c.SinkFailed = true;
-    c.OutUsed = 0;
+    if (c.SinkFailed) {
+    } else if (c.GivenCount != 0) {
+        c.SinkFailed = !c.Sink->Areas(c.Given, c.GivenCount);
+    } else if (c.OutUsed != 0) {
+        c.SinkFailed = !c.Sink->WriteText(c.Out, c.OutUsed);
+    }
+    c.OutUsed = c.GivenCount = 0;
     return !c.SinkFailed;
 }
 
@@ -202,7 +206,7 @@ void GiveArea(AreaListConversion& c, const char* Written, const AreaFields& f)
     // What a map made of the path is told by where the line now ends.
     std::size_t line = static_cast<std::size_t>(c.Out + c.OutUsed - Written) - (c.Lf ? 1 : 2);
     std::size_t path = line - mark - 1 - (tag != 0 ? tag + 1 : 0);
-    ListArea a;
+    ListArea& a = c.Given[c.GivenCount++];
     a.Mark = mark != 0 ? f.Prefix : '\0';
     a.Path = { Written + mark, path };
     a.Tag = { Written + mark + path + 1, tag };
@@ -211,9 +215,8 @@ void GiveArea(AreaListConversion& c, const char* Written, const AreaFields& f)
     a.Repeated = c.TagRepeated;
     a.LineNumber = c.LineNumber;
     c.TagRepeated = false;
-    c.OutUsed = static_cast<std::size_t>(Written - c.Out);
-    if (!c.SinkFailed)
-        Told(c, c.Sink->Area(a));
+    if (c.GivenCount == c.GivenSize)
+        DrainOut(c);
 }
 
 void StartAreaList(AreaListConversion& c)
@@ -229,7 +232,7 @@ void StartAreaList(AreaListConversion& c)
         add(c.Origin);
     for (std::string_view line : AreasHeader)
         add(line);
-    if (c.AreasToSink)
+    if (c.Given != nullptr)
         DrainOut(c);
 }
 

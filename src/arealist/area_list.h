@@ -22,7 +22,7 @@ constexpr std::size_t AreasHeaderSize
 constexpr std::size_t MaxOriginLine = 60;
 
 // An area as the conversion writes it. The views point into the
-// conversion's room and hold only during the call that gives them.
+// conversion's Out and hold only during the call that gives them.
 struct ListArea {
     char Mark = 0;            // '!' for a JAM base, '$' for a Squish base, or none
     std::string_view Path;    // as written: upper-cased unless KeepCase, mapped
@@ -65,9 +65,9 @@ public:
     // An area whose path starts with ";": every reader takes its line for
     // a comment and skips it. Path and Tag as written.
     virtual bool CommentPath(ListCount, std::string_view, std::string_view) { return true; }
-    // With AreasToSink, each area in its order, in place of its line in
-    // the text; false ends the conversion.
-    virtual bool Area(const ListArea&) { return true; }
+    // With Given, the areas in their order, a batch at a time, in place
+    // of their lines in the text; false ends the conversion.
+    virtual bool Areas(const ListArea*, std::size_t) { return true; }
 
 protected:
     ~AreaListSink() = default;
@@ -105,10 +105,12 @@ struct AreaListConversion {
     bool Lf = false;
     // Where tags are looked up to find one listed again; null for no check.
     TagTable* Tags = nullptr;
-    // Each area goes to the sink's Area, as a value: the text then holds
-    // only the origin line and the header, given to the sink before the
-    // first area.
-    bool AreasToSink = false;
+    // With room for GivenSize areas, each area goes to the sink's Areas as
+    // a value, in batches, with its line in Out: the text then holds only
+    // the origin line and the header, given to the sink before the first
+    // area.
+    ListArea* Given = nullptr;
+    std::size_t GivenSize = 0;
     // Each area's tag goes to the sink's LeftOut.
     bool Filtering = false;
     // The first map whose From starts an area's path changes it.
@@ -122,6 +124,7 @@ struct AreaListConversion {
     bool TagsFull = false;
     bool ToldUpperCased = false;
     bool TagRepeated = false; // the area being written has a tag listed before
+    std::size_t GivenCount = 0; // areas in Given, not yet given
     // How much of a UTF-8 byte order mark the source has started with, and
     // whether the start is past.
     std::size_t BomSeen = 0;

@@ -21,7 +21,8 @@ void FinishGatheredLine(AreaListConversion& c);
 // the sink refused it.
 bool TellNul(AreaListConversion& c);
 
-// Gives the sink what is gathered in Out; false once the sink refused.
+// Gives the sink what is gathered in Out, or the areas whose lines it
+// holds; false once the sink refused.
 bool DrainOut(AreaListConversion& c);
 
 // The warnings a written area may give: no tag, a tag listed again, a
@@ -33,8 +34,8 @@ void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, 
 // makes of its path.
 void MapPath(AreaListConversion& c, char* Written, const AreaFields& f);
 
-// Gives the sink the area line at Written, which ends Out, as a value,
-// and takes it out of the text.
+// Adds the area line at Written, which ends Out, to the areas to give the
+// sink as values; they are given once there is room for no more.
 void GiveArea(AreaListConversion& c, const char* Written, const AreaFields& f);
 
 // Takes one line of Length characters (at most LineCapacity) apart and
@@ -75,7 +76,7 @@ inline __attribute__((always_inline)) void TakeLine(AreaListConversion& c, const
     // Last, once the warnings have named the path as the source gives it.
     if (c.MapCount != 0)
         MapPath(c, written, f);
-    if (c.AreasToSink)
+    if (c.Given != nullptr)
         GiveArea(c, written, f);
 }
 

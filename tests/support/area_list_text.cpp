@@ -52,15 +52,16 @@ public:
     bool WriteText(const char* Data, std::size_t Size) override
     {
         // All of the text comes before the first area.
-        if (!Areas.empty())
+        if (!Given.empty())
             TextAfterAreas = true;
         Text.append(Data, Size);
         return true;
     }
-    bool Area(const ListArea& a) override
+    bool Areas(const ListArea* Each, std::size_t Count) override
     {
-        Areas.push_back({ a.Mark, std::string(a.Path), std::string(a.Tag), std::string(a.Line), a.HasRest, a.Repeated,
-            static_cast<unsigned long>(a.LineNumber) });
+        for (const ListArea* a = Each; a < Each + Count; ++a)
+            Given.push_back({ a->Mark, std::string(a->Path), std::string(a->Tag), std::string(a->Line), a->HasRest,
+                a->Repeated, static_cast<unsigned long>(a->LineNumber) });
         return true;
     }
     bool LongLine(ListCount) override { return true; }
@@ -71,7 +72,7 @@ public:
     bool PathUpperCased(ListCount, std::string_view) override { return true; }
 
     std::string Text;
-    std::vector<GivenArea> Areas;
+    std::vector<GivenArea> Given;
     bool TextAfterAreas = false;
 };
 
@@ -95,7 +96,10 @@ std::vector<GivenArea> ConvertAreaListAreas(std::string_view Source, std::size_t
     c.OutSize = out.size();
     c.Scan = Scan;
     c.Tags = &tags;
-    c.AreasToSink = true;
+    // A few at a time, so that batches end within the source too.
+    std::vector<ListArea> given(3);
+    c.Given = given.data();
+    c.GivenSize = given.size();
     c.Maps = maps.data();
     c.MapCount = maps.size();
     StartAreaList(c);
@@ -105,7 +109,7 @@ std::vector<GivenArea> ConvertAreaListAreas(std::string_view Source, std::size_t
     }
     FinishAreaList(c);
     Text = sink.TextAfterAreas ? "text after the areas: " + sink.Text : sink.Text;
-    return sink.Areas;
+    return sink.Given;
 }
 
 std::string ConvertAreaListText(std::string_view Source, std::size_t BlockSize,
