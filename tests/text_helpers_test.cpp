@@ -1,12 +1,36 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "text/text_helpers.h"
 
 namespace {
 
-using Text255 = Text<255>;
+std::string Upper(std::string_view s)
+{
+    std::string out;
+    for (char c : s)
+        out += UpperChar(c);
+    return out;
+}
+
+// Eight characters at a time, as the tags' fingerprints take them.
+std::string Upper8(std::string_view s)
+{
+    std::string out(s);
+    out.resize((s.size() + 7) / 8 * 8, '\0');
+    for (std::size_t at = 0; at < out.size(); at += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, out.data() + at, 8);
+        w = UpperChars8(w);
+        std::memcpy(out.data() + at, &w, 8);
+    }
+    out.resize(s.size());
+    return out;
+}
 
 std::string AllBytes()
 {
@@ -16,7 +40,7 @@ std::string AllBytes()
     return s;
 }
 
-TEST(UpperStr, ChangesOnlyTheLettersAToZ)
+TEST(UpperChar, ChangesOnlyTheLettersAToZ)
 {
     struct Case {
         std::string in, out;
@@ -30,56 +54,25 @@ TEST(UpperStr, ChangesOnlyTheLettersAToZ)
         { std::string("a\tb\0cd", 6), std::string("A\tB\0CD", 6) },
     };
     for (const Case& c : cases) {
-        Text255 in = Text255::From(c.in);
-        Text255 out = UpperStr(in);
-        EXPECT_EQ(out.View(), c.out) << c.in;
-        EXPECT_EQ(in.View(), c.in) << "the argument is left alone";
+        EXPECT_EQ(Upper(c.in), c.out) << c.in;
+        EXPECT_EQ(Upper8(c.in), c.out) << c.in;
+        EXPECT_TRUE(SameButCase(c.in, c.out)) << c.in;
     }
+    EXPECT_FALSE(SameButCase("\xe4", "\xc4")) << "no code page's letters";
+    EXPECT_FALSE(SameButCase("ab", "abc"));
 }
 
-TEST(UpperStr, MapsEveryByteByCode)
+TEST(UpperChar, MapsEveryByteByCode)
 {
     std::string all = AllBytes();
-    Text255 out = UpperStr(Text255::From(all));
-    ASSERT_EQ(out.Length, 255);
-    for (int c = 1; c < 256; ++c) {
-        int want = (c >= 'a' && c <= 'z') ? c - 32 : c;
-        EXPECT_EQ(static_cast<unsigned char>(out.Chars[c - 1]), want) << "code " << c;
+    for (const std::string& out : { Upper(all), Upper8(all) }) {
+        ASSERT_EQ(out.size(), 255u);
+        for (int c = 1; c < 256; ++c) {
+            int want = (c >= 'a' && c <= 'z') ? c - 32 : c;
+            EXPECT_EQ(static_cast<unsigned char>(out[static_cast<std::size_t>(c - 1)]), want) << "code " << c;
+        }
     }
 }
-
-TEST(ReplaceChar, ReplacesEveryOccurrenceAndKeepsTheLength)
-{
-    struct Case {
-        std::string in;
-        char from, to;
-        std::string out;
-    };
-    const Case cases[] = {
-        { "", '\t', ' ', "" },
-        { "c:\\a\tTAG\t\tjam", '\t', ' ', "c:\\a TAG  jam" },
-        { "\t\t\t", '\t', ' ', "   " },
-        { "no tabs here", '\t', ' ', "no tabs here" },
-        { "same", 's', 's', "same" },
-        { "a\xe1" "a", '\xe1', '!', "a!a" },
-    };
-    for (const Case& c : cases) {
-        Text255 in = Text255::From(c.in);
-        Text255 out = ReplaceChar(in, c.from, c.to);
-        EXPECT_EQ(out.View(), c.out) << c.in;
-        EXPECT_EQ(in.View(), c.in) << "the argument is left alone";
-    }
-}
-
-TEST(TextValue, KeepsOnlyWhatFitsItsCapacity)
-{
-    std::string longer(300, 'x');
-    EXPECT_EQ(Text<255>::From(longer).Length, 255);
-    EXPECT_EQ(Text<128>::From(longer).View(), std::string(128, 'x'));
-    EXPECT_EQ(Text<128>::From("short").View(), "short");
-}
-
-} // namespace
 
 TEST(MatchesPattern, TakesStarsAndQuestionMarksInAnyCase)
 {
@@ -97,3 +90,5 @@ TEST(MatchesPattern, TakesStarsAndQuestionMarksInAnyCase)
     for (const auto& c : cases)
         EXPECT_EQ(MatchesPattern(c.pattern, c.text), c.matches) << c.pattern << " " << c.text;
 }
+
+} // namespace

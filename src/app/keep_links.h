@@ -1,10 +1,12 @@
 // --keep-links: what the sysop added to the list being replaced, carried
-// into the new one. The old list is read once into an index (OldIndex);
-// each area line the conversion writes then looks its tag up and takes
-// the words after the old tag (its links and flags) from the old list,
-// read back where the index points. Passthru areas the source no longer
-// lists, and comment lines, follow the converted areas; other areas no
-// longer listed are each named in a warning.
+// into the new one. The old list is read once into an index (OldIndex),
+// and held whole where it is of the size sysops have; the conversion then
+// hands over each area as a value, whose tag is looked up, and whose line
+// gets the words after the old tag (its links and flags), taken where the
+// index points. The sysop's comments travel with the area below them;
+// passthru areas the source no longer lists follow the converted areas as
+// they stand, and other areas no longer listed are kept as comments or
+// dropped, each named in a warning.
 #pragma once
 
 #include <string_view>

@@ -1,8 +1,9 @@
 // Where a line of a list ends: at CR, at LF, at CR LF (one end, not two),
 // and at the Ctrl-Z that ends the whole list. This rule holds for the
 // source and for an old AREAS.BBS alike, and lives only here: every reader
-// of lines goes through SplitLines, and the conversion's fast scan, which
-// finds the same ends through its bit masks, is held to it by a test.
+// of lines goes through SplitLines, or FindLineBreak for one line of a
+// list read before, and the conversion's fast scan, which finds the same
+// ends through its bit masks, is held to it by a test.
 #pragma once
 
 #include <cstddef>

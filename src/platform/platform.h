@@ -38,10 +38,8 @@ struct FileName {
     std::size_t Skip = 0;
 };
 
-// The file objects of this system: SourceFile and NewList. A system's own
-// files include theirs first, which then stands whatever else is defined.
-#if defined(QN2AREAS_SYSTEM_FILES)
-#elif defined(_WIN32)
+// The file objects of this system: SourceFile and NewList.
+#if defined(_WIN32)
 #include "platform/windows/system_files.h"
 #elif defined(QN2AREAS_DOS)
 #include "platform/dos/system_files.h"

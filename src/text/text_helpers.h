@@ -1,14 +1,12 @@
-// Upper-casing and the replacement of one character by another: UpperStr
-// and ReplaceChar return a new text of the same length and leave the
-// argument alone. The conversion upper-cases only the path and the tag it
-// copies (CopyShort), with UpperChar; the tags' fingerprints fold eight
+// Upper-casing of a to z, and the comparing and matching of texts in any
+// case. The conversion upper-cases only the path and the tag it copies
+// (CopyShort), with UpperChar; the tags' fingerprints fold eight
 // characters at a time (UpperChars8).
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
-
-#include "text/text.h"
 
 // Upper-cases a to z and nothing else: no locale, no code page, so bytes
 // above 127 pass through exactly as they came. Without a branch, so that
@@ -62,22 +60,4 @@ inline std::uint64_t UpperChars8(std::uint64_t w)
     std::uint64_t pastZ = (w | Tops) - Ones * ('z' + 1);
     std::uint64_t lower = atLeastA & ~pastZ & ~w & Tops;
     return w - (lower >> 2);
-}
-
-// A copy of S with a to z upper-cased.
-template <std::size_t Capacity>
-Text<Capacity> UpperStr(Text<Capacity> S)
-{
-    for (std::size_t i = 0; i < S.Length; ++i)
-        S.Chars[i] = UpperChar(S.Chars[i]);
-    return S;
-}
-
-// A copy of S with every From replaced by To.
-template <std::size_t Capacity>
-Text<Capacity> ReplaceChar(Text<Capacity> S, char From, char To)
-{
-    for (std::size_t i = 0; i < S.Length; ++i)
-        S.Chars[i] = S.Chars[i] == From ? To : S.Chars[i];
-    return S;
 }

@@ -1,8 +1,6 @@
 // The file objects of the DOS platform.
 #pragma once
 
-#define QN2AREAS_SYSTEM_FILES 1
-
 #include <cstdint>
 
 namespace dos {

@@ -1,8 +1,6 @@
 // The file objects of the POSIX platform.
 #pragma once
 
-#define QN2AREAS_SYSTEM_FILES 1
-
 #include <string>
 #include <sys/stat.h>
 
