@@ -3,18 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <string>
 #include <vector>
 
-#include "app/old_index.h"
+#include "arealist/old_index.h"
+#include "platform/growing_room.h"
 
 namespace {
 
 // An index of areas whose tags are Tags, in their order.
 OldIndex IndexOf(const std::vector<std::string>& Tags)
 {
+    // A room for each index, since the tests keep several at once.
+    static std::list<GrowingRoom> rooms;
     OldIndex index;
-    EXPECT_TRUE(index.Start());
+    EXPECT_TRUE(index.Start(rooms.emplace_back()));
     for (std::size_t i = 0; i < Tags.size(); ++i) {
         const std::string& tag = Tags[i];
         OldArea area { static_cast<std::uint32_t>(i * 10), static_cast<std::uint32_t>(i + 1),

@@ -9,6 +9,13 @@ constexpr bool ConsoleCr = true;
 #else
 constexpr bool ConsoleCr = false;
 #endif
+// DOS shows every byte as a letter of its code page; elsewhere a terminal
+// may show UTF-8.
+#if defined(QN2AREAS_DOS)
+constexpr bool ConsoleMayShowUtf8 = false;
+#else
+constexpr bool ConsoleMayShowUtf8 = true;
+#endif
 
 // A message is gathered in one buffer and written at once, so that it
 // reaches its stream whole; a longer one leaves in several writes, each
@@ -47,7 +54,6 @@ struct MessageOut {
         Flush(cut);
     }
 
-#if !defined(QN2AREAS_DOS)
     // The length of the UTF-8 character that starts s, or 0 when s starts
     // with bytes that are no UTF-8.
     static std::size_t Utf8Length(std::string_view s)
@@ -64,7 +70,6 @@ struct MessageOut {
         }
         return n;
     }
-#endif
 
     // Adds s with every control character written out, as "\\e", "\\r",
     // "\\n", "\\t" or "\\x07": a name or a line of a list may hold any byte,
@@ -77,9 +82,7 @@ struct MessageOut {
         std::size_t plain = 0;
         for (std::size_t i = 0; i < s.size(); ++i) {
             auto c = static_cast<unsigned char>(s[i]);
-#if !defined(QN2AREAS_DOS)
-            // (DOS shows every byte as a letter of its code page.)
-            if (c >= 0x80 && Terminal) {
+            if (ConsoleMayShowUtf8 && c >= 0x80 && Terminal) {
                 std::size_t n = Utf8Length(s.substr(i));
                 if (n != 0) {
                     i += n - 1;
@@ -90,7 +93,6 @@ struct MessageOut {
                 plain = i + 1;
                 continue;
             }
-#endif
             if (c >= 32 && c != 127)
                 continue;
             Add(s.substr(plain, i - plain));

@@ -36,7 +36,7 @@ bool WriteList(const ListOut& To, const char* Data, std::size_t Size)
 bool IndexOldList(OldListFile& Old, OldIndex& Index, const NewList& List, const Options& Run, RunFailure& Failure)
 {
     const char* name = Run.Output.Text;
-    if (!Index.Start()) {
+    if (!Index.Start(OldIndexRoom())) {
         Refuse(Failure, { "there is not enough memory for --keep-links; ", name, " was left as it was" });
         return false;
     }
@@ -50,14 +50,13 @@ bool IndexOldList(OldListFile& Old, OldIndex& Index, const NewList& List, const 
                             " was left as it was" });
         return false;
     }
-#if defined(QN2AREAS_DOS)
+    // Only DOS's room fills before the index's numbers do.
     if (s.Full) {
         char most[32];
-        Refuse(Failure, { name, " lists more than ", Grouped(Index.MostAreas, most), " areas or comments, more than "
+        Refuse(Failure, { name, " lists more than ", Grouped(Index.MostAreas(), most), " areas or comments, more than "
                           "--keep-links keeps in the memory DOS has; ", name, " was left as it was" });
         return false;
     }
-#endif
     if (s.TooLarge) {
         Refuse(Failure, { name, " is larger than --keep-links can index; ", name, " was left as it was" });
         return false;

@@ -13,7 +13,7 @@
 
 #include "app/failure.h"
 #include "app/list_compare.h"
-#include "app/old_index.h"
+#include "arealist/old_index.h"
 #include "app/old_list_file.h"
 #include "app/options.h"
 #include "arealist/area_list.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "app/failure.h"
-#include "app/old_index.h"
+#include "arealist/old_index.h"
 #include "arealist/old_list.h"
 #include "platform/platform.h"
 

@@ -56,6 +56,20 @@ void GetHeld(std::size_t At, void* Data, std::size_t Size)
     else
         GetFar(static_cast<std::uint32_t>(At), Data, Size);
 }
+// The far room where DOS left room enough above the program, else the
+// near one.
+void StartHeldRoom()
+{
+    HeldNear = FarBytes() < HeldRoomSize;
+    HeldRoomHas = HeldNear ? NearHeldSize : HeldRoomSize;
+}
+// The text of the message of Size bytes at At, copied where it can be
+// shown from: the room the old list's lines were read in, free by then.
+std::string_view HeldText(std::size_t At, std::size_t Size)
+{
+    GetHeld(At, OldLineRoom, Size);
+    return { OldLineRoom, Size };
+}
 #else
 // Its pages are touched only as far as it is used.
 constexpr std::size_t HeldRoomSize = std::size_t { 1 } << 20, MostHeld = 0xFFFF;
@@ -64,6 +78,15 @@ char HeldRoom[HeldRoomSize];
 void PutHeld(std::size_t At, const void* Data, std::size_t Size)
 {
     std::memcpy(HeldRoom + At, Data, Size);
+}
+void GetHeld(std::size_t At, void* Data, std::size_t Size)
+{
+    std::memcpy(Data, HeldRoom + At, Size);
+}
+void StartHeldRoom() {}
+std::string_view HeldText(std::size_t At, std::size_t Size)
+{
+    return { HeldRoom + At, Size };
 }
 #endif
 std::size_t HeldUsed = 0;
@@ -106,10 +129,7 @@ void HoldMessages()
     // A run starts with nothing held: what an earlier run held is told.
     DropHeldMessages();
     Holding = true;
-#if defined(QN2AREAS_DOS)
-    HeldNear = FarBytes() < HeldRoomSize;
-    HeldRoomHas = HeldNear ? NearHeldSize : HeldRoomSize;
-#endif
+    StartHeldRoom();
 }
 
 void DropHeldMessages()
@@ -123,20 +143,12 @@ std::string_view NextHeld(Held Kind, std::size_t& Cursor)
 {
     while (Cursor < HeldUsed) {
         unsigned char head[3];
-#if defined(QN2AREAS_DOS)
         GetHeld(Cursor, head, 3);
         std::size_t size = head[1] | std::size_t { head[2] } << 8;
-        const char* text = OldLineRoom;
-        if (static_cast<Held>(head[0]) == Kind)
-            GetHeld(Cursor + 3, OldLineRoom, size);
-#else
-        std::memcpy(head, HeldRoom + Cursor, 3);
-        std::size_t size = head[1] | std::size_t { head[2] } << 8;
-        const char* text = HeldRoom + Cursor + 3;
-#endif
+        std::size_t at = Cursor + 3;
         Cursor += size + 3;
         if (static_cast<Held>(head[0]) == Kind)
-            return { text, size };
+            return HeldText(at, size);
     }
     return {};
 }

@@ -56,10 +56,6 @@ bool WriteWarning(RunFailure& Failure, std::initializer_list<std::string_view> P
 // that a refused run shows its refusal alone. They wait in a room of a
 // fixed size; a warning that finds no room is counted and told of.
 enum class Held : unsigned char { Warning, NewArea, CameBack };
-#if defined(QN2AREAS_DOS)
-// On DOS they wait in the first bytes of the memory above the segment.
-constexpr std::uint32_t FarHeldBytes = 8192;
-#endif
 void HoldMessages();
 // A refused run: nothing held is shown, and nothing more is held.
 void DropHeldMessages();

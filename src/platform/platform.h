@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "arealist/index_room.h"
+
 struct IoStatus {
     const char* What = nullptr; // null on success; else "open", "read", "create", "write", "replace"
     char Reason[128] = {};      // the system's words, copied: the system may reuse its own
@@ -116,7 +118,14 @@ const char* ListTextOf(char** Args, int Word);
 // (Windows: the OEM code page), else 0.
 unsigned ListCodePage();
 
+// The room the index of an old list lives in: memory that grows, or on
+// DOS the conventional memory above the program, past the held messages.
+IndexRoom& OldIndexRoom();
+
 #if defined(QN2AREAS_DOS)
+// The first bytes of the memory above the program, which hold the
+// messages a run holds back until it is decided.
+constexpr std::uint32_t FarHeldBytes = 8192;
 // DOS keeps the program's code in one 64 KiB segment and its data and
 // stack in another; large tables live in the conventional memory above
 // them, which DOS gave the program with them, their bytes reached by

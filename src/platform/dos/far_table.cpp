@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "arealist/index_room.h"
+
 extern "C" std::uint16_t PspSegment; // set by the start
 
 namespace {
@@ -62,4 +64,58 @@ void GetFar(std::uint32_t At, void* Data, std::size_t Size)
         asm volatile("movb %%fs:(%%bx), %0" : "=q"(b) : "b"(at) : "memory");
         to[i] = b;
     }
+}
+
+namespace {
+
+// An index's parts lie in the memory above the segments, past the held
+// messages, one after another, each with room for as many items as the
+// memory holds of all of them.
+class FarRoom final : public IndexRoom {
+public:
+    std::size_t Start(const std::size_t* Sizes, std::size_t Parts) override
+    {
+        if (Parts > MostParts)
+            return 0;
+        std::uint32_t perItem = 0;
+        for (std::size_t p = 0; p < Parts; ++p)
+            perItem += Sizes[p];
+        std::uint32_t bytes = FarBytes();
+        std::uint32_t most = bytes > FarHeldBytes ? (bytes - FarHeldBytes) / perItem : 0;
+        std::uint32_t at = FarHeldBytes;
+        for (std::size_t p = 0; p < Parts; ++p) {
+            PartAt[p] = at;
+            at += most * Sizes[p];
+        }
+        Most = most;
+        return most;
+    }
+    // Each part has all of its room from the start.
+    unsigned char* Grow(std::size_t, std::size_t, std::size_t& Holds) override
+    {
+        Holds = Most;
+        return nullptr;
+    }
+    void Get(std::size_t P, std::size_t At, void* To, std::size_t Size) const override
+    {
+        GetFar(PartAt[P] + At, To, Size);
+    }
+    void Put(std::size_t P, std::size_t At, const void* From, std::size_t Size) override
+    {
+        PutFar(PartAt[P] + At, From, Size);
+    }
+
+private:
+    static constexpr std::size_t MostParts = 8;
+    std::uint32_t PartAt[MostParts] = {};
+    std::size_t Most = 0;
+};
+
+FarRoom Room;
+
+} // namespace
+
+IndexRoom& OldIndexRoom()
+{
+    return Room;
 }

@@ -2,47 +2,43 @@
 // each area, in the list's order, and the record numbers sorted by a
 // fingerprint of their tags, where a tag is found by halving. A match is
 // checked against the line itself, so a fingerprint may be short where
-// memory is. On DOS all of it lives in the conventional memory above the
-// program's segment; elsewhere in memory that grows with the list.
+// memory is. Its parts live in the room the system gives it (IndexRoom):
+// memory that grows with the list, or on DOS the conventional memory above
+// the program's segments.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#if !defined(QN2AREAS_DOS)
-#include <vector>
-#endif
 
+#include "arealist/index_room.h"
 #include "arealist/tag_table.h"
 
+// DOS keeps each record small: two bytes of fingerprint, and records
+// packed on two-byte bounds.
 #if defined(QN2AREAS_DOS)
 using Fingerprint = std::uint16_t;
 using OrderKey = std::uint32_t; // a fingerprint, then a record number
 constexpr unsigned NumberBits = 16;
 #pragma pack(push, 2)
+#else
+using Fingerprint = std::uint32_t;
+using OrderKey = std::uint64_t;
+constexpr unsigned NumberBits = 32;
+#pragma pack(push, 4)
 #endif
 struct OldArea {
     std::uint32_t At;   // where its line starts in the list
     std::uint32_t Line; // its line's number, from 1
-#if defined(QN2AREAS_DOS)
     Fingerprint Tag;
-#else
-    std::uint32_t Tag;
-#endif
     // Where its tag and its words stand within the line, and its note,
     // which runs to the line's end (0: none).
     std::uint16_t TagAt, TagSize, WordsAt, WordsSize, NoteAt;
     // The kept comment lines right above it, which travel with it.
     std::uint16_t Above;
 };
-#if defined(QN2AREAS_DOS)
 #pragma pack(pop)
-#else
-using Fingerprint = std::uint32_t;
-using OrderKey = std::uint64_t;
-constexpr unsigned NumberBits = 32;
-#endif
 
 // The fingerprint a tag is indexed by: its TagFingerprint, cut short.
 inline Fingerprint FingerprintOf(std::string_view Tag)
@@ -52,14 +48,11 @@ inline Fingerprint FingerprintOf(std::string_view Tag)
 
 class OldIndex {
 public:
-#if defined(QN2AREAS_DOS)
-    // The areas DOS keeps, with as many comments: as many as the memory
-    // it has holds, and at most as many as a record number can tell.
-    std::uint32_t MostAreas = 0;
-#endif
-
-    // An empty index; false where there is no memory for one (DOS).
-    bool Start();
+    // An empty index in Room; false where there is no memory for one.
+    bool Start(IndexRoom& Room);
+    // The areas it keeps, with as many comments: as many as its room
+    // holds, and at most as many as a record number can tell.
+    std::size_t MostAreas() const { return Most; }
     // What an area's line holds, beyond its base mark.
     static constexpr std::uint8_t Passthru = 16; // a passthru area
     static constexpr std::uint8_t Linked = 32;   // words after its tag: links and flags
@@ -68,7 +61,7 @@ public:
 
     // An area, with the base mark before its path ('$', '!' or none) and
     // what its line holds; false, with nothing added, when the index is
-    // full (DOS).
+    // full.
     bool Add(const OldArea& Area, char Mark, std::uint8_t Holds);
     // A comment line that is kept, by where it starts.
     bool AddComment(std::uint32_t At);
@@ -150,26 +143,25 @@ private:
     // sorted by fingerprint, the room a pass of the sort moves the keys
     // into, the records' flags, and where the kept comments start.
     enum Part { Records, Keys, SortingKeys, Flags, CommentStarts, Parts };
-    // Item i of a part, copied out or in; a part grows as it is written.
-#if defined(QN2AREAS_DOS)
-    void Get(Part In, std::size_t i, void* To, std::size_t Size) const;
-    void Put(Part In, std::size_t i, const void* From, std::size_t Size);
-#else
+    // Item i of a part, copied out or in: where the room's bytes can be
+    // reached, straight; a part grows as it is written.
     void Get(Part In, std::size_t i, void* To, std::size_t Size) const
     {
-        std::memcpy(To, Room[In].data() + i * Size, Size);
+        if (Direct[In] != nullptr)
+            std::memcpy(To, Direct[In] + i * Size, Size);
+        else
+            Room->Get(In, i * Size, To, Size);
     }
     void Put(Part In, std::size_t i, const void* From, std::size_t Size)
     {
-        std::vector<unsigned char>& room = Room[In];
-        if (room.size() < (i + 1) * Size) {
-            if (room.capacity() < (i + 1) * Size)
-                room.reserve(2 * (i + 1) * Size);
-            room.resize((i + 1) * Size);
-        }
-        std::memcpy(room.data() + i * Size, From, Size);
+        if (i >= Has[In])
+            Grow(In, i + 1);
+        if (Direct[In] != nullptr)
+            std::memcpy(Direct[In] + i * Size, From, Size);
+        else
+            Room->Put(In, i * Size, From, Size);
     }
-#endif
+    void Grow(Part In, std::size_t Items) { Direct[In] = Room->Grow(In, Items, Has[In]); }
     template <typename T>
     T Item(Part In, std::size_t i) const
     {
@@ -188,9 +180,8 @@ private:
     std::size_t Areas = 0;
     std::size_t Comments = 0;
     std::size_t Next = 0; // the area after the one found last
-#if defined(QN2AREAS_DOS)
-    std::uint32_t PartAt[Parts] = {};
-#else
-    std::vector<unsigned char> Room[Parts];
-#endif
+    IndexRoom* Room = nullptr;
+    std::size_t Most = 0;
+    unsigned char* Direct[Parts] = {};
+    std::size_t Has[Parts] = {}; // the items each part holds
 };
