@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/run.h"
+#include "reference_link_merge.h"
 #include "support/memory_platform.h"
 
 namespace {
@@ -95,6 +97,10 @@ TEST(KeepLinks, MergesTheOldListIntoTheConversion)
             origin + Header + Lines({ "; top", "", "C:\\A ONE 1:2/3", "; above two", "C:\\B TWO 1:2/3" }),
             Lines({ "c:\\b  TWO", "c:\\a  ONE" }), {}, 0,
             origin + Header + Lines({ "; top", "", "; above two", "C:\\B TWO 1:2/3 ", "C:\\A ONE 1:2/3 " }), "" },
+        { "the comments above a dropped area stay where they stood among the others",
+            origin + Header + Lines({ "C:\\A ONE 1:2/3", "; my section", "C:\\GONE GONE", "; the end" }),
+            Lines({ "c:\\a  ONE" }), {}, 0, origin + Header + Lines({ "C:\\A ONE 1:2/3 ", "; my section", "; the end" }),
+            "qn2areas: the old AREAS.BBS, line 7: area GONE is no longer in QN.BBS; dropped\n" },
         { "a changed path is told, and --keep-paths keeps the old one",
             origin + Header + Lines({ "C:\\OLD ONE 1:2/3" }), Lines({ "c:\\new  ONE" }), { "--keep-paths" }, 0,
             origin + Header + Lines({ "C:\\OLD ONE 1:2/3 " }), "" },
@@ -161,6 +167,56 @@ TEST(KeepLinks, ReadsTheOldListLittleMoreThanOnceInAnyOrder)
         ASSERT_EQ(n.Status, 0) << n.Warnings;
         EXPECT_EQ(n.List.size(), old.size() + 16 + Areas) << "every area's line, with its links and a blank";
         EXPECT_LT(Memory.OldListBytesRead, 3 * old.size()) << (source == &inOrder ? "in order" : "shuffled");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Random old lists and sources against the plain model of the merge.
+TEST(KeepLinks, RandomListsMatchThePlainModel)
+{
+    std::mt19937 random(20261231);
+    auto pick = [&](std::initializer_list<const char*> Of) { return *(Of.begin() + random() % Of.size()); };
+    const char* tags[] = { "A", "b", "C", "d", "E", "F" };
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<std::string> old;
+        for (int n = static_cast<int>(random() % 9); n > 0; --n) {
+            switch (random() % 5) {
+            case 0:
+                old.emplace_back(pick({ "; a heading", "", "; another", ";" }));
+                break;
+            case 1:
+                old.push_back(std::string(";dropped by qn2areas: C:\\OLD ") + tags[random() % 6] + pick({ " 1:2/3", " 2:5020/1 -h", "" }));
+                break;
+            default: {
+                std::string line = std::string(pick({ "", "$", "!", "#" })) + "C:\\OLD\\" + std::to_string(random() % 3) + " "
+                    + tags[random() % 6];
+                for (int w = static_cast<int>(random() % 3); w > 0; --w)
+                    line.append(" ").append(pick({ "1:2/3", "2:5020/1", "-h", "-0", "1:2/3" }));
+                line.append(pick({ "", "", " ; a note", " ;x" }));
+                old.push_back(line);
+            }
+            }
+        }
+        std::vector<reference::SourceArea> areas;
+        std::string source;
+        for (int n = static_cast<int>(random() % 6); n > 0; --n) {
+            const char* tag = tags[random() % 6];
+            std::string type = pick({ "", "", "jam", "squish" });
+            areas.push_back({ std::string("c:\\p") + tag, tag, type });
+            source.append("c:\\p").append(tag).append("  ").append(tag).append(type.empty() ? "" : "  ").append(type).append("\r\n");
+        }
+        std::string oldText = Header;
+        for (const std::string& line : old)
+            oldText.append(line).append("\r\n");
+        std::string want;
+        for (const std::string& line : reference::MergeLinks(old, areas, "My BBS ! Sysop"))
+            want.append(line).append("\r\n");
+        Night n = KeepLinks(oldText, source, { "--origin", "My BBS ! Sysop", "--force" });
+        ASSERT_EQ(n.Status, 0) << n.Warnings;
+        ASSERT_EQ(n.List, want) << "old list:\n" << oldText << "source:\n" << source;
     }
 }
 

@@ -478,8 +478,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     bool lf = Run.Lf || (keeping && !Run.Crlf && old.Summary.HasLf && !old.Summary.HasCr);
     ListComparison compare;
     ListOut writer = WriterOf(Run, list, state.Exists, lf, origin.empty(), compare, Failure);
-    LinkKeeper keeper(old, index, writer);
-    keeper.OldName = NameOldLines(Run);
+    LinkKeeper keeper(old, index, writer, NameOldLines(Run));
     ListCount areas = 0;
     // Nothing of the run is shown until it is decided: the source's own
     // refusals first, then the old list's.
@@ -497,7 +496,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
         old.Close();
         result.Areas = areas;
         if (keeping)
-            result.Kept = keeper.Counts;
+            result.Kept = keeper.Counts();
         // A list that would not change is left as it is, backup and all.
         result.Unchanged = writer.Compare != nullptr && EndComparison(compare);
         if (PutInPlace(Run, list, result.Unchanged, Failure))

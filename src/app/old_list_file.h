@@ -11,11 +11,6 @@
 #include "arealist/old_list.h"
 #include "platform/platform.h"
 
-// The longest line read and written, on every system: Squish reads a line
-// into 4,095 bytes with fgets, so that a line of 4,093 characters and its
-// CR LF is the longest it reads whole. A longer old line comes cut.
-constexpr std::size_t OldLineCapacity = 4093;
-
 // The room a line of the old list is gathered in while it is read, free
 // once the reading is done.
 extern char OldLineRoom[OldLineCapacity];

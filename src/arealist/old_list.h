@@ -10,6 +10,11 @@
 
 #include "arealist/line_break.h"
 
+// The longest line read and written, on every system: Squish reads a line
+// into 4,095 bytes with fgets, so that a line of 4,093 characters and its
+// CR LF is the longest it reads whole. A longer old line comes cut.
+constexpr std::size_t OldLineCapacity = 4093;
+
 // An area the source no longer lists is kept with what the sysop added
 // to it as a comment of this mark and then its old line, which every
 // reader skips, until a later source lists its tag again.

@@ -904,7 +904,7 @@ TEST_F(Run, EveryRefusalsHintEndsWithNoLinkLost)
 }
 
 // What the sysop must act on is named, and what the sysop wrote stays
-// where it was written.
+// where it was written: the comment above an area that is dropped too.
 TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
 {
     std::string old = "; top of my list\r\n$C:\\A A 1:2/1\r\n\r\n; the sysops' echo\r\n; do not unlink\r\n"
@@ -946,7 +946,7 @@ TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"),
         Header + "; top of my list\r\n$C:\\MOVED\\A A 1:2/1 \r\n\r\n; the sysops' echo\r\n; do not unlink\r\n"
                  "C:\\B B 1:2/2 ; Joe: ask before unlinking\r\n"
-            + areas + "\r\n; the end\r\n; an old one\r\n;dropped by qn2areas: C:\\C C 1:2/3\r\n");
+            + areas + "; gone for good\r\n\r\n; the end\r\n; an old one\r\n;dropped by qn2areas: C:\\C C 1:2/3\r\n");
     // Run again: everything is where it was put.
     std::string once = ReadFile(Dir / "AREAS.BBS");
     r = Convert({ "--keep-links", "-q", "QN.BBS" });

@@ -38,7 +38,9 @@ SECTIONS
     __code_paragraphs = __code_end / 16;
     /* The data start past offset 0, so that no object is at a null pointer. */
     .rodata 0x10 : AT(32 + __code_end - 0x100 + 0x10) { *(.rodata .rodata.*) }
-    .data :
+    /* The data follow the read-only data in the file as in the segment,
+       whatever their alignment: the file is loaded as it stands. */
+    .data : AT(32 + __code_end - 0x100 + ADDR(.data))
     {
         *(.data .data.*)
         __init_array_start = .;
@@ -56,6 +58,7 @@ SECTIONS
     __file_size = 32 + __code_end - 0x100 + __data_end;
     /* The whole data segment: the stack grows down from its top. */
     __min_alloc = 0x1000 - (__data_end + 15) / 16;
+    ASSERT(LOADADDR(.data) - ADDR(.data) == LOADADDR(.rodata) - ADDR(.rodata), "the data of qn2areas are not where the file loads them")
     ASSERT(__code_end <= 0xFFF0, "the code of qn2areas does not fit in one segment")
     ASSERT(__bss_end <= 0xE000, "the data of qn2areas do not fit in one segment with 8 KiB for its stack")
     /DISCARD/ : { *(.eh_frame*) *(.comment) *(.note*) *(.gnu.*) }

@@ -1,0 +1,409 @@
+#include "arealist/link_merge.h"
+
+#include <cstring>
+
+#include "text/text_helpers.h"
+
+LinkMerge::LinkMerge(OldListText& Old_, OldIndex& Index_, MergeWriter& Out_, MergeTeller& Tell_,
+    const MergeOptions& Options_, const MergeRoom& Room_)
+    : Old(Old_)
+    , Index(Index_)
+    , Writer(Out_)
+    , Tell(Tell_)
+    , Options(Options_)
+    , Room(Room_)
+{
+}
+
+bool LinkMerge::WriteOut()
+{
+    bool ok = Writer.Write(Room.Out, OutUsed);
+    OutUsed = 0;
+    return ok;
+}
+
+bool LinkMerge::Emit(std::string_view Text)
+{
+    while (!Text.empty()) {
+        if (OutUsed == Room.OutSize && !WriteOut())
+            return false;
+        std::size_t n = Text.size() < Room.OutSize - OutUsed ? Text.size() : Room.OutSize - OutUsed;
+        std::memcpy(Room.Out + OutUsed, Text.data(), n);
+        OutUsed += n;
+        Text.remove_prefix(n);
+    }
+    return true;
+}
+
+bool LinkMerge::EmitLine(std::string_view Text)
+{
+    return Emit(Text) && Emit(Options.LineEnd);
+}
+
+// An old area's line as it stands, but that a line which does not end in
+// a note ends in a blank: Squish keeps the CR of CR LF on the last word,
+// and a flag or a tag with a CR on it is another word.
+bool LinkMerge::EmitAreaLine(std::string_view Text)
+{
+    bool bare = !Text.empty() && Text.back() != ' ' && Text.back() != '\t' && Text.find(';') == std::string_view::npos
+        && Text.size() < OldLineCapacity;
+    return Emit(Text) && (!bare || Emit(" ")) && Emit(Options.LineEnd);
+}
+
+bool LinkMerge::TakeHeader(const char* Data, std::size_t Size)
+{
+    return Emit({ Data, Size });
+}
+
+// Adds a note to those of the area, unless it is there already; notes that
+// would not fit its line are counted with the words, and the run refused.
+void LinkMerge::AddNote(std::string_view Note)
+{
+    std::string_view have(Room.Notes, NotesUsed);
+    if (have.find(Note) != std::string_view::npos)
+        return;
+    std::size_t gap = NotesUsed == 0 ? 0 : 1;
+    if (NotesUsed + gap + Note.size() > OldLineCapacity) {
+        WordsLost += gap + Note.size();
+        return;
+    }
+    if (gap != 0)
+        Room.Notes[NotesUsed++] = ' ';
+    std::memcpy(Room.Notes + NotesUsed, Note.data(), Note.size());
+    NotesUsed += Note.size();
+}
+
+// Adds a word to the merged words; from an area's second old line on,
+// only one that is not there already.
+void LinkMerge::AddWord(std::string_view Word, bool Merging)
+{
+    std::string_view have(Room.Words, Merging && WordsLost == 0 ? WordsUsed : 0);
+    for (std::string_view w = NextWord(have); !w.empty(); w = NextWord(have)) {
+        if (w == Word)
+            return;
+    }
+    // A word that does not fit is counted, and the run refused: no link is
+    // ever dropped from a line.
+    if (WordsLost != 0 || WordsUsed + Word.size() + 1 > OldLineCapacity) {
+        WordsLost += Word.size() + 1;
+        return;
+    }
+    std::memcpy(Room.Words + WordsUsed, Word.data(), Word.size());
+    WordsUsed += Word.size();
+    Room.Words[WordsUsed++] = ' ';
+}
+
+// One area of the conversion: its old words added, and its line passed on.
+bool LinkMerge::KeepArea(const ListArea& Area)
+{
+    if (!TopDone && !EmitTop())
+        return false;
+    // A tag the source lists again: what the old list holds went to its
+    // first line, and this one is counted no more.
+    if (Area.Tag.empty() || Area.Repeated)
+        return EmitLine(Area.Line);
+    std::string_view path = Area.Path;
+    OldMatch old;
+    if (!GatherOld(Area.Tag, path, old) || !TellKept(Area.Tag, old))
+        return false;
+    // A base type in the source decides the mark; without one, the old
+    // list's mark stays.
+    return EmitKept(Area.HasRest ? Area.Mark : old.Mark, path, Area.Tag, old);
+}
+
+// The old lines of the tag: the live ones first; a dropped area kept as a
+// comment gives its words only where no live line does, and then goes.
+bool LinkMerge::GatherOld(std::string_view Tag, std::string_view& Path, OldMatch& m)
+{
+    WordsUsed = WordsLost = NotesUsed = 0;
+    bool commented = false;
+    auto visit = [&](bool Comments) {
+        return Index.ForEachWith(FingerprintOf(Tag), [&](std::size_t i) {
+            if (Index.Holds(i, OldIndex::Commented) != Comments) {
+                commented = commented || !Comments;
+                return true;
+            }
+            OldArea area = Index.AreaAt(i);
+            std::string_view text;
+            if (!Old.TextAt(area.At, std::size_t { area.WordsAt } + area.WordsSize, text))
+                return false;
+            // A live line of the tag wins over a comment an earlier run
+            // made; the comment stays as it is, so that nothing it holds
+            // is lost.
+            if (!SameButCase(text.substr(area.TagAt, area.TagSize), Tag) || (Comments && m.Live != 0))
+                return true;
+            return TakeOldLine(i, area, text, Tag, Path, m);
+        });
+    };
+    if (!visit(false))
+        return false;
+    m.Live = m.Matches;
+    return !commented || visit(true);
+}
+
+// An old line of the tag, taken: its words and notes gathered, its
+// comments written, and Path the old one where --keep-paths keeps it.
+bool LinkMerge::TakeOldLine(std::size_t i, const OldArea& Area, std::string_view Text, std::string_view Tag,
+    std::string_view& Path, OldMatch& m)
+{
+    Index.MarkTaken(i);
+    if (m.Matches++ == 0) {
+        m.Mark = Index.MarkOf(i);
+        m.FirstAt = Area.At;
+        if (!SeePath(Tag, Text.substr(0, Area.TagAt), Path))
+            return false;
+    }
+    // The BBS holds the area now: it is no longer passthru.
+    std::string_view words = Text.substr(Area.WordsAt, Area.WordsSize);
+    m.Merged += words.empty() ? 0 : 1;
+    for (std::string_view w = NextWord(words); !w.empty(); w = NextWord(words)) {
+        if (!IsPassthruWord(w))
+            AddWord(w, m.Matches > 1);
+    }
+    // The notes of every line of the tag, each once, in their order.
+    if (Area.NoteAt != 0) {
+        std::string_view line;
+        if (!Old.LineAt(Area.At, line))
+            return false;
+        AddNote(line.substr(Area.NoteAt));
+    }
+    return EmitCommentsOf(Area);
+}
+
+// What the summary counts and names of an area, and a merge of its lines.
+bool LinkMerge::TellKept(std::string_view Tag, const OldMatch& m)
+{
+    if (m.Matches == 0) {
+        ++Counts.New;
+        if (!Tell.NewArea(Tag))
+            return false;
+    } else if (WordsUsed != 0) {
+        ++Counts.Kept;
+    }
+    // Back from a comment an earlier run made: the uplink may have
+    // unlinked it meanwhile, so it is named with the links it got back.
+    if (m.Live == 0 && m.Matches != 0) {
+        ++Counts.CameBack;
+        if (!Tell.CameBack(Tag, WordsUsed == 0 ? std::string_view() : std::string_view(Room.Words, WordsUsed - 1)))
+            return false;
+    }
+    // Lines without words add nothing: only a true merge is told.
+    return m.Merged <= 1 || Tell.Merged(Tag, static_cast<ListCount>(m.Merged));
+}
+
+// Writes the kept area's line: its mark, path and tag, the words and notes
+// gathered; refused where it would be longer than a list may hold.
+bool LinkMerge::EmitKept(char Mark, std::string_view Path, std::string_view Tag, const OldMatch& m)
+{
+    std::string_view note(Room.Notes, NotesUsed);
+    // The list must hold no line longer than it reads.
+    std::size_t length = (Mark != 0 ? 1 : 0) + Path.size() + Tag.size() + 2 + WordsUsed + WordsLost + note.size();
+    if (length > OldLineCapacity) {
+        Refusal = {};
+        Refusal.Why = MergeRefusal::LineTooLong;
+        Refusal.Tag = Tag;
+        Refusal.Length = length;
+        return false;
+    }
+    if (m.Matches != 0 && Mark != m.Mark && !Tell.BaseChanges(Tag, m.Mark, Mark))
+        return false;
+    if (!(Mark == 0 || Emit({ &Mark, 1 })) || !Emit(Path) || !Emit(" ") || !Emit(Tag) || !Emit(" "))
+        return false;
+    if (!(note.empty() ? EmitLine({ Room.Words, WordsUsed }) : Emit({ Room.Words, WordsUsed }) && EmitLine(note)))
+        return false;
+    if (length <= GoldedLine)
+        return true;
+    // Longer than GoldED+ reads whole: told where the old list did not hold
+    // the area at that length, counted where it did.
+    std::string_view before;
+    if (m.Matches != 0 && !Old.LineAt(m.FirstAt, before))
+        return false;
+    SeeLongLine(m.Matches != 0 && before.size() > GoldedLine, Tag, length);
+    return true;
+}
+
+void LinkMerge::SeeLongLine(bool AsBefore, std::string_view Tag, std::size_t Length)
+{
+    LongLines& l = AsBefore ? Counts.LongAsBefore : Counts.LongNew;
+    if (l.Count++ != 0)
+        return;
+    l.TagSize = Tag.size() < sizeof l.Tag ? Tag.size() : sizeof l.Tag;
+    std::memcpy(l.Tag, Tag.data(), l.TagSize);
+    l.Length = Length;
+}
+
+// A kept area whose path is not the old line's (without its marks, and in
+// any case unless --keep-case) is told: the sysop may have moved its
+// files, or edited the path by hand. With --keep-paths the old path
+// stays, and Path becomes it.
+bool LinkMerge::SeePath(std::string_view Tag, std::string_view BeforeTag, std::string_view& Path)
+{
+    // The old path: the first word, without its marks. Mostly it is the
+    // new path as it stands.
+    std::size_t at = 0;
+    while (at < BeforeTag.size() && (BeforeTag[at] == ' ' || BeforeTag[at] == '\t' || BeforeTag[at] == '#'
+               || BeforeTag[at] == '$' || BeforeTag[at] == '!'))
+        ++at;
+    std::string_view rest = BeforeTag.substr(at);
+    if (rest.size() > Path.size() && rest.substr(0, Path.size()) == Path && (rest[Path.size()] == ' ' || rest[Path.size()] == '\t'))
+        return true;
+    std::string_view old = NextWord(rest);
+    // "P TAG" and "PASSTHRU TAG" name no path.
+    if (old == Path || (!Options.KeepCase && SameButCase(old, Path)) || SameButCase(old, "P")
+        || SameButCase(old, "PASSTHRU") || old.empty())
+        return true;
+    if (Options.KeepPaths) {
+        // Kept beyond the old list's window, which the next reads move.
+        std::memcpy(Room.KeptPath, old.data(), old.size());
+        Path = { Room.KeptPath, old.size() };
+        return true;
+    }
+    return Tell.PathChanges(Tag, old, Path);
+}
+
+// The kept comment lines From to To, in the old list's order. Comment
+// lines are placed only here.
+bool LinkMerge::EmitComments(std::size_t From, std::size_t To)
+{
+    for (std::size_t k = From; k < To; ++k) {
+        std::string_view text;
+        if (!Old.LineAt(Index.CommentAt(k), text) || !EmitLine(text))
+            return false;
+    }
+    return true;
+}
+
+// The kept comment lines right above an old area, which travel with it.
+bool LinkMerge::EmitCommentsOf(const OldArea& Area)
+{
+    if (Area.Above == 0)
+        return true;
+    std::size_t before = Index.CommentsBefore(Area.At);
+    return EmitComments(before - Area.Above, before);
+}
+
+// The comment lines that stood above every area stay right under the
+// header.
+bool LinkMerge::EmitTop()
+{
+    TopDone = true;
+    return EmitComments(0, Index.TopComments());
+}
+
+// Whether an old area's line carries anything the sysop added: links,
+// flags or a note, which a dropped area keeps in its comment.
+bool LinkMerge::CarriesWhatWasAdded(std::size_t i) const
+{
+    return Index.Holds(i, OldIndex::Linked) || Index.Holds(i, OldIndex::Noted);
+}
+
+bool LinkMerge::Decide()
+{
+    // The source is expected to list the linked areas that are neither
+    // passthru nor kept as comments already: only those count, and only
+    // what this run would newly drop.
+    ListCount linked = 0, listed = 0, dropped = 0;
+    for (std::size_t i = 0; i < Index.Count(); ++i) {
+        bool commented = Index.Holds(i, OldIndex::Commented);
+        bool expected = Index.Holds(i, OldIndex::Linked) && !Index.Holds(i, OldIndex::Passthru) && !commented;
+        if (!CarriesWhatWasAdded(i))
+            continue;
+        linked += expected ? 1 : 0;
+        if (Index.WasTaken(i)) {
+            listed += expected ? 1 : 0;
+            continue;
+        }
+        if (Index.Holds(i, OldIndex::Passthru) && !commented)
+            continue;
+        dropped += expected ? 1 : 0;
+        // Written again at the end as a comment: the whole must fit.
+        std::string_view text;
+        if (!Old.LineAt(Index.AreaAt(i).At, text))
+            return false;
+        if (!commented && DroppedAreaMark.size() + text.size() > OldLineCapacity) {
+            Refusal = {};
+            Refusal.Why = MergeRefusal::CommentTooLong;
+            Refusal.Line = Index.AreaAt(i).Line;
+            return false;
+        }
+    }
+    // A source cut short, as by a crash while it was saved, would drop most
+    // of what the sysop linked.
+    if (Options.Force || dropped < 3 || 2 * dropped <= linked)
+        return true;
+    Refusal = {};
+    Refusal.Why = MergeRefusal::SourceCut;
+    Refusal.Listed = listed;
+    Refusal.Linked = linked;
+    return false;
+}
+
+// After the conversion, in the old list's order. First the passthru areas
+// the source no longer lists, as they stand, and word of each other area
+// it no longer lists; then, once the comments are written, those of them
+// that carry what the sysop added, kept as comments, with those that were
+// kept so before.
+bool LinkMerge::LeftOver(bool Commented)
+{
+    for (std::size_t i = 0; i < Index.Count(); ++i) {
+        if (Index.WasTaken(i))
+            continue;
+        OldArea area = Index.AreaAt(i);
+        std::string_view text;
+        bool commented = Index.Holds(i, OldIndex::Commented);
+        bool passthru = Index.Holds(i, OldIndex::Passthru) && !commented;
+        bool asComment = commented || (!passthru && CarriesWhatWasAdded(i));
+        if (Commented ? !asComment : commented)
+            continue;
+        // Its comments above it, then the line itself.
+        if (Commented || passthru) {
+            if (!EmitCommentsOf(area) || !Old.LineAt(area.At, text) || (Commented && !Emit(DroppedAreaMark))
+                || !(Commented ? EmitLine(text) : EmitAreaLine(text)))
+                return false;
+            if (!Commented && text.size() > GoldedLine)
+                SeeLongLine(true, ParseOldLine(text, true).Tag, text.size());
+            continue;
+        }
+        if (!Old.LineAt(area.At, text))
+            return false;
+        ++(asComment ? Counts.AsComments : Counts.Dropped);
+        if (!Tell.NoLongerListed(area.Line, ParseOldLine(text, true), asComment))
+            return false;
+    }
+    return true;
+}
+
+// Whether an old area is written anew: taken by an area of the source,
+// or left over as it stands or as a comment. Only a dropped one is not.
+bool LinkMerge::IsWritten(std::size_t i) const
+{
+    return Index.WasTaken(i) || Index.Holds(i, OldIndex::Passthru) || Index.Holds(i, OldIndex::Commented)
+        || CarriesWhatWasAdded(i);
+}
+
+bool LinkMerge::Finish()
+{
+    bool ok = (TopDone || EmitTop()) && LeftOver(false);
+    // The other comment lines, as they stand, but for those that travel
+    // with an area and for the header this program wrote at the top of the
+    // list, which is written anew. Those above an area that is dropped
+    // stay, where they stood among these.
+    std::size_t k = Index.TopComments();
+    for (std::size_t j = 0; ok && j <= Index.Count(); ++j) {
+        std::size_t ownedFrom = Index.CommentCount(), ownedTo = ownedFrom;
+        if (j < Index.Count()) {
+            OldArea area = Index.AreaAt(j);
+            if (area.Above == 0 || !IsWritten(j))
+                continue;
+            ownedTo = Index.CommentsBefore(area.At);
+            ownedFrom = ownedTo - area.Above;
+        }
+        ok = EmitComments(k, ownedFrom > k ? ownedFrom : k);
+        k = ownedTo > k ? ownedTo : k;
+    }
+    ok = ok && LeftOver(true);
+    if (ok && OutUsed != 0)
+        ok = WriteOut();
+    OutUsed = 0;
+    return ok;
+}

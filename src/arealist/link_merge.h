@@ -1,0 +1,188 @@
+// --keep-links: the merge of the list being replaced into the new one.
+// The old list is indexed first (OldIndex); the conversion then hands
+// over each area as a value, whose tag is looked up, and whose line gets
+// the words after the old tag (its links and flags) and its notes. The
+// sysop's comments travel with the area below them; passthru areas the
+// source no longer lists follow the converted areas as they stand, and
+// other areas no longer listed are kept as comments or dropped.
+//
+// The merge is pure: the old list's text comes from a service that reads
+// it by offset, the new list's text goes to a writer, what it tells goes
+// to a teller, and a refusal comes back as a value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "arealist/area_list.h"
+#include "arealist/old_index.h"
+#include "arealist/old_list.h"
+
+// GoldED+ splits a longer line into bogus areas; msged one over 1,023.
+constexpr std::size_t GoldedLine = 254;
+
+// The old list's text, by offset, as the index points into it; false
+// where it can't be read (the service keeps why).
+class OldListText {
+public:
+    // The line that starts at At, without its line end.
+    virtual bool LineAt(std::uint32_t At, std::string_view& Line) = 0;
+    // The Size bytes from At on.
+    virtual bool TextAt(std::uint32_t At, std::size_t Size, std::string_view& Text) = 0;
+
+protected:
+    ~OldListText() = default;
+};
+
+// Where the new list's text goes; false where it can't be written.
+class MergeWriter {
+public:
+    virtual bool Write(const char* Data, std::size_t Size) = 0;
+
+protected:
+    ~MergeWriter() = default;
+};
+
+// What the merge tells, as it finds it; false ends the merge.
+class MergeTeller {
+public:
+    // An area the old list did not hold.
+    virtual bool NewArea(std::string_view Tag) = 0;
+    // An area back from a comment an earlier run made, with the words it
+    // got back (empty for none).
+    virtual bool CameBack(std::string_view Tag, std::string_view Words) = 0;
+    // A tag whose old lines with words were merged, Times of them.
+    virtual bool Merged(std::string_view Tag, ListCount Times) = 0;
+    // A kept area whose base mark ('$', '!' or none) changes.
+    virtual bool BaseChanges(std::string_view Tag, char From, char To) = 0;
+    // A kept area whose old path is not the new one.
+    virtual bool PathChanges(std::string_view Tag, std::string_view Old, std::string_view New) = 0;
+    // An old area the source no longer lists, on old line Line: kept as a
+    // comment, with what the sysop added, or dropped.
+    virtual bool NoLongerListed(ListCount Line, const OldLine& Area, bool Kept) = 0;
+
+protected:
+    ~MergeTeller() = default;
+};
+
+// Lines written longer than GoldED+ reads whole: how many, and the first.
+struct LongLines {
+    ListCount Count = 0;
+    char Tag[128] = {};
+    std::size_t TagSize = 0, Length = 0;
+};
+
+// "Kept the links of 12 areas; 3 areas are new; 1 came back; 2 kept as
+// comments, 1 dropped."
+struct KeptLinks {
+    bool OldListRead = false; // false: there was no old list, nothing to tell
+    ListCount Kept = 0, New = 0;
+    ListCount CameBack = 0;   // areas back from a comment an earlier run made
+    ListCount AsComments = 0; // areas no longer listed, kept as comments
+    ListCount Dropped = 0;    // and those dropped
+    LongLines LongNew;      // longer than the old list held them, or new
+    LongLines LongAsBefore; // as long as the old list held them already
+};
+
+// Why the merge refused to go on: the run leaves the list as it was.
+struct MergeRefusal {
+    enum Kind : unsigned char {
+        None,
+        LineTooLong,    // area Tag would take a line of Length characters
+        CommentTooLong, // old line Line would be too long as a comment
+        SourceCut,      // the source lists Listed of the Linked linked areas
+    } Why = None;
+    std::string_view Tag; // in the merge's room, until the next area
+    ListCount Line = 0;
+    std::size_t Length = 0;
+    ListCount Listed = 0, Linked = 0;
+};
+
+// What the merge is told of the run.
+struct MergeOptions {
+    bool KeepCase = false;  // paths are compared as they are, in their case
+    bool KeepPaths = false; // a kept area keeps its old path
+    bool Force = false;     // a source cut short is merged anyway
+    std::string_view LineEnd = "\r\n";
+};
+
+// The rooms the merge works in, each given by the caller: Out for the
+// text on its way out, and three of OldLineCapacity bytes.
+struct MergeRoom {
+    char* Out = nullptr;
+    std::size_t OutSize = 0;
+    char* Words = nullptr;    // the merged words of the area being kept
+    char* Notes = nullptr;    // the notes of its old lines
+    char* KeptPath = nullptr; // its old path, which --keep-paths keeps
+};
+
+class LinkMerge {
+public:
+    LinkMerge(OldListText& Old, OldIndex& Index, MergeWriter& Out, MergeTeller& Tell, const MergeOptions& Options,
+        const MergeRoom& Room);
+
+    // The conversion's text before its first area (the origin line and
+    // the header), passed on as it is.
+    bool TakeHeader(const char* Data, std::size_t Size);
+    // Each area the conversion writes, in its order: its line, with the
+    // words its tag had in the old list.
+    bool KeepArea(const ListArea& Area);
+    // After the conversion: false, with Refusal set, where the source
+    // lists too few of the old list's linked areas, or a dropped area is
+    // too long to keep as a comment.
+    bool Decide();
+    // Once the run is decided: the passthru areas and comments the old
+    // list holds, the dropped areas that are kept as comments, and what
+    // is still gathered.
+    bool Finish();
+
+    KeptLinks Counts = Told();
+    MergeRefusal Refusal;
+
+private:
+    static KeptLinks Told()
+    {
+        KeptLinks k;
+        k.OldListRead = true;
+        return k;
+    }
+    // What the old list holds of one tag.
+    struct OldMatch {
+        char Mark = 0;          // the first old line's base mark
+        int Matches = 0;        // old lines of the tag taken
+        int Live = 0;           // of them, live lines (not comments)
+        int Merged = 0;         // and those with words
+        std::uint32_t FirstAt = 0; // where the first starts
+    };
+    bool GatherOld(std::string_view Tag, std::string_view& Path, OldMatch& m);
+    bool TakeOldLine(std::size_t i, const OldArea& Area, std::string_view Text, std::string_view Tag,
+        std::string_view& Path, OldMatch& m);
+    bool TellKept(std::string_view Tag, const OldMatch& m);
+    bool EmitKept(char Mark, std::string_view Path, std::string_view Tag, const OldMatch& m);
+    void AddWord(std::string_view Word, bool Merging);
+    void AddNote(std::string_view Note);
+    bool LeftOver(bool Commented);
+    bool CarriesWhatWasAdded(std::size_t i) const;
+    bool IsWritten(std::size_t i) const;
+    bool SeePath(std::string_view Tag, std::string_view BeforeTag, std::string_view& Path);
+    bool EmitComments(std::size_t From, std::size_t To);
+    bool EmitCommentsOf(const OldArea& Area);
+    bool EmitTop();
+    bool Emit(std::string_view Text);
+    bool EmitLine(std::string_view Text);
+    bool EmitAreaLine(std::string_view Text);
+    void SeeLongLine(bool AsBefore, std::string_view Tag, std::size_t Length);
+    bool WriteOut();
+
+    OldListText& Old;
+    OldIndex& Index;
+    MergeWriter& Writer;
+    MergeTeller& Tell;
+    MergeOptions Options;
+    MergeRoom Room;
+    bool TopDone = false; // the comments that stay at the top are written
+    std::size_t OutUsed = 0;
+    std::size_t WordsUsed = 0, WordsLost = 0; // and the length of those that did not fit
+    std::size_t NotesUsed = 0;
+};
