@@ -152,7 +152,7 @@ TEST(KeepLinks, ReadsTheOldListLittleMoreThanOnceInAnyOrder)
     for (int i = 0; i < Areas; ++i) {
         std::string tag = "AREA." + std::to_string(i);
         old.append("C:\\MSG\\A").append(std::to_string(i)).append(" ").append(tag).append(" 2:5020/1 2:5020/2\r\n");
-        sourceLines.push_back("c:\\msg\\a" + std::to_string(i) + "  " + tag + "\r\n");
+        sourceLines.push_back(std::string("c:\\msg\\a").append(std::to_string(i)).append("  ").append(tag).append("\r\n"));
     }
     for (const std::string& line : sourceLines)
         inOrder += line;
@@ -188,11 +188,14 @@ TEST(KeepLinks, RandomListsMatchThePlainModel)
                 old.emplace_back(pick({ "; a heading", "", "; another", ";" }));
                 break;
             case 1:
-                old.push_back(std::string(";dropped by qn2areas: C:\\OLD ") + tags[random() % 6] + pick({ " 1:2/3", " 2:5020/1 -h", "" }));
+                old.push_back(std::string(";dropped by qn2areas: C:\\OLD ").append(tags[random() % 6]).append(pick({ " 1:2/3", " 2:5020/1 -h", "" })));
                 break;
             default: {
-                std::string line = std::string(pick({ "", "$", "!", "#" })) + "C:\\OLD\\" + std::to_string(random() % 3) + " "
-                    + tags[random() % 6];
+                std::string line = std::string(pick({ "", "$", "!", "#" }))
+                                       .append("C:\\OLD\\")
+                                       .append(std::to_string(random() % 3))
+                                       .append(" ")
+                                       .append(tags[random() % 6]);
                 for (int w = static_cast<int>(random() % 3); w > 0; --w)
                     line.append(" ").append(pick({ "1:2/3", "2:5020/1", "-h", "-0", "1:2/3" }));
                 line.append(pick({ "", "", " ; a note", " ;x" }));
@@ -205,7 +208,7 @@ TEST(KeepLinks, RandomListsMatchThePlainModel)
         for (int n = static_cast<int>(random() % 6); n > 0; --n) {
             const char* tag = tags[random() % 6];
             std::string type = pick({ "", "", "jam", "squish" });
-            areas.push_back({ std::string("c:\\p") + tag, tag, type });
+            areas.push_back({ std::string("c:\\p").append(tag), tag, type });
             source.append("c:\\p").append(tag).append("  ").append(tag).append(type.empty() ? "" : "  ").append(type).append("\r\n");
         }
         std::string oldText = Header;

@@ -124,14 +124,14 @@ inline std::vector<std::string> MergeLinks(const std::vector<std::string>& OldLi
     for (const SourceArea& s : Source) {
         std::string tag = Upper(s.Tag), path = Upper(s.Path);
         std::string type = Upper(s.Type);
-        char mark = type == "JAM" ? '!' : type == "SQUISH" ? '$' : 0;
+        char mark = type == "JAM" ? '!' : type == "SQUISH" ? '$' : '\0';
         std::string prefix = mark != 0 ? std::string(1, mark) : "";
         bool repeated = false;
         for (const std::string& t : seen)
             repeated = repeated || t == tag;
         seen.push_back(tag);
         if (repeated) {
-            out.push_back(prefix + path + " " + tag + " ");
+            out.push_back(std::string(prefix).append(path).append(" ").append(tag).append(" "));
             continue;
         }
         // Its live lines; only where there is none, the comments an
@@ -159,14 +159,14 @@ inline std::vector<std::string> MergeLinks(const std::vector<std::string>& OldLi
                     words.push_back(w);
             }
             if (!l.Note.empty() && notes.find(l.Note) == std::string::npos)
-                notes += (notes.empty() ? "" : " ") + l.Note;
+                notes.append(notes.empty() ? "" : " ").append(l.Note);
         }
         if (type.empty() && !taken.empty())
             prefix = taken[0]->Mark != 0 ? std::string(1, taken[0]->Mark) : "";
-        std::string line = prefix + path + " " + tag + " ";
+        std::string line = std::string(prefix).append(path).append(" ").append(tag).append(" ");
         for (const std::string& w : words)
-            line += w + " ";
-        out.push_back(line + notes);
+            line.append(w).append(" ");
+        out.push_back(line.append(notes));
     }
     auto carries = [](const OldLine& l) { return !l.Words.empty() || !l.Note.empty(); };
     // Passthru areas no longer listed stay as they stand, a blank at the end.
@@ -175,7 +175,7 @@ inline std::vector<std::string> MergeLinks(const std::vector<std::string>& OldLi
             continue;
         comments(l);
         bool bare = l.Text.back() != ' ' && l.Text.back() != '\t' && l.Text.find(';') == std::string::npos;
-        out.push_back(l.Text + (bare ? " " : ""));
+        out.push_back(std::string(l.Text).append(bare ? " " : ""));
         l.Taken = true;
     }
     // The other comments where they stood, but those of the areas kept as
@@ -198,7 +198,7 @@ inline std::vector<std::string> MergeLinks(const std::vector<std::string>& OldLi
         if (!asComment(l))
             continue;
         comments(l);
-        out.push_back(";dropped by qn2areas: " + l.AreaText);
+        out.push_back(std::string(";dropped by qn2areas: ").append(l.AreaText));
     }
     return out;
 }

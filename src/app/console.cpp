@@ -17,6 +17,14 @@ constexpr bool ConsoleMayShowUtf8 = false;
 constexpr bool ConsoleMayShowUtf8 = true;
 #endif
 
+// The run's log: its file, its name while it is open, and what each line
+// says the run was.
+struct RunLog {
+    LogFile File;
+    const char* Name = nullptr;
+    std::string_view Kind;
+} Log;
+
 // A message is gathered in one buffer and written at once, so that it
 // reaches its stream whole; a longer one leaves in several writes, each
 // cut where a UTF-8 character starts, so that a console that shows each
@@ -31,7 +39,7 @@ struct MessageOut {
     void Flush(std::size_t Size)
     {
         if (Size != 0 && !Status.Failed())
-            Status = ToLog ? WriteLog(Buffer, Size) : WriteStream(To, Buffer, Size);
+            Status = ToLog ? WriteLog(Log.File, Buffer, Size) : WriteStream(To, Buffer, Size);
         for (std::size_t i = Size; i < Used; ++i)
             Buffer[i - Size] = Buffer[i];
         Used -= Size;
@@ -156,15 +164,11 @@ IoStatus WriteMessage(std::initializer_list<std::string_view> Pieces, std::initi
 
 namespace {
 
-// The log's name, while it is open, and what each line says the run was.
-const char* LogName = nullptr;
-std::string_view LogKind;
-
 void LogFailed(const IoStatus& Status)
 {
-    const char* name = LogName;
-    LogName = nullptr;
-    CloseLog();
+    const char* name = Log.Name;
+    Log.Name = nullptr;
+    CloseLog(Log.File);
     WriteMessage({ "cannot ", Status.What, " ", name, ": ", Status.Reason, "; the run goes on without its log" });
 }
 
@@ -172,16 +176,16 @@ void LogFailed(const IoStatus& Status)
 
 void StartLog(const FileName& Name, std::string_view Kind)
 {
-    LogName = Name.Text;
-    LogKind = Kind;
-    IoStatus opened = OpenLog(Name);
+    Log.Name = Name.Text;
+    Log.Kind = Kind;
+    IoStatus opened = OpenLog(Log.File, Name);
     if (opened.Failed())
         LogFailed(opened);
 }
 
 void LogLine(char Mark, std::initializer_list<std::string_view> Pieces, bool WithKind)
 {
-    if (LogName == nullptr)
+    if (Log.Name == nullptr)
         return;
     static constexpr char Months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
     LocalTime t = Now();
@@ -210,7 +214,7 @@ void LogLine(char Mark, std::initializer_list<std::string_view> Pieces, bool Wit
     out.Add(":");
     out.Add(two(t.Second));
     out.Add(" QN2A ");
-    out.Add(WithKind ? LogKind : std::string_view());
+    out.Add(WithKind ? Log.Kind : std::string_view());
     for (std::string_view piece : Pieces)
         out.AddShown(piece, false);
     out.Add("\r\n");
@@ -227,10 +231,10 @@ bool IsLogLineStart(std::string_view Text)
 
 void EndLog()
 {
-    if (LogName == nullptr)
+    if (Log.Name == nullptr)
         return;
-    IoStatus closed = CloseLog();
+    IoStatus closed = CloseLog(Log.File);
     if (closed.Failed())
         LogFailed(closed);
-    LogName = nullptr;
+    Log.Name = nullptr;
 }

@@ -146,10 +146,6 @@ private:
     WarningCounts Counts;
 };
 
-// What each reader of the new list takes for its origin line, seen as the
-// list is written.
-ReaderWatch Watch;
-
 // The room a UTF-16 source is decoded into, a piece at a time.
 #if defined(QN2AREAS_DOS)
 constexpr std::size_t DecodedSize = 512;
@@ -402,9 +398,8 @@ bool CopyToStandardOutput(NewList& List, RunFailure& Failure)
 // compared as it goes with the list it replaces, and watched by the
 // readers' rules where no origin line is written.
 ListOut WriterOf(const Options& Run, NewList& List, bool Replaces, bool Lf, bool NoOrigin, ListComparison& Compare,
-    RunFailure& Failure)
+    ReaderWatch& Watch, RunFailure& Failure)
 {
-    Watch = ReaderWatch {};
     ListOut writer { Run.Check ? nullptr : &List, &Run, &Failure, Lf ? ListLineEnd.substr(1) : ListLineEnd, nullptr,
         NoOrigin ? &Watch : nullptr };
     if (Replaces && !Run.ToStandardOutput) {
@@ -477,7 +472,10 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     // changed it once) stays so.
     bool lf = Run.Lf || (keeping && !Run.Crlf && old.Summary.HasLf && !old.Summary.HasCr);
     ListComparison compare;
-    ListOut writer = WriterOf(Run, list, state.Exists, lf, origin.empty(), compare, Failure);
+    // What each reader of the new list takes for its origin line, seen as
+    // the list is written.
+    ReaderWatch watch;
+    ListOut writer = WriterOf(Run, list, state.Exists, lf, origin.empty(), compare, watch, Failure);
     LinkKeeper keeper(old, index, writer, NameOldLines(Run));
     ListCount areas = 0;
     // Nothing of the run is shown until it is decided: the source's own

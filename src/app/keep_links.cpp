@@ -51,8 +51,9 @@ bool IndexOldList(OldListFile& Old, OldIndex& Index, const NewList& List, const 
     // Only DOS's room fills before the index's numbers do.
     if (s.Full) {
         char most[32];
-        Refuse(Failure, { name, " lists more than ", Grouped(Index.MostAreas(), most), " areas or comments, more than "
-                          "--keep-links keeps in the memory DOS has; ", name, " was left as it was" });
+        constexpr std::string_view MoreThanKept = " areas or comments, more than --keep-links keeps in the memory DOS has; ";
+        Refuse(Failure, { name, " lists more than ", Grouped(Index.MostAreas(), most), MoreThanKept, name,
+                            " was left as it was" });
         return false;
     }
     if (s.TooLarge) {

@@ -86,7 +86,7 @@ private:
     bool Merged(std::string_view Tag, ListCount Times) override;
     bool BaseChanges(std::string_view Tag, char From, char To) override;
     bool PathChanges(std::string_view Tag, std::string_view Old, std::string_view New) override;
-    bool NoLongerListed(ListCount Line, const OldLine& Area, bool Kept) override;
+    bool NoLongerListed(ListCount Line, const OldLine& l, bool Kept) override;
     // A step of the merge that ended it: a refusal put into words.
     bool Merged(bool Ok);
 

@@ -36,22 +36,38 @@ namespace {
 // the room the old list's lines were read in, which is free by then.
 #if defined(QN2AREAS_DOS)
 constexpr std::size_t HeldRoomSize = FarHeldBytes, MostHeld = OldLineCapacity;
-std::size_t HeldRoomHas = 0;
 // Where DOS left too little memory above the program (LOADFIX), a smaller
 // room in the program's own segment holds them.
 constexpr std::size_t NearHeldSize = 1024;
 char NearHeld[NearHeldSize];
-bool HeldNear = false;
+#else
+// Its pages are touched only as far as it is used.
+constexpr std::size_t HeldRoomSize = std::size_t { 1 } << 20, MostHeld = 0xFFFF;
+char HeldRoom[HeldRoomSize];
+#endif
+
+// The messages held back until the run is decided: how much of the room
+// there is, how much each budget has used, and what found no room.
+struct HeldMessages {
+    std::size_t Has = HeldRoomSize;
+    bool Near = false; // DOS: in the program's own segment
+    std::size_t Used = 0;
+    std::size_t WarningBytes = 0, NameBytes = 0; // of Used
+    bool Holding = false;
+    ListCount WarningsLost = 0;
+} Waiting;
+
+#if defined(QN2AREAS_DOS)
 void PutHeld(std::size_t At, const void* Data, std::size_t Size)
 {
-    if (HeldNear)
+    if (Waiting.Near)
         std::memcpy(NearHeld + At, Data, Size);
     else
         PutFar(static_cast<std::uint32_t>(At), Data, Size);
 }
 void GetHeld(std::size_t At, void* Data, std::size_t Size)
 {
-    if (HeldNear)
+    if (Waiting.Near)
         std::memcpy(Data, NearHeld + At, Size);
     else
         GetFar(static_cast<std::uint32_t>(At), Data, Size);
@@ -60,8 +76,8 @@ void GetHeld(std::size_t At, void* Data, std::size_t Size)
 // near one.
 void StartHeldRoom()
 {
-    HeldNear = FarBytes() < HeldRoomSize;
-    HeldRoomHas = HeldNear ? NearHeldSize : HeldRoomSize;
+    Waiting.Near = FarBytes() < HeldRoomSize;
+    Waiting.Has = Waiting.Near ? NearHeldSize : HeldRoomSize;
 }
 // The text of the message of Size bytes at At, copied where it can be
 // shown from: the room the old list's lines were read in, free by then.
@@ -71,10 +87,6 @@ std::string_view HeldText(std::size_t At, std::size_t Size)
     return { OldLineRoom, Size };
 }
 #else
-// Its pages are touched only as far as it is used.
-constexpr std::size_t HeldRoomSize = std::size_t { 1 } << 20, MostHeld = 0xFFFF;
-constexpr std::size_t HeldRoomHas = HeldRoomSize;
-char HeldRoom[HeldRoomSize];
 void PutHeld(std::size_t At, const void* Data, std::size_t Size)
 {
     std::memcpy(HeldRoom + At, Data, Size);
@@ -89,10 +101,6 @@ std::string_view HeldText(std::size_t At, std::size_t Size)
     return { HeldRoom + At, Size };
 }
 #endif
-std::size_t HeldUsed = 0;
-std::size_t WarningBytes = 0, NameBytes = 0; // of HeldUsed
-bool Holding = false;
-ListCount WarningsLost = 0;
 
 // Mark, where there is one, goes first: the mark of a warning's log line.
 void Hold(Held Kind, std::initializer_list<std::string_view> Pieces, char Mark = '\0')
@@ -103,22 +111,22 @@ void Hold(Held Kind, std::initializer_list<std::string_view> Pieces, char Mark =
     // Warnings and the summary's names have budgets of their own, three
     // quarters of the room and one, so that neither crowds the other out;
     // what finds no room is counted where it is told.
-    std::size_t& used = Kind == Held::Warning ? WarningBytes : NameBytes;
-    std::size_t budget = Kind == Held::Warning ? HeldRoomHas - HeldRoomHas / 4 : HeldRoomHas / 4;
+    std::size_t& used = Kind == Held::Warning ? Waiting.WarningBytes : Waiting.NameBytes;
+    std::size_t budget = Kind == Held::Warning ? Waiting.Has - Waiting.Has / 4 : Waiting.Has / 4;
     if (size > MostHeld || budget < used + size + 3) {
-        WarningsLost += Kind == Held::Warning ? 1 : 0;
+        Waiting.WarningsLost += Kind == Held::Warning ? 1 : 0;
         return;
     }
     used += size + 3;
     const unsigned char head[3] = { static_cast<unsigned char>(Kind), static_cast<unsigned char>(size & 0xFF),
         static_cast<unsigned char>(size >> 8) };
-    PutHeld(HeldUsed, head, 3);
-    HeldUsed += 3;
+    PutHeld(Waiting.Used, head, 3);
+    Waiting.Used += 3;
     if (Mark != '\0')
-        PutHeld(HeldUsed++, &Mark, 1);
+        PutHeld(Waiting.Used++, &Mark, 1);
     for (std::string_view piece : Pieces) {
-        PutHeld(HeldUsed, piece.data(), piece.size());
-        HeldUsed += piece.size();
+        PutHeld(Waiting.Used, piece.data(), piece.size());
+        Waiting.Used += piece.size();
     }
 }
 
@@ -128,20 +136,18 @@ void HoldMessages()
 {
     // A run starts with nothing held: what an earlier run held is told.
     DropHeldMessages();
-    Holding = true;
+    Waiting.Holding = true;
     StartHeldRoom();
 }
 
 void DropHeldMessages()
 {
-    Holding = false;
-    HeldUsed = WarningBytes = NameBytes = 0;
-    WarningsLost = 0;
+    Waiting = {};
 }
 
 std::string_view NextHeld(Held Kind, std::size_t& Cursor)
 {
-    while (Cursor < HeldUsed) {
+    while (Cursor < Waiting.Used) {
         unsigned char head[3];
         GetHeld(Cursor, head, 3);
         std::size_t size = head[1] | std::size_t { head[2] } << 8;
@@ -155,7 +161,7 @@ std::string_view NextHeld(Held Kind, std::size_t& Cursor)
 
 bool ReleaseWarnings(RunFailure& Failure)
 {
-    Holding = false;
+    Waiting.Holding = false;
     std::size_t cursor = 0;
     // Each waits behind the mark its log line takes.
     for (std::string_view w = NextHeld(Held::Warning, cursor); !w.empty(); w = NextHeld(Held::Warning, cursor)) {
@@ -163,8 +169,8 @@ bool ReleaseWarnings(RunFailure& Failure)
             return false;
     }
     char n[32];
-    return WarningsLost == 0
-        || WriteWarning(Failure, { Grouped(WarningsLost, n), " more warnings, for which there was no room" });
+    return Waiting.WarningsLost == 0
+        || WriteWarning(Failure, { Grouped(Waiting.WarningsLost, n), " more warnings, for which there was no room" });
 }
 
 void HoldSummaryLine(Held Kind, std::initializer_list<std::string_view> Pieces)
@@ -174,7 +180,7 @@ void HoldSummaryLine(Held Kind, std::initializer_list<std::string_view> Pieces)
 
 bool WriteWarning(RunFailure& Failure, std::initializer_list<std::string_view> Pieces, char Mark)
 {
-    if (Holding) {
+    if (Waiting.Holding) {
         Hold(Held::Warning, Pieces, Mark);
         return true;
     }

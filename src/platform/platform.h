@@ -40,7 +40,7 @@ struct FileName {
     std::size_t Skip = 0;
 };
 
-// The file objects of this system: SourceFile and NewList.
+// The file objects of this system: SourceFile, NewList and LogFile.
 #if defined(_WIN32)
 #include "platform/windows/system_files.h"
 #elif defined(QN2AREAS_DOS)
@@ -139,15 +139,15 @@ void GetFar(std::uint32_t At, void* Data, std::size_t Size);
 // regular file or a character device (such as /dev/null) is opened, and
 // nothing that can keep the run waiting (a FIFO); a missing log is made,
 // never through a link that leads nowhere yet.
-IoStatus OpenLog(const FileName& Name);
+IoStatus OpenLog(LogFile& Log, const FileName& Name);
 // Whether Name and Other are the same file, whatever names or links lead
 // to it; two names of files not there yet are the same where they name
 // the same place. The log is kept out of the files of the run so.
 IoStatus IsSameFile(const FileName& Name, const FileName& Other, bool& Same);
 // Whether Name is the file that standard input (Input) or output is.
 IoStatus IsStandardStream(const FileName& Name, bool Input, bool& Same);
-IoStatus WriteLog(const char* Data, std::size_t Size);
-IoStatus CloseLog();
+IoStatus WriteLog(LogFile& Log, const char* Data, std::size_t Size);
+IoStatus CloseLog(LogFile& Log);
 
 // The local time, for the log's lines.
 struct LocalTime {

@@ -88,6 +88,7 @@ std::vector<GivenArea> ConvertAreaListAreas(std::string_view Source, std::size_t
     std::vector<TagSlot> slots(8192);
     TagTable tags { keys.data(), lines.data(), slots.data(), keys.size(), slots.size() };
     std::vector<PathMap> maps;
+    maps.reserve(Maps.size());
     for (const auto& m : Maps)
         maps.push_back({ m.first, m.second });
     AreaListConversion c;

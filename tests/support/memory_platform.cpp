@@ -25,7 +25,7 @@ std::size_t ReadOldList(std::size_t At, char* Data, std::size_t Size)
 {
     std::size_t at = std::min(At, Memory.OldList.size());
     std::size_t got = std::min(Size, Memory.OldList.size() - at);
-    std::memcpy(Data, Memory.OldList.data() + at, got);
+    Memory.OldList.copy(Data, got, at);
     Memory.OldListBytesRead += got;
     return got;
 }
@@ -152,9 +152,9 @@ IoStatus IsReplacedList(const SourceFile&, const FileName&, const NewList&, bool
     return {};
 }
 
-IoStatus ReadSourceAt(SourceFile& File, std::uint64_t At, char* Data, std::size_t Size, std::size_t& Got)
+IoStatus ReadSourceAt(SourceFile& File, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
 {
-    Got = IsOldList(File) ? ReadOldList(static_cast<std::size_t>(At), Data, Size) : 0;
+    Got = IsOldList(File) ? ReadOldList(static_cast<std::size_t>(Offset), Data, Size) : 0;
     return {};
 }
 
@@ -163,7 +163,7 @@ bool ShowsUtf8(Stream)
     return Memory.StderrIsTerminal;
 }
 
-IoStatus OpenLog(const FileName&)
+IoStatus OpenLog(LogFile&, const FileName&)
 {
     return IoFailure("open", "Permission denied");
 }
@@ -180,12 +180,12 @@ IoStatus IsStandardStream(const FileName&, bool, bool& Same)
     return {};
 }
 
-IoStatus WriteLog(const char*, std::size_t)
+IoStatus WriteLog(LogFile&, const char*, std::size_t)
 {
     return {};
 }
 
-IoStatus CloseLog()
+IoStatus CloseLog(LogFile&)
 {
     return {};
 }

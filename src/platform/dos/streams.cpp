@@ -60,14 +60,7 @@ bool ShowsUtf8(Stream)
     return false;
 }
 
-namespace {
-
-std::uint16_t LogHandle = 0;
-bool LogOpen = false;
-
-} // namespace
-
-IoStatus OpenLog(const FileName& Name)
+IoStatus OpenLog(LogFile& Log, const FileName& Name)
 {
     // Opened for writing, or created where it is missing; then appended to.
     DosCall r;
@@ -82,26 +75,26 @@ IoStatus OpenLog(const FileName& Name)
     }
     if (r.Failed)
         return IoFailure("open", DosErrorText(r.ax));
-    LogHandle = r.ax;
-    LogOpen = true;
+    Log.Handle = r.ax;
+    Log.Open = true;
     DosCall end;
     end.ax = 0x4202; // move the file pointer to the end
-    end.bx = LogHandle;
+    end.bx = Log.Handle;
     Int21(end);
     return end.Failed ? IoFailure("open", DosErrorText(end.ax)) : IoStatus {};
 }
 
-IoStatus WriteLog(const char* Data, std::size_t Size)
+IoStatus WriteLog(LogFile& Log, const char* Data, std::size_t Size)
 {
-    int error = DosWrite(LogHandle, Data, Size);
+    int error = DosWrite(Log.Handle, Data, Size);
     return error != 0 ? IoFailure("write", DosErrorText(error)) : IoStatus {};
 }
 
-IoStatus CloseLog()
+IoStatus CloseLog(LogFile& Log)
 {
-    bool open = LogOpen;
-    LogOpen = false;
-    int error = open ? DosClose(LogHandle) : 0;
+    bool open = Log.Open;
+    Log.Open = false;
+    int error = open ? DosClose(Log.Handle) : 0;
     return error != 0 ? IoFailure("write", DosErrorText(error)) : IoStatus {};
 }
 

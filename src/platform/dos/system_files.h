@@ -17,7 +17,14 @@ struct NewList {
     char TempName[80] = {}; // set while the temporary file exists: 8.3, or a preview's in %TEMP%
 };
 
+// The run's log, appended to.
+struct LogFile {
+    std::uint16_t Handle = 0;
+    bool Open = false;
+};
+
 } // namespace dos
 
 using SourceFile = dos::SourceFile;
 using NewList = dos::NewList;
+using LogFile = dos::LogFile;

@@ -85,13 +85,7 @@ bool ShowsUtf8(Stream s)
     return isatty(s == Stream::Output ? 1 : 2) == 1;
 }
 
-namespace {
-
-int LogHandle = -1;
-
-} // namespace
-
-IoStatus OpenLog(const FileName& Name)
+IoStatus OpenLog(LogFile& Log, const FileName& Name)
 {
     // O_NONBLOCK: a FIFO without a reader fails at once, rather than wait.
     constexpr int Flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -107,7 +101,7 @@ IoStatus OpenLog(const FileName& Name)
         close(handle);
         return IoFailure("open", "not a regular file");
     }
-    LogHandle = handle;
+    Log.Handle = handle;
     return {};
 }
 
@@ -147,16 +141,16 @@ IoStatus IsStandardStream(const FileName& Name, bool Input, bool& Same)
     return {};
 }
 
-IoStatus WriteLog(const char* Data, std::size_t Size)
+IoStatus WriteLog(LogFile& Log, const char* Data, std::size_t Size)
 {
-    int error = WriteAll(LogHandle, Data, Size);
+    int error = WriteAll(Log.Handle, Data, Size);
     return error != 0 ? IoFailure("write", std::strerror(error)) : IoStatus {};
 }
 
-IoStatus CloseLog()
+IoStatus CloseLog(LogFile& Log)
 {
-    int handle = LogHandle;
-    LogHandle = -1;
+    int handle = Log.Handle;
+    Log.Handle = -1;
     return handle >= 0 && close(handle) != 0 ? IoFailure("write", std::strerror(errno)) : IoStatus {};
 }
 

@@ -23,7 +23,13 @@ struct NewList {
     off_t WritebackFrom = 0; // where the disk was last asked to start
 };
 
+// The run's log, appended to.
+struct LogFile {
+    int Handle = -1;
+};
+
 } // namespace posix
 
 using SourceFile = posix::SourceFile;
 using NewList = posix::NewList;
+using LogFile = posix::LogFile;

@@ -77,13 +77,7 @@ bool ShowsUtf8(Stream s)
     return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
 }
 
-namespace {
-
-HANDLE LogHandle = INVALID_HANDLE_VALUE;
-
-} // namespace
-
-IoStatus OpenLog(const FileName& Name)
+IoStatus OpenLog(LogFile& Log, const FileName& Name)
 {
     HANDLE h = CreateFileW(SystemName(Name).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -95,7 +89,7 @@ IoStatus OpenLog(const FileName& Name)
         CloseHandle(h);
         return IoFailure("open", "not a regular file");
     }
-    LogHandle = h;
+    Log.Handle = h;
     return {};
 }
 
@@ -164,11 +158,11 @@ IoStatus IsStandardStream(const FileName& Name, bool Input, bool& Same)
     return {};
 }
 
-IoStatus WriteLog(const char* Data, std::size_t Size)
+IoStatus WriteLog(LogFile& Log, const char* Data, std::size_t Size)
 {
     while (Size > 0) {
         DWORD chunk = Size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(Size), wrote = 0;
-        if (!WriteFile(LogHandle, Data, chunk, &wrote, nullptr) || wrote == 0)
+        if (!WriteFile(Log.Handle, Data, chunk, &wrote, nullptr) || wrote == 0)
             return FailWindows("write", GetLastError());
         Data += wrote;
         Size -= wrote;
@@ -176,11 +170,11 @@ IoStatus WriteLog(const char* Data, std::size_t Size)
     return {};
 }
 
-IoStatus CloseLog()
+IoStatus CloseLog(LogFile& Log)
 {
-    HANDLE h = LogHandle;
-    LogHandle = INVALID_HANDLE_VALUE;
-    return h != INVALID_HANDLE_VALUE && !CloseHandle(h) ? FailWindows("write", GetLastError()) : IoStatus {};
+    HANDLE h = Log.Handle;
+    Log.Handle = nullptr;
+    return h != nullptr && !CloseHandle(h) ? FailWindows("write", GetLastError()) : IoStatus {};
 }
 
 LocalTime Now()

@@ -15,7 +15,13 @@ struct NewList {
     std::wstring TempPath;  // the new list's name until it is complete
 };
 
+// The run's log, appended to.
+struct LogFile {
+    void* Handle = nullptr; // a HANDLE, null while none is open
+};
+
 } // namespace windows
 
 using SourceFile = windows::SourceFile;
 using NewList = windows::NewList;
+using LogFile = windows::LogFile;
