@@ -22,11 +22,15 @@ constexpr std::size_t BlockSize = std::size_t { 256 } * 1024;
 #endif
 char SourceBlock[BlockSize];
 constexpr std::size_t SmallBlockSize = std::size_t { 64 } * 1024;
-char TargetBlock[BlockSize];
+char ListBlock[BlockSize];
 
 // A plain run reads at most this much of the list it replaces, far more
 // than any real list, to see what converting would drop.
-constexpr ListCount LookedAt = ListCount { 4 } << 20;
+constexpr ListOffset LookedAt = ListOffset { 4 } << 20;
+
+// A source is read and written in small blocks up to this much, in large
+// ones past it.
+constexpr ListOffset LargeBlocksFrom = ListOffset { 4 } << 20;
 
 // The tags seen, to find one listed again: the first 65,536 (500 on DOS,
 // in its data segment), with room that does not grow with the list.
@@ -67,17 +71,17 @@ public:
 
     bool LongLine(ListCount LineNumber) override
     {
-        return !Counts.Show(Repeated::LongLine) || WarnLongLine(Run.Source.Text, LineNumber, Failure);
+        return !Repeats.Show(Repeated::LongLine) || WarnLongLine(Run.Source.Text, LineNumber, Failure);
     }
 
     bool AreaWithoutTag(ListCount LineNumber, std::string_view Path) override
     {
-        return !Counts.Show(Repeated::NoTag) || WarnNoTag(Run.Source.Text, LineNumber, Path, Failure);
+        return !Repeats.Show(Repeated::NoTag) || WarnNoTag(Run.Source.Text, LineNumber, Path, Failure);
     }
 
     bool RepeatedTag(ListCount LineNumber, ListCount FirstLine, std::string_view Tag) override
     {
-        return !Counts.Show(Repeated::ListedAgain)
+        return !Repeats.Show(Repeated::ListedAgain)
             || WarnListedAgain(Run.Source.Text, LineNumber, FirstLine, Tag, Failure);
     }
 
@@ -98,7 +102,7 @@ public:
 
     bool NulLine(ListCount LineNumber) override
     {
-        return !Counts.Show(Repeated::NulLine) || WarnNulByte(Run.Source.Text, LineNumber, Failure);
+        return !Repeats.Show(Repeated::NulLine) || WarnNulByte(Run.Source.Text, LineNumber, Failure);
     }
 
     bool CommentPath(ListCount LineNumber, std::string_view Path, std::string_view Tag) override
@@ -124,7 +128,7 @@ public:
     }
 
     // The lines that tell how many more warnings of each kind there were.
-    bool Summarise() { return ::Summarise(Run.Source.Text, Counts, Failure); }
+    bool TellRepeatsLeft() { return ::TellRepeatsLeft(Run.Source.Text, Repeats, Failure); }
 
     bool NulByte(ListCount) override
     {
@@ -143,7 +147,7 @@ private:
     const Options& Run;
     RunFailure& Failure;
     LinkKeeper* Keeper; // null where no links are kept
-    WarningCounts Counts;
+    WarningCounts Repeats;
 };
 
 // The room a UTF-16 source is decoded into, a piece at a time.
@@ -156,7 +160,7 @@ char Decoded[DecodedSize];
 
 // Reads a block of the source; the first is read until it holds enough to
 // tell UTF-16 from 8-bit text, or the source ends.
-bool ReadBlock(SourceFile& Source, std::size_t Size, bool First, std::size_t& Got, const Options& Run, RunFailure& Failure)
+bool ReadBlock(InFile& Source, std::size_t Size, bool First, std::size_t& Got, const Options& Run, RunFailure& Failure)
 {
     Got = 0;
     do {
@@ -181,15 +185,15 @@ void FeedUtf16(AreaListConversion& c, Utf16Decoder& d, const char* Data, std::si
 // refused. A list of the size sysops have is read and written in small
 // blocks, so that memory is touched only as far as a block goes (each
 // first touch costs); past 4 MiB, large blocks keep the system calls few.
-bool ConvertSource(SourceFile& Source, AreaListConversion& c, const Options& Run, RunFailure& Failure)
+bool ConvertSource(InFile& Source, AreaListConversion& c, const Options& Run, RunFailure& Failure)
 {
-    ListCount read = 0;
+    ListOffset read = 0;
     Utf16Decoder utf16;
     c.OutSize = SmallBlockSize < BlockSize ? SmallBlockSize : BlockSize;
     StartAreaList(c);
     for (bool first = true; !AreaListDone(c); first = false) {
         std::size_t got = 0;
-        if (read >= (ListCount { 4 } << 20))
+        if (read >= LargeBlocksFrom)
             c.OutSize = BlockSize;
         if (!ReadBlock(Source, c.OutSize, first, got, Run, Failure))
             return false;
@@ -216,7 +220,7 @@ bool ConvertSource(SourceFile& Source, AreaListConversion& c, const Options& Run
 
 // Without --keep-links: refuses to replace a list whose links or origin
 // line would be lost, unless --drop-links or --origin says otherwise.
-bool CheckNothingIsDropped(const OldListSummary& Old, const Options& Run, RunFailure& Failure)
+bool CheckNothingIsDropped(const OldListFound& Old, const Options& Run, RunFailure& Failure)
 {
     const char* list = Run.Output.Text;
     if (Old.Linked != 0) {
@@ -250,9 +254,9 @@ bool CheckAreasLeft(const Options& Run, OldListFile& Old, const ListState& State
 {
     if (Areas != 0 || !State.Exists || Run.Force)
         return true;
-    if (Old.Summary.Cut && !Old.ReadOn(~ListCount { 0 }, Failure))
+    if (Old.Found.Cut && !Old.ReadOn(~ListOffset { 0 }, Failure))
         return false;
-    ListCount oldAreas = Old.Summary.Areas;
+    ListCount oldAreas = Old.Found.Areas;
     if (oldAreas == 0)
         return true;
     char digits[24];
@@ -269,7 +273,7 @@ bool CheckAreasLeft(const Options& Run, OldListFile& Old, const ListState& State
 // failure or refusal kept, when the run ends here; a refusal for what the
 // old list holds is kept in Later, since what the source holds is told
 // first.
-bool Prepare(const Options& Run, SourceFile& Source, NewList& List, const ListState& State, bool Keeping,
+bool Prepare(const Options& Run, InFile& Source, NewList& List, const ListState& State, bool Keeping,
     OldListFile& Old, OldIndex& Index, std::string_view& Origin, RunFailure& Later, RunFailure& Failure)
 {
     bool same = false;
@@ -278,7 +282,7 @@ bool Prepare(const Options& Run, SourceFile& Source, NewList& List, const ListSt
     if (same) {
         // Its header and origin line would become areas; --force can't help.
         Refuse(Failure, { Run.Source.Text, " is ", Run.Output.Text,
-                            " itself, the list it would replace; ", Run.Output.Text, " was left as it was" });
+                            " itself, the list it would replace; ", Run.Output.Text, WasLeftAsItWas });
         return false;
     }
     // What the sysop added to the old list: kept, or not lost unseen.
@@ -286,13 +290,13 @@ bool Prepare(const Options& Run, SourceFile& Source, NewList& List, const ListSt
         if (!IndexOldList(Old, Index, List, Run, Failure))
             return false;
         // It stays in the old list's window until the header is written.
-        if (Origin.empty() && Old.Summary.HasOrigin && !Old.LineAt(Old.Summary.OriginAt, Origin, Failure))
+        if (Origin.empty() && Old.Found.HasOrigin && !Old.LineAt(Old.Found.OriginAt, Origin, Failure))
             return false;
     } else if (State.Exists && !(Run.Force && Run.DropLinks)) {
         if (!Old.Read(List, Run.Output.Text, nullptr, LookedAt, Failure))
             return false;
         if (!Run.DropLinks)
-            CheckNothingIsDropped(Old.Summary, Run, Later);
+            CheckNothingIsDropped(Old.Found, Run, Later);
     }
     // A check makes no file: what a run would write goes nowhere.
     return Run.Check || CreateTargetList(List, Run.Output, Run.ToStandardOutput, Failure);
@@ -300,13 +304,13 @@ bool Prepare(const Options& Run, SourceFile& Source, NewList& List, const ListSt
 
 // The conversion itself, once everything is prepared; the areas of the new
 // list, and true once it is complete.
-bool ConvertInto(const Options& Run, SourceFile& Source, const ListOut& Writer, LinkKeeper* Keeper, std::string_view Origin,
+bool ConvertInto(const Options& Run, InFile& Source, const ListOut& Writer, LinkKeeper* Keeper, std::string_view Origin,
     ListCount& Areas, RunFailure& Failure)
 {
     ListFileSink sink(Writer, Run, Failure, Keeper);
     AreaListConversion c;
     c.Sink = &sink;
-    c.Out = TargetBlock;
+    c.Out = ListBlock;
     c.Origin = Origin;
     c.KeepCase = Run.KeepCase;
     c.Lf = Writer.LineEnd.size() == 1;
@@ -325,7 +329,7 @@ bool ConvertInto(const Options& Run, SourceFile& Source, const ListOut& Writer, 
         return false;
     AreaListResult done = FinishAreaList(c);
     Areas = done.AreaCount;
-    return !done.SinkFailed && sink.Summarise();
+    return !done.SinkFailed && sink.TellRepeatsLeft();
 }
 
 // A list written without an origin line: the area each reader takes for
@@ -412,7 +416,7 @@ ListOut WriterOf(const Options& Run, NewList& List, bool Replaces, bool Lf, bool
 // Finds what the new list replaces and opens the source; false, with the
 // failure kept, where the run ends there. A list on standard output
 // previews what would replace Output.
-bool OpenLists(const Options& Run, NewList& List, ListState& State, SourceFile& Source, RunFailure& Failure)
+bool OpenLists(const Options& Run, NewList& List, ListState& State, InFile& Source, RunFailure& Failure)
 {
     if (Failed(Failure, Run.Output.Text, LookUpNewList(List, Run.Output, State)))
         return false;
@@ -454,7 +458,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     Converted result;
     NewList list;
     ListState state;
-    SourceFile source;
+    InFile source;
     if (!OpenLists(Run, list, state, source, Failure))
         return result;
     bool keeping = Run.KeepLinks && state.Exists;
@@ -470,7 +474,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
 
     // A list whose every line end was LF alone (as a sysop on Linux
     // changed it once) stays so.
-    bool lf = Run.Lf || (keeping && !Run.Crlf && old.Summary.HasLf && !old.Summary.HasCr);
+    bool lf = Run.Lf || (keeping && !Run.Crlf && old.Found.HasLf && !old.Found.HasCr);
     ListComparison compare;
     // What each reader of the new list takes for its origin line, seen as
     // the list is written.
@@ -494,7 +498,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
         old.Close();
         result.Areas = areas;
         if (keeping)
-            result.Kept = keeper.Counts();
+            result.Kept = keeper.Kept();
         // A list that would not change is left as it is, backup and all.
         result.Unchanged = writer.Compare != nullptr && EndComparison(compare);
         if (PutInPlace(Run, list, result.Unchanged, Failure))

@@ -35,17 +35,17 @@ bool IndexOldList(OldListFile& Old, OldIndex& Index, const NewList& List, const 
 {
     const char* name = Run.Output.Text;
     if (!Index.Start(OldIndexRoom())) {
-        Refuse(Failure, { "there is not enough memory for --keep-links; ", name, " was left as it was" });
+        Refuse(Failure, { "there is not enough memory for --keep-links; ", name, WasLeftAsItWas });
         return false;
     }
-    if (!Old.Read(List, name, &Index, ~ListCount { 0 }, Failure))
+    if (!Old.Read(List, name, &Index, ~ListOffset { 0 }, Failure))
         return false;
-    const OldListSummary& s = Old.Summary;
+    const OldListFound& s = Old.Found;
     if (s.TooLongLine != 0) {
         char line[24], most[32];
         Refuse(Failure, { name, ": line ", Decimal(s.TooLongLine, line), " is longer than ",
                             Grouped(OldLineCapacity, most), " characters, more than --keep-links keeps; ", name,
-                            " was left as it was" });
+                            WasLeftAsItWas });
         return false;
     }
     // Only DOS's room fills before the index's numbers do.
@@ -53,11 +53,11 @@ bool IndexOldList(OldListFile& Old, OldIndex& Index, const NewList& List, const 
         char most[32];
         constexpr std::string_view MoreThanKept = " areas or comments, more than --keep-links keeps in the memory DOS has; ";
         Refuse(Failure, { name, " lists more than ", Grouped(Index.MostAreas(), most), MoreThanKept, name,
-                            " was left as it was" });
+                            WasLeftAsItWas });
         return false;
     }
     if (s.TooLarge) {
-        Refuse(Failure, { name, " is larger than --keep-links can index; ", name, " was left as it was" });
+        Refuse(Failure, { name, " is larger than --keep-links can index; ", name, WasLeftAsItWas });
         return false;
     }
     Index.Sort();
@@ -150,7 +150,7 @@ bool LinkKeeper::Finish()
 {
     if (!Merge.Finish())
         return false;
-    const LongLines& l = Merge.Counts.LongNew;
+    const LongLines& l = Merge.Kept.LongNew;
     if (l.Count == 0)
         return true;
     char n[32], length[32];

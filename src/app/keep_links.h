@@ -53,7 +53,7 @@ public:
     bool Decide() { return Merged(Merge.Decide()); }
     // And the warning for lines longer than GoldED+ reads whole.
     bool Finish();
-    const KeptLinks& Counts() const { return Merge.Counts; }
+    const KeptLinks& Kept() const { return Merge.Kept; }
 
 private:
     // The old list's text, read from its file.

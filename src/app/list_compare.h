@@ -9,7 +9,7 @@
 #include "platform/platform.h"
 
 struct ListComparison {
-    SourceFile Old;
+    InFile Old;
     bool Open = false;
     bool Same = false; // so far
     std::uint64_t At = 0;

@@ -1,9 +1,10 @@
 #include "app/list_files.h"
 
+#include "app/warnings.h"
 #include "platform/backup_name.h"
 #include "text/text_helpers.h"
 
-bool OpenSourceList(SourceFile& File, const FileName& Name, bool FromStandardInput, RunFailure& Failure)
+bool OpenSourceList(InFile& File, const FileName& Name, bool FromStandardInput, RunFailure& Failure)
 {
     return !Failed(Failure, Name.Text, FromStandardInput ? OpenStandardInput(File) : OpenSource(File, Name));
 }
@@ -28,7 +29,7 @@ bool CheckBackupName(const FileName& Name, RunFailure& Failure)
     std::size_t length = BackupNameOf(name.data(), name.size(), backup, sizeof backup);
     bool own = length != 0 && SameButCase({ backup, length }, name);
     if (own)
-        Refuse(Failure, { name, " is its own backup name, which --backup would replace; ", name, " was left as it was" });
+        Refuse(Failure, { name, " is its own backup name, which --backup would replace; ", name, WasLeftAsItWas });
     return !own;
 }
 

@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 
 // Opens the source, or standard input; a failure is kept in Failure.
-bool OpenSourceList(SourceFile& File, const FileName& Name, bool FromStandardInput, RunFailure& Failure);
+bool OpenSourceList(InFile& File, const FileName& Name, bool FromStandardInput, RunFailure& Failure);
 
 // Refuses an old list that is a device or a FIFO, and one that is a
 // directory or that this user may not replace when Replacing.

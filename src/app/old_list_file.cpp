@@ -14,7 +14,7 @@ constexpr std::size_t BlockSize = std::size_t { 64 } * 1024;
 static_assert(BlockSize >= OldLineCapacity + 2);
 char Block[BlockSize];
 
-constexpr ListCount MostIndexed = ~std::uint32_t { 0 };
+constexpr ListOffset MostIndexed = ~std::uint32_t { 0 };
 
 // A list of the size sysops have is held whole while it is indexed, so
 // that what --keep-links takes of it later, in whatever order the source
@@ -31,7 +31,7 @@ char HeldList[MostHeld]; // its pages are touched only as far as a list goes
 
 char OldLineRoom[OldLineCapacity];
 
-bool OldListFile::Read(const NewList& List, const char* ListName, OldIndex* Into, ListCount Limit, RunFailure& Failure)
+bool OldListFile::Read(const NewList& List, const char* ListName, OldIndex* Into, ListOffset Limit, RunFailure& Failure)
 {
     Name = ListName;
     Index = Into;
@@ -45,11 +45,11 @@ bool OldListFile::Read(const NewList& List, const char* ListName, OldIndex* Into
     return ReadOn(Limit, Failure);
 }
 
-bool OldListFile::ReadOn(ListCount Limit, RunFailure& Failure)
+bool OldListFile::ReadOn(ListOffset Limit, RunFailure& Failure)
 {
     while (!Lines.Ended) {
         if (Lines.Offset >= Limit) {
-            Summary.Cut = true;
+            Found.Cut = true;
             return true;
         }
         // A list that grew past the room since it was opened is not held.
@@ -65,8 +65,8 @@ bool OldListFile::ReadOn(ListCount Limit, RunFailure& Failure)
         HeldLength += Holding ? got : 0;
         // The line ends the list's lines have: nothing after a Ctrl-Z counts.
         auto read = static_cast<std::size_t>(SplitLines(Lines, block, block + got, *this) - block);
-        Summary.HasCr = Summary.HasCr || std::memchr(block, '\r', read) != nullptr;
-        Summary.HasLf = Summary.HasLf || std::memchr(block, '\n', read) != nullptr;
+        Found.HasCr = Found.HasCr || std::memchr(block, '\r', read) != nullptr;
+        Found.HasLf = Found.HasLf || std::memchr(block, '\n', read) != nullptr;
     }
     if (Holding) {
         // Its lines are read where they were held from now on.
@@ -75,7 +75,7 @@ bool OldListFile::ReadOn(ListCount Limit, RunFailure& Failure)
         WindowLength = HeldLength;
         WindowHasEnd = true;
     }
-    Summary.Cut = false;
+    Found.Cut = false;
     if (LastLine(Lines))
         End();
     if (PendingHeader)
@@ -99,22 +99,22 @@ bool OldListFile::End()
     std::string_view text(OldLineRoom, Used);
     Used = 0;
     ++Number;
-    if (TooLong && Summary.TooLongLine == 0)
-        Summary.TooLongLine = Number;
+    if (TooLong && Found.TooLongLine == 0)
+        Found.TooLongLine = Number;
     TooLong = false;
-    ListCount lineStart = Lines.LineStart;
+    ListOffset lineStart = Lines.LineStart;
     // A UTF-8 byte order mark, as some editors save, is no part of the list.
     constexpr std::string_view Bom = "\xEF\xBB\xBF";
     if (Number == 1 && text.substr(0, Bom.size()) == Bom) {
         text.remove_prefix(Bom.size());
         lineStart += Bom.size();
     }
-    ListCount start = lineStart;
+    ListOffset start = lineStart;
     OldLine l = Reader.Read(text);
     // An index of a list too large for it keeps nothing more.
     OldIndex* index = Index;
     if (index != nullptr && (Number > MostIndexed || start > MostIndexed)) {
-        Summary.TooLarge = true;
+        Found.TooLarge = true;
         index = nullptr;
     }
     // A dropped area kept as a comment is indexed as the area of its old
@@ -147,8 +147,8 @@ bool OldListFile::End()
     std::size_t above = CommentsRun;
     CommentsRun = 0;
     if (l.Kind == OldLineKind::Origin) {
-        Summary.HasOrigin = true;
-        Summary.OriginAt = static_cast<std::uint32_t>(start);
+        Found.HasOrigin = true;
+        Found.OriginAt = static_cast<std::uint32_t>(start);
     } else if (l.Kind == OldLineKind::Area) {
         AddArea(index, l, holds, text.data() + (start - lineStart), static_cast<std::uint32_t>(start), above);
     }
@@ -161,12 +161,12 @@ bool OldListFile::End()
 void OldListFile::AddArea(OldIndex* Into, const OldLine& Line, std::uint8_t Holds, const char* From, std::uint32_t At,
     std::size_t Above)
 {
-    Summary.Areas += Holds == 0 ? 1 : 0;
+    Found.Areas += Holds == 0 ? 1 : 0;
     if (!Line.Words.empty()) {
-        ++Summary.Linked;
+        ++Found.Linked;
         Holds |= OldIndex::Linked;
     } else if (!Line.Note.empty()) {
-        ++Summary.NotedOnly;
+        ++Found.NotedOnly;
     }
     if (Into == nullptr)
         return;
@@ -181,14 +181,14 @@ void OldListFile::AddArea(OldIndex* Into, const OldLine& Line, std::uint8_t Hold
         static_cast<std::uint16_t>(Line.Tag.size()), within(Line.Words), static_cast<std::uint16_t>(Line.Words.size()),
         Line.Note.empty() ? std::uint16_t { 0 } : within(Line.Note), static_cast<std::uint16_t>(Above) };
     if (!Into->Add(area, Line.Mark, Holds))
-        Summary.Full = true;
+        Found.Full = true;
 }
 
 // A comment or blank line of the sysop's, kept where it stands.
 void OldListFile::KeepComment(OldIndex* Into, std::uint32_t At)
 {
     if (Into != nullptr && !Into->AddComment(At))
-        Summary.Full = true;
+        Found.Full = true;
     ++CommentsRun;
 }
 

@@ -16,7 +16,7 @@
 extern char OldLineRoom[OldLineCapacity];
 
 // What the reading found.
-struct OldListSummary {
+struct OldListFound {
     ListCount Areas = 0;       // lines that are not blank, not comments and not the origin line
     ListCount Linked = 0;      // areas with words after their tags: links and flags
     ListCount NotedOnly = 0;   // areas with a note of the sysop's and no words
@@ -34,9 +34,9 @@ public:
     // Opens the list that List replaces, named ListName in messages, and
     // reads it up to Limit bytes; with Into, its areas and kept comments go
     // there. False, with the failure kept, when it can't be read.
-    bool Read(const NewList& List, const char* ListName, OldIndex* Into, ListCount Limit, RunFailure& Failure);
+    bool Read(const NewList& List, const char* ListName, OldIndex* Into, ListOffset Limit, RunFailure& Failure);
     // Reads on from where the reading stopped, up to Limit bytes.
-    bool ReadOn(ListCount Limit, RunFailure& Failure);
+    bool ReadOn(ListOffset Limit, RunFailure& Failure);
     // The line that starts at At, without its line end, in the window: it
     // stays as it is until the list is read again.
     bool LineAt(std::uint32_t At, std::string_view& Line, RunFailure& Failure);
@@ -46,14 +46,14 @@ public:
     void Close();
 
     const char* Name = "";
-    OldListSummary Summary;
+    OldListFound Found;
 
 private:
     void Piece(const char* Text, std::size_t Size) override;
     bool End() override;
     IoStatus FillWindow(std::uint32_t At, std::size_t Least);
 
-    SourceFile File;
+    InFile File;
     bool Open = false;
     OldIndex* Index = nullptr;
     LineSplitter Lines;

@@ -141,6 +141,7 @@ bool ReadMapPath(Reader& r, std::string_view Arg)
     std::string_view from = map.substr(0, equals), to = equals == std::string_view::npos ? "" : map.substr(equals + 1);
     // TO is written into area lines: a blank or a ";" would end its path.
     if (from.empty() || to.empty() || to.size() > MostMappedPath || to.find_first_of(" \t;") != std::string_view::npos) {
+        static_assert(MostMappedPath == 128, "the message names the longest TO");
         r.Line = Wrong("--map-path takes FROM=TO, TO at most 128 characters with no blank or \";\": ", map);
         return false;
     }

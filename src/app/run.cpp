@@ -179,10 +179,10 @@ bool ActOn(const Options& Run, RunFailure& Failure, Held Kind, ListCount Count, 
 // dropped.", then what the sysop must act on.
 bool ShowKeptLinks(const Options& Run, const KeptLinks& k, RunFailure& Failure)
 {
-    if (!k.OldListRead)
+    if (!k.HadOldList)
         return true; // no old list: nothing was kept, nothing to tell
     char kept[32], fresh[32], back[32], comments[32], dropped[32];
-    if (!Summary(Run, Failure, { "Kept the links of ", Grouped(k.Kept, kept), k.Kept == 1 ? " area; " : " areas; ",
+    if (!Summary(Run, Failure, { "Kept the links of ", Grouped(k.WithLinks, kept), k.WithLinks == 1 ? " area; " : " areas; ",
                                  Grouped(k.New, fresh), k.New == 1 ? " area is new; " : " areas are new; ",
                                  k.CameBack == 0 ? "" : Grouped(k.CameBack, back), k.CameBack == 0 ? "" : " came back; ",
                                  Grouped(k.AsComments, comments), k.AsComments == 1 ? " kept as a comment, " : " kept as comments, ",
@@ -320,7 +320,7 @@ void LogWrongCommandLine(int ArgCount, char** Args, const CommandLine& Line)
     ListState state;
     bool regular = !LookUpNewList(look, log, state).Failed() && state.Exists && !state.NotRegular && !state.Directory;
     DiscardNewList(look);
-    SourceFile file;
+    InFile file;
     if (!regular || OpenSource(file, log).Failed())
         return;
     char start[LogLineStart];

@@ -217,15 +217,17 @@ bool WarnUpperCased(const char* Source, ListCount LineNumber, std::string_view P
         " is upper-cased; on a system with case-sensitive names, use --keep-case" });
 }
 
-bool Summarise(const char* Source, const WarningCounts& Counts, RunFailure& Failure)
+bool TellRepeatsLeft(const char* Source, const WarningCounts& Counts, RunFailure& Failure)
 {
-    constexpr std::string_view What[] = { " more lines longer than 128 characters", " more areas without a tag",
+    constexpr std::string_view What[] = { " more lines longer than ", " more areas without a tag",
         " more areas listed again", " more lines holding NUL bytes, left out" };
     for (int kind = 0; kind < static_cast<int>(Repeated::Kinds); ++kind) {
         if (Counts.Given[kind] <= WarningCounts::MaxEach)
             continue;
-        char count[32];
-        if (!WriteWarning(Failure, { Source, ": ", Grouped(Counts.Given[kind] - WarningCounts::MaxEach, count), What[kind] }))
+        char count[32], most[24];
+        bool longLines = kind == static_cast<int>(Repeated::LongLine);
+        if (!WriteWarning(Failure, { Source, ": ", Grouped(Counts.Given[kind] - WarningCounts::MaxEach, count), What[kind],
+                                     longLines ? Decimal(LineCapacity, most) : "", longLines ? " characters" : "" }))
             return false;
     }
     return true;
@@ -233,9 +235,10 @@ bool Summarise(const char* Source, const WarningCounts& Counts, RunFailure& Fail
 
 bool WarnLongLine(const char* Source, ListCount LineNumber, RunFailure& Failure)
 {
-    char digits[24];
-    return WriteWarning(Failure, { Source, ": line ", Decimal(LineNumber, digits),
-        " is longer than 128 characters; only the first 128 were converted" });
+    char digits[24], most[24];
+    std::string_view capacity = Decimal(LineCapacity, most);
+    return WriteWarning(Failure, { Source, ": line ", Decimal(LineNumber, digits), " is longer than ", capacity,
+        " characters; only the first ", capacity, " were converted" });
 }
 
 bool WarnNulByte(const char* Source, ListCount LineNumber, RunFailure& Failure)

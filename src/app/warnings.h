@@ -20,7 +20,7 @@ std::string_view Grouped(ListCount n, char (&Room)[32]);
 enum class Repeated { LongLine, NoTag, ListedAgain, NulLine, Kinds };
 
 // Gives the first MaxEach warnings of each kind, and counts the rest,
-// which Summarise then tells of in one line each, so that a bad list does
+// which TellRepeatsLeft then tells of in one line each, so that a bad list does
 // not flood a terminal or a cron mail.
 struct WarningCounts {
     static constexpr ListCount MaxEach = 20;
@@ -37,9 +37,10 @@ inline std::string_view ListName(const Options& Run)
 {
     return Run.ToStandardOutput ? "" : Run.Output.Text;
 }
+constexpr std::string_view WasLeftAsItWas = " was left as it was";
 inline std::string_view LeftAsItWas(const Options& Run)
 {
-    return Run.ToStandardOutput ? "nothing was written to standard output" : " was left as it was";
+    return Run.ToStandardOutput ? "nothing was written to standard output" : WasLeftAsItWas;
 }
 // The new list, as a warning names it.
 inline std::string_view NewListName(const Options& Run)
@@ -76,5 +77,5 @@ bool WarnListedAgain(const char* Source, ListCount LineNumber, ListCount FirstLi
 bool WarnTagsNotChecked(const char* Source, ListCount LineNumber, ListCount Capacity, RunFailure& Failure);
 bool WarnUpperCased(const char* Source, ListCount LineNumber, std::string_view Path, RunFailure& Failure);
 // One line for each kind of which more were given than were shown.
-bool Summarise(const char* Source, const WarningCounts& Counts, RunFailure& Failure);
+bool TellRepeatsLeft(const char* Source, const WarningCounts& Counts, RunFailure& Failure);
 bool WarnNoAreas(const Options& Run, RunFailure& Failure);

@@ -21,6 +21,8 @@ constexpr char EndOfList = 26; // Ctrl-Z
 // A count of lines or areas: 64 bits on every system, so that no list is
 // too long to be counted right.
 using ListCount = std::uint64_t;
+// Where a byte of a list stands, counted from its start; as wide.
+using ListOffset = std::uint64_t;
 
 // The first CR, LF or Ctrl-Z in [p, end), or end. Every byte of a list
 // passes here, so it looks at sixteen at a time where it can.
@@ -49,8 +51,8 @@ struct LineSplitter {
     bool AfterCr = false; // the last line ended in CR: an LF next is part of that end
     bool InLine = false;  // characters of a line whose end has not come yet
     bool Ended = false;   // a Ctrl-Z was read: nothing after it belongs to the list
-    ListCount Offset = 0;    // of the next byte, counted from the list's start
-    ListCount LineStart = 0; // of the line being read
+    ListOffset Offset = 0;    // of the next byte, counted from the list's start
+    ListOffset LineStart = 0; // of the line being read
 };
 
 // Skips the LF of a CR LF whose CR ended the last line; returns where the

@@ -174,16 +174,16 @@ bool LinkMerge::TakeOldLine(std::size_t i, const OldArea& Area, std::string_view
 bool LinkMerge::TellKept(std::string_view Tag, const OldMatch& m)
 {
     if (m.Matches == 0) {
-        ++Counts.New;
+        ++Kept.New;
         if (!Tell.NewArea(Tag))
             return false;
     } else if (WordsUsed != 0) {
-        ++Counts.Kept;
+        ++Kept.WithLinks;
     }
     // Back from a comment an earlier run made: the uplink may have
     // unlinked it meanwhile, so it is named with the links it got back.
     if (m.Live == 0 && m.Matches != 0) {
-        ++Counts.CameBack;
+        ++Kept.CameBack;
         if (!Tell.CameBack(Tag, WordsUsed == 0 ? std::string_view() : std::string_view(Room.Words, WordsUsed - 1)))
             return false;
     }
@@ -224,7 +224,7 @@ bool LinkMerge::EmitKept(char Mark, std::string_view Path, std::string_view Tag,
 
 void LinkMerge::SeeLongLine(bool AsBefore, std::string_view Tag, std::size_t Length)
 {
-    LongLines& l = AsBefore ? Counts.LongAsBefore : Counts.LongNew;
+    LongLines& l = AsBefore ? Kept.LongAsBefore : Kept.LongNew;
     if (l.Count++ != 0)
         return;
     l.TagSize = Tag.size() < sizeof l.Tag ? Tag.size() : sizeof l.Tag;
@@ -366,7 +366,7 @@ bool LinkMerge::LeftOver(bool Commented)
         }
         if (!Old.LineAt(area.At, text))
             return false;
-        ++(asComment ? Counts.AsComments : Counts.Dropped);
+        ++(asComment ? Kept.AsComments : Kept.Dropped);
         if (!Tell.NoLongerListed(area.Line, ParseOldLine(text, true), asComment))
             return false;
     }

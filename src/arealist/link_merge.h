@@ -76,8 +76,9 @@ struct LongLines {
 // "Kept the links of 12 areas; 3 areas are new; 1 came back; 2 kept as
 // comments, 1 dropped."
 struct KeptLinks {
-    bool OldListRead = false; // false: there was no old list, nothing to tell
-    ListCount Kept = 0, New = 0;
+    bool HadOldList = false; // false: there was no old list, nothing to tell
+    ListCount WithLinks = 0; // areas that kept their links
+    ListCount New = 0;
     ListCount CameBack = 0;   // areas back from a comment an earlier run made
     ListCount AsComments = 0; // areas no longer listed, kept as comments
     ListCount Dropped = 0;    // and those dropped
@@ -137,14 +138,14 @@ public:
     // is still gathered.
     bool Finish();
 
-    KeptLinks Counts = Told();
+    KeptLinks Kept = Told();
     MergeRefusal Refusal;
 
 private:
     static KeptLinks Told()
     {
         KeptLinks k;
-        k.OldListRead = true;
+        k.HadOldList = true;
         return k;
     }
     // What the old list holds of one tag.

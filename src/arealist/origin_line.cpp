@@ -13,6 +13,7 @@ const char* OriginLineFault(std::string_view Text)
     }
     // Squish cuts the origin at 62 characters, and one reader copies it
     // into an 80-byte buffer unchecked.
+    static_assert(MaxOriginLine == 60, "the message names the longest origin line");
     if (Text.size() > MaxOriginLine)
         return "the origin line must not be longer than 60 characters";
     std::size_t bangs = 0;

@@ -40,7 +40,7 @@ struct FileName {
     std::size_t Skip = 0;
 };
 
-// The file objects of this system: SourceFile, NewList and LogFile.
+// The file objects of this system: InFile, NewList and LogFile.
 #if defined(_WIN32)
 #include "platform/windows/system_files.h"
 #elif defined(QN2AREAS_DOS)
@@ -50,13 +50,13 @@ struct FileName {
 #endif
 
 // The source list. A directory is refused, in the words "Is a directory".
-IoStatus OpenSource(SourceFile& File, const FileName& Name);
-IoStatus OpenStandardInput(SourceFile& File);
+IoStatus OpenSource(InFile& File, const FileName& Name);
+IoStatus OpenStandardInput(InFile& File);
 // Reads the next block of the source into Data, up to Size bytes; Got is
 // 0 at the end.
-IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t& Got);
+IoStatus ReadSource(InFile& File, char* Data, std::size_t Size, std::size_t& Got);
 // Nothing was written to the source, so a failed close loses nothing.
-void CloseSource(SourceFile& File);
+void CloseSource(InFile& File);
 
 // What the new list will replace.
 struct ListState {
@@ -102,12 +102,12 @@ void DiscardNewList(NewList& List);
 unsigned RemoveLeftovers(const NewList& List);
 
 // Opens for reading the list that List will replace (once looked up).
-IoStatus OpenReplacedList(const NewList& List, SourceFile& File);
+IoStatus OpenReplacedList(const NewList& List, InFile& File);
 // Reads up to Size bytes of a file so opened, from Offset on.
-IoStatus ReadSourceAt(SourceFile& File, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got);
+IoStatus ReadSourceAt(InFile& File, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got);
 // Whether the open Source, named Name, is that very list. Where the system
 // can't tell (standard input on DOS), it is taken as another file.
-IoStatus IsReplacedList(const SourceFile& Source, const FileName& Name, const NewList& List, bool& Same);
+IoStatus IsReplacedList(const InFile& Source, const FileName& Name, const NewList& List, bool& Same);
 
 // Command-line word number Word as AREAS.BBS, a DOS text file, takes it:
 // on Windows in the OEM code page that DOS text is written in, elsewhere

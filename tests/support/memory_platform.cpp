@@ -15,7 +15,7 @@ int Reads = 0;
 constexpr int FirstOldHandle = 10;
 std::vector<std::size_t> OldReadAt;
 
-bool IsOldList(const SourceFile& File)
+bool IsOldList(const InFile& File)
 {
     return File.Handle >= FirstOldHandle;
 }
@@ -32,7 +32,7 @@ std::size_t ReadOldList(std::size_t At, char* Data, std::size_t Size)
 
 } // namespace
 
-IoStatus OpenSource(SourceFile& File, const FileName&)
+IoStatus OpenSource(InFile& File, const FileName&)
 {
     File.Handle = 3;
     ReadAt = 0;
@@ -40,12 +40,12 @@ IoStatus OpenSource(SourceFile& File, const FileName&)
     return {};
 }
 
-IoStatus OpenStandardInput(SourceFile& File)
+IoStatus OpenStandardInput(InFile& File)
 {
     return OpenSource(File, {});
 }
 
-IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t& Got)
+IoStatus ReadSource(InFile& File, char* Data, std::size_t Size, std::size_t& Got)
 {
     if (IsOldList(File)) {
         std::size_t& at = OldReadAt[static_cast<std::size_t>(File.Handle - FirstOldHandle)];
@@ -61,7 +61,7 @@ IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t&
     return {};
 }
 
-void CloseSource(SourceFile& File)
+void CloseSource(InFile& File)
 {
     File.Handle = -1;
 }
@@ -139,20 +139,20 @@ IoStatus CloseOutputStream()
     return {};
 }
 
-IoStatus OpenReplacedList(const NewList&, SourceFile& File)
+IoStatus OpenReplacedList(const NewList&, InFile& File)
 {
     File.Handle = FirstOldHandle + static_cast<int>(OldReadAt.size());
     OldReadAt.push_back(0);
     return {};
 }
 
-IoStatus IsReplacedList(const SourceFile&, const FileName&, const NewList&, bool& Same)
+IoStatus IsReplacedList(const InFile&, const FileName&, const NewList&, bool& Same)
 {
     Same = false;
     return {};
 }
 
-IoStatus ReadSourceAt(SourceFile& File, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
+IoStatus ReadSourceAt(InFile& File, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
 {
     Got = IsOldList(File) ? ReadOldList(static_cast<std::size_t>(Offset), Data, Size) : 0;
     return {};

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int ErrorFileExists = 0x50;
 constexpr std::uint16_t ReadOnly = 0x01, Directory = 0x10;
 
 // What the Ctrl-C handler must reach: the new list while it is being
@@ -90,7 +89,7 @@ void FreshName(unsigned Attempt, const char* Extension, char* Room)
 }
 
 // Opens the source with the call in r: the handle it gives is the source's.
-IoStatus OpenWith(SourceFile& File, DosCall& r)
+IoStatus OpenWith(InFile& File, DosCall& r)
 {
     Int21(r);
     if (r.Failed)
@@ -126,7 +125,7 @@ bool SameTrueName(const char* A, const char* B)
 
 } // namespace
 
-IoStatus OpenSource(SourceFile& File, const FileName& Name)
+IoStatus OpenSource(InFile& File, const FileName& Name)
 {
     std::uint16_t attributes;
     if (Attributes(Name.Text, attributes) && (attributes & Directory) != 0)
@@ -137,7 +136,7 @@ IoStatus OpenSource(SourceFile& File, const FileName& Name)
     return OpenWith(File, r);
 }
 
-IoStatus OpenStandardInput(SourceFile& File)
+IoStatus OpenStandardInput(InFile& File)
 {
     DosCall r;
     r.ax = 0x4500; // a handle of its own for standard input
@@ -145,7 +144,7 @@ IoStatus OpenStandardInput(SourceFile& File)
     return OpenWith(File, r);
 }
 
-IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t& Got)
+IoStatus ReadSource(InFile& File, char* Data, std::size_t Size, std::size_t& Got)
 {
     DosCall r;
     r.ax = 0x3F00;
@@ -159,7 +158,7 @@ IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t&
     return {};
 }
 
-void CloseSource(SourceFile& File)
+void CloseSource(InFile& File)
 {
     if (File.Open)
         DosClose(File.Handle);
@@ -299,7 +298,7 @@ bool DiscardForBreak()
     return false;
 }
 
-IoStatus OpenReplacedList(const NewList& List, SourceFile& File)
+IoStatus OpenReplacedList(const NewList& List, InFile& File)
 {
     DosCall r;
     r.ax = 0x3D00; // open for reading
@@ -307,7 +306,7 @@ IoStatus OpenReplacedList(const NewList& List, SourceFile& File)
     return OpenWith(File, r);
 }
 
-IoStatus ReadSourceAt(SourceFile& File, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
+IoStatus ReadSourceAt(InFile& File, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
 {
     DosCall r;
     r.ax = 0x4200; // move the file pointer to CX:DX from the start
@@ -323,11 +322,11 @@ IoStatus ReadSourceAt(SourceFile& File, std::uint64_t Offset, char* Data, std::s
 IoStatus ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
 {
     // "Create new file" opened it for reading as well.
-    SourceFile file { List.Handle, true };
+    InFile file { List.Handle, true };
     return ReadSourceAt(file, Offset, Data, Size, Got);
 }
 
-IoStatus IsReplacedList(const SourceFile&, const FileName& Name, const NewList& List, bool& Same)
+IoStatus IsReplacedList(const InFile&, const FileName& Name, const NewList& List, bool& Same)
 {
     // DOS can't tell which file standard input is.
     Same = Name.Word >= 0 && SameTrueName(Name.Text, List.FinalName);

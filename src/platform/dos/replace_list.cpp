@@ -1,10 +1,6 @@
 #include "platform/dos/replace_list.h"
 
-namespace {
-
-constexpr int ErrorFileExists = 0x50;
-
-} // namespace
+#include "platform/platform.h"
 
 ListReplacement ReplaceList(const ListFileServices& Files, const char* Temporary, const char* Final,
     const char* KeepAs)
@@ -27,7 +23,7 @@ ListReplacement ReplaceList(const ListFileServices& Files, const char* Temporary
     } else if (Files.Exists(Final)) {
         // A fresh name that no file has: DOS renames only onto a free name.
         int error = ErrorFileExists;
-        for (unsigned attempt = 0; attempt < 100 && error != 0; ++attempt) {
+        for (unsigned attempt = 0; attempt < FreshNameAttempts && error != 0; ++attempt) {
             Files.FreshName(attempt, "BAK", r.BackupName);
             if (Files.Exists(r.BackupName))
                 continue;

@@ -5,6 +5,9 @@
 // so that every failure path can be tried on any system.
 #pragma once
 
+// DOS's error code for a file of the name asked for that exists already.
+constexpr int ErrorFileExists = 0x50;
+
 struct ListFileServices {
     // Each returns 0, or the DOS error code.
     int (*Rename)(const char* From, const char* To);

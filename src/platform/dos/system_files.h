@@ -5,7 +5,7 @@
 
 namespace dos {
 
-struct SourceFile {
+struct InFile {
     std::uint16_t Handle = 0;
     bool Open = false;
 };
@@ -25,6 +25,6 @@ struct LogFile {
 
 } // namespace dos
 
-using SourceFile = dos::SourceFile;
+using InFile = dos::InFile;
 using NewList = dos::NewList;
 using LogFile = dos::LogFile;

@@ -229,7 +229,7 @@ void RemoveTemporaryName(NewList& f)
 // Opens an existing file for reading; a directory is refused. The list a
 // run replaces is opened without waiting (O_NONBLOCK), so that a FIFO put
 // in its place can't hold the run, and only a regular file is read.
-IoStatus OpenForReading(SourceFile& File, const char* Path, bool ListOnly = false)
+IoStatus OpenForReading(InFile& File, const char* Path, bool ListOnly = false)
 {
     File.Handle = open(Path, O_RDONLY | O_CLOEXEC | (ListOnly ? O_NONBLOCK : 0));
     if (File.Handle < 0)
@@ -266,12 +266,12 @@ void CatchInterrupts()
     }
 }
 
-IoStatus OpenSource(SourceFile& File, const FileName& Name)
+IoStatus OpenSource(InFile& File, const FileName& Name)
 {
     return OpenForReading(File, Name.Text);
 }
 
-IoStatus OpenStandardInput(SourceFile& File)
+IoStatus OpenStandardInput(InFile& File)
 {
     // A standard input that started closed holds /dev/null only so that
     // no file takes its number: it is no list to read.
@@ -283,7 +283,7 @@ IoStatus OpenStandardInput(SourceFile& File)
     return {};
 }
 
-IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t& Got)
+IoStatus ReadSource(InFile& File, char* Data, std::size_t Size, std::size_t& Got)
 {
     for (;;) {
         ssize_t n = read(File.Handle, Data, Size);
@@ -296,7 +296,7 @@ IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t&
     }
 }
 
-void CloseSource(SourceFile& File)
+void CloseSource(InFile& File)
 {
     if (File.Handle >= 0)
         close(File.Handle);
@@ -494,7 +494,7 @@ unsigned RemoveLeftovers(const NewList& List)
 
 IoStatus ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
 {
-    SourceFile file { List.Handle };
+    InFile file { List.Handle };
     return ReadSourceAt(file, Offset, Data, Size, Got);
 }
 
@@ -566,12 +566,12 @@ void DiscardNewList(NewList& List)
     ReleaseInterrupts(was);
 }
 
-IoStatus OpenReplacedList(const NewList& List, SourceFile& File)
+IoStatus OpenReplacedList(const NewList& List, InFile& File)
 {
     return OpenForReading(File, List.FinalPath.c_str(), true);
 }
 
-IoStatus ReadSourceAt(SourceFile& File, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
+IoStatus ReadSourceAt(InFile& File, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
 {
     for (;;) {
         ssize_t n = pread(File.Handle, Data, Size, static_cast<off_t>(Offset));
@@ -584,7 +584,7 @@ IoStatus ReadSourceAt(SourceFile& File, std::uint64_t Offset, char* Data, std::s
     }
 }
 
-IoStatus IsReplacedList(const SourceFile& Source, const FileName&, const NewList& List, bool& Same)
+IoStatus IsReplacedList(const InFile& Source, const FileName&, const NewList& List, bool& Same)
 {
     struct stat st;
     if (fstat(Source.Handle, &st) != 0)

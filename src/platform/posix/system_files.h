@@ -7,7 +7,7 @@
 
 namespace posix {
 
-struct SourceFile {
+struct InFile {
     int Handle = -1;
 };
 
@@ -30,6 +30,6 @@ struct LogFile {
 
 } // namespace posix
 
-using SourceFile = posix::SourceFile;
+using InFile = posix::InFile;
 using NewList = posix::NewList;
 using LogFile = posix::LogFile;

@@ -64,7 +64,7 @@ bool IsDirectory(const std::wstring& path)
 }
 
 // Opens an existing file for reading, in binary; a directory is refused.
-IoStatus OpenForReading(SourceFile& File, const std::wstring& Path)
+IoStatus OpenForReading(InFile& File, const std::wstring& Path)
 {
     if (IsDirectory(Path))
         return Fail("open", EISDIR);
@@ -115,12 +115,12 @@ void CatchConsoleStops()
     SetConsoleCtrlHandler(RemoveTemporaryOnStop, TRUE);
 }
 
-IoStatus OpenSource(SourceFile& File, const FileName& Name)
+IoStatus OpenSource(InFile& File, const FileName& Name)
 {
     return OpenForReading(File, SystemName(Name));
 }
 
-IoStatus OpenStandardInput(SourceFile& File)
+IoStatus OpenStandardInput(InFile& File)
 {
     // Binary, so that CR LF and Ctrl-Z reach the conversion as they are.
     _setmode(0, _O_BINARY);
@@ -130,7 +130,7 @@ IoStatus OpenStandardInput(SourceFile& File)
     return {};
 }
 
-IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t& Got)
+IoStatus ReadSource(InFile& File, char* Data, std::size_t Size, std::size_t& Got)
 {
     int n = _read(File.Handle, Data, static_cast<unsigned>(Size));
     if (n < 0)
@@ -139,7 +139,7 @@ IoStatus ReadSource(SourceFile& File, char* Data, std::size_t Size, std::size_t&
     return {};
 }
 
-void CloseSource(SourceFile& File)
+void CloseSource(InFile& File)
 {
     if (File.Handle >= 0)
         _close(File.Handle);
@@ -293,12 +293,12 @@ unsigned RemoveLeftovers(const NewList& List)
     return removed;
 }
 
-IoStatus OpenReplacedList(const NewList& List, SourceFile& File)
+IoStatus OpenReplacedList(const NewList& List, InFile& File)
 {
     return OpenForReading(File, List.FinalPath);
 }
 
-IoStatus ReadSourceAt(SourceFile& File, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
+IoStatus ReadSourceAt(InFile& File, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
 {
     if (_lseeki64(File.Handle, static_cast<__int64>(Offset), SEEK_SET) < 0)
         return Fail("read", errno);
@@ -318,7 +318,7 @@ IoStatus ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_
     return {};
 }
 
-IoStatus IsReplacedList(const SourceFile& Source, const FileName&, const NewList& List, bool& Same)
+IoStatus IsReplacedList(const InFile& Source, const FileName&, const NewList& List, bool& Same)
 {
     Same = false;
     BY_HANDLE_FILE_INFORMATION source {}, list {};

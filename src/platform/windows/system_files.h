@@ -5,7 +5,7 @@
 
 namespace windows {
 
-struct SourceFile {
+struct InFile {
     int Handle = -1; // the C library's, so that standard input serves as well
 };
 
@@ -22,6 +22,6 @@ struct LogFile {
 
 } // namespace windows
 
-using SourceFile = windows::SourceFile;
+using InFile = windows::InFile;
 using NewList = windows::NewList;
 using LogFile = windows::LogFile;
