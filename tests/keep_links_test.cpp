@@ -73,17 +73,19 @@ TEST(KeepLinks, MergesTheOldListIntoTheConversion)
             Lines({ "c:\\a  ONE", "c:\\b  TWO  jam", "c:\\n  NEW.AREA" }), {}, 0,
             origin + Header + Lines({ "$C:\\A ONE 2:5020/1 -h ", "!C:\\B TWO 2:5020/2 ; their note", "C:\\N NEW.AREA " }),
             "" },
-        { "the source's base type decides the mark, and its change is told",
+        { "the source's base type decides the mark, and its change is named",
             origin + Header + Lines({ "C:\\A ONE 2:5020/1" }), Lines({ "c:\\a  ONE  squish" }), {}, 0,
-            origin + Header + Lines({ "$C:\\A ONE 2:5020/1 " }),
-            "qn2areas: area ONE: its base changes from *.MSG to Squish\n" },
-        { "an area no longer listed is kept as a comment with its links, a passthru one as it stands",
+            origin + Header + Lines({ "$C:\\A ONE 2:5020/1 " }), "",
+            "Kept the links of 1 area; 0 areas are new; 0 kept as comments, 0 dropped.\n"
+            "Areas whose base changed:\n  ONE: *.MSG to Squish\nDone!\n" },
+        { "an area no longer listed is kept as a comment with its links, a passthru one as it stands; each is named",
             origin + Header + Lines({ "C:\\A ONE 1:2/3", "C:\\GONE GONE 2:5020/3", "#C:\\PT PT 1:2/3", "C:\\BARE BARE" }),
             Lines({ "c:\\a  ONE" }), {}, 0,
             origin + Header
                 + Lines({ "C:\\A ONE 1:2/3 ", "#C:\\PT PT 1:2/3 ", ";dropped by qn2areas: C:\\GONE GONE 2:5020/3" }),
-            "qn2areas: the old AREAS.BBS, line 6: area GONE is no longer in QN.BBS; kept as a comment, with 2:5020/3\n"
-            "qn2areas: the old AREAS.BBS, line 8: area BARE is no longer in QN.BBS; dropped\n" },
+            "", "Kept the links of 1 area; 0 areas are new; 1 kept as a comment, 1 dropped.\n"
+                "Areas no longer listed, kept as comments:\n  GONE (the old AREAS.BBS, line 6), with 2:5020/3\n"
+                "Areas no longer listed, dropped:\n  BARE (the old AREAS.BBS, line 8)\nDone!\n" },
         { "an area kept as a comment comes back with its links",
             origin + Header + Lines({ "C:\\A ONE 1:2/3", ";dropped by qn2areas: C:\\B TWO 2:5020/2 -h" }),
             Lines({ "c:\\a  ONE", "c:\\b  TWO" }), {}, 0, origin + Header + Lines({ "C:\\A ONE 1:2/3 ", "C:\\B TWO 2:5020/2 -h " }),
@@ -100,14 +102,16 @@ TEST(KeepLinks, MergesTheOldListIntoTheConversion)
         { "the comments above a dropped area stay where they stood among the others",
             origin + Header + Lines({ "C:\\A ONE 1:2/3", "; my section", "C:\\GONE GONE", "; the end" }),
             Lines({ "c:\\a  ONE" }), {}, 0, origin + Header + Lines({ "C:\\A ONE 1:2/3 ", "; my section", "; the end" }),
-            "qn2areas: the old AREAS.BBS, line 7: area GONE is no longer in QN.BBS; dropped\n" },
+            "", "Kept the links of 1 area; 0 areas are new; 0 kept as comments, 1 dropped.\n"
+                "Areas no longer listed, dropped:\n  GONE (the old AREAS.BBS, line 7)\nDone!\n" },
         { "a changed path is told, and --keep-paths keeps the old one",
             origin + Header + Lines({ "C:\\OLD ONE 1:2/3" }), Lines({ "c:\\new  ONE" }), { "--keep-paths" }, 0,
             origin + Header + Lines({ "C:\\OLD ONE 1:2/3 " }), "" },
-        { "a path that changes without --keep-paths",
+        { "a path that changes without --keep-paths is named",
             origin + Header + Lines({ "C:\\OLD ONE 1:2/3" }), Lines({ "c:\\new  ONE" }), {}, 0,
-            origin + Header + Lines({ "C:\\NEW ONE 1:2/3 " }),
-            "qn2areas: area ONE: its path changes from C:\\OLD to C:\\NEW\n" },
+            origin + Header + Lines({ "C:\\NEW ONE 1:2/3 " }), "",
+            "Kept the links of 1 area; 0 areas are new; 0 kept as comments, 0 dropped.\n"
+            "Areas whose path changed:\n  ONE: C:\\OLD to C:\\NEW\nDone!\n" },
         { "the old origin line stays, and an LF list stays LF",
             "Old BBS ! Sysop\n;\n;           Quenmarel to AREAS.BBS convertor\n;\nC:\\A ONE 1:2/3\n", Lines({ "c:\\a  ONE" }),
             {}, 0, "Old BBS ! Sysop\n;\n;           Quenmarel to AREAS.BBS convertor\n;\nC:\\A ONE 1:2/3 \n", "" },

@@ -99,14 +99,15 @@ bool LinkKeeper::Merged(std::string_view Tag, ListCount Times)
 bool LinkKeeper::BaseChanges(std::string_view Tag, char From, char To_)
 {
     auto base = [](char Of) -> std::string_view { return Of == '$' ? "Squish" : Of == '!' ? "JAM" : "*.MSG"; };
-    return WriteWarning(*To.Failure, { "area ", Tag, ": its base changes from ", base(From), " to ", base(To_) }, '*');
+    HoldSummaryLine(Held::BaseChanged, { Tag, ": ", base(From), " to ", base(To_) });
+    return true;
 }
 
-// Told also with -q: the sysop may have moved its files, or edited the
-// path by hand.
+// The sysop may have moved its files, or edited the path by hand.
 bool LinkKeeper::PathChanges(std::string_view Tag, std::string_view OldPath, std::string_view NewPath)
 {
-    return WriteWarning(*To.Failure, { "area ", Tag, ": its path changes from ", OldPath, " to ", NewPath }, '*');
+    HoldSummaryLine(Held::PathChanged, { Tag, ": ", OldPath, " to ", NewPath });
+    return true;
 }
 
 // The line is named in the file that holds it once the run is done.
@@ -114,11 +115,12 @@ bool LinkKeeper::NoLongerListed(ListCount Line, const OldLine& l, bool Kept)
 {
     char n[24];
     std::string_view line = Decimal(Line, n);
-    std::string_view what = l.Tag.empty() ? l.Path : l.Tag;
-    return WriteWarning(*To.Failure, { OldName.Before, OldName.Name, OldName.After, line,
-        l.Tag.empty() ? ": " : ": area ", what, l.Tag.empty() ? " has no area tag" : " is no longer in ",
-        l.Tag.empty() ? "" : To.Run->Source.Text, !Kept ? "; dropped" : "; kept as a comment, with ",
-        !Kept ? "" : l.Words.empty() ? "its note" : l.Words }, '*');
+    bool tagless = l.Tag.empty();
+    HoldSummaryLine(Kept ? Held::KeptAsComment : Held::Dropped,
+        { tagless ? l.Path : l.Tag, " (", OldName.Before, OldName.Name, OldName.After, line, ")",
+            tagless ? ", which has no area tag" : "", !Kept ? "" : ", with ",
+            !Kept ? "" : l.Words.empty() ? "its note" : l.Words });
+    return true;
 }
 
 bool LinkKeeper::Merged(bool Ok)

@@ -199,7 +199,12 @@ bool ShowKeptLinks(const Options& Run, const KeptLinks& k, RunFailure& Failure)
         return false;
     return ActOn(Run, Failure, Held::NewArea, k.New, "New areas, to link:", "new area, to link: ")
         && ActOn(Run, Failure, Held::CameBack, k.CameBack, "Areas back from a comment, with the links they got back:",
-            "back from a comment, with the links it got back: ");
+            "back from a comment, with the links it got back: ")
+        && ActOn(Run, Failure, Held::KeptAsComment, k.AsComments, "Areas no longer listed, kept as comments:",
+            "no longer listed, kept as a comment: ")
+        && ActOn(Run, Failure, Held::Dropped, k.Dropped, "Areas no longer listed, dropped:", "no longer listed, dropped: ")
+        && ActOn(Run, Failure, Held::PathChanged, k.PathsChanged, "Areas whose path changed:", "path changed: ")
+        && ActOn(Run, Failure, Held::BaseChanged, k.BasesChanged, "Areas whose base changed:", "base changed: ");
 }
 
 constexpr int ExitWouldChange = 3;

@@ -52,7 +52,7 @@ struct HeldMessages {
     std::size_t Has = HeldRoomSize;
     bool Near = false; // DOS: in the program's own segment
     std::size_t Used = 0;
-    std::size_t WarningBytes = 0, NameBytes = 0; // of Used
+    std::size_t Bytes[HeldKinds] = {}; // of Used, for each kind
     bool Holding = false;
     ListCount WarningsLost = 0;
 } Waiting;
@@ -108,11 +108,11 @@ void Hold(Held Kind, std::initializer_list<std::string_view> Pieces, char Mark =
     std::size_t size = Mark != '\0' ? 1 : 0;
     for (std::string_view piece : Pieces)
         size += piece.size();
-    // Warnings and the summary's names have budgets of their own, three
-    // quarters of the room and one, so that neither crowds the other out;
-    // what finds no room is counted where it is told.
-    std::size_t& used = Kind == Held::Warning ? Waiting.WarningBytes : Waiting.NameBytes;
-    std::size_t budget = Kind == Held::Warning ? Waiting.Has - Waiting.Has / 4 : Waiting.Has / 4;
+    // Warnings have three quarters of the room, and each kind of the
+    // summary's names a share of the rest, so that none crowds another
+    // out; what finds no room is counted where it is told.
+    std::size_t& used = Waiting.Bytes[static_cast<std::size_t>(Kind)];
+    std::size_t budget = Kind == Held::Warning ? Waiting.Has - Waiting.Has / 4 : Waiting.Has / 4 / (HeldKinds - 1);
     if (size > MostHeld || budget < used + size + 3) {
         Waiting.WarningsLost += Kind == Held::Warning ? 1 : 0;
         return;

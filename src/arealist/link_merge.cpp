@@ -205,7 +205,7 @@ bool LinkMerge::EmitKept(char Mark, std::string_view Path, std::string_view Tag,
         Refusal.Length = length;
         return false;
     }
-    if (m.Matches != 0 && Mark != m.Mark && !Tell.BaseChanges(Tag, m.Mark, Mark))
+    if (m.Matches != 0 && Mark != m.Mark && !(++Kept.BasesChanged, Tell.BaseChanges(Tag, m.Mark, Mark)))
         return false;
     if (!(Mark == 0 || Emit({ &Mark, 1 })) || !Emit(Path) || !Emit(" ") || !Emit(Tag) || !Emit(" "))
         return false;
@@ -258,6 +258,7 @@ bool LinkMerge::SeePath(std::string_view Tag, std::string_view BeforeTag, std::s
         Path = { Room.KeptPath, old.size() };
         return true;
     }
+    ++Kept.PathsChanged;
     return Tell.PathChanges(Tag, old, Path);
 }
 

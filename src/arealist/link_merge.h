@@ -82,6 +82,7 @@ struct KeptLinks {
     ListCount CameBack = 0;   // areas back from a comment an earlier run made
     ListCount AsComments = 0; // areas no longer listed, kept as comments
     ListCount Dropped = 0;    // and those dropped
+    ListCount PathsChanged = 0, BasesChanged = 0; // of the areas kept
     LongLines LongNew;      // longer than the old list held them, or new
     LongLines LongAsBefore; // as long as the old list held them already
 };

@@ -125,7 +125,7 @@ IndexRoom& OldIndexRoom();
 #if defined(QN2AREAS_DOS)
 // The first bytes of the memory above the program, which hold the
 // messages a run holds back until it is decided.
-constexpr std::uint32_t FarHeldBytes = 8192;
+constexpr std::uint32_t FarHeldBytes = 24576;
 // DOS keeps the program's code in one 64 KiB segment and its data and
 // stack in another; large tables live in the conventional memory above
 // them, which DOS gave the program with them, their bytes reached by

@@ -31,8 +31,8 @@ const std::string Regenerated =
       ";C:\\QN\\MSG\\OLD OLD.ECHO 2:5020/5\r\n"
       ";dropped by qn2areas: C:\\QN\\MSG\\GONE GONE.ECHO 2:5020/9\r\n";
 
-const std::string Dropped = "qn2areas: the old AREAS.BBS, line 6: area GONE.ECHO is no longer in QN.BBS; kept as a comment, "
-                            "with 2:5020/9\r\n";
+const std::string KeptAsComment = "Areas no longer listed, kept as comments:\r\n"
+                                  "  GONE.ECHO (the old AREAS.BBS, line 6), with 2:5020/9\r\n";
 
 TEST_F(Run, KeepLinksRegeneratesATosserList)
 {
@@ -40,8 +40,8 @@ TEST_F(Run, KeepLinksRegeneratesATosserList)
     WriteFile(Dir / "AREAS.BBS", Linked);
     RunResult r = Convert({ "--keep-links", "QN.BBS" });
     EXPECT_EQ(r.Stdout, Title + "Kept the links of 2 areas; 1 area is new; 1 kept as a comment, 0 dropped.\r\nNew areas, to link:\r\n"
-                            "  NEW.ECHO\r\n" + Done);
-    ExpectStderr(r, Dropped);
+                            "  NEW.ECHO\r\n" + KeptAsComment + Done);
+    ExpectStderr(r, "");
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Regenerated);
     // A second run finds everything in place: nothing more is dropped.
@@ -97,12 +97,11 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
         { "a base type in the source decides the mark, with a word",
             "$C:\\A A 1:2/3\r\n!C:\\B B\r\n$C:\\C C\r\n", "a  A  jam\r\nb  B  msg 100\r\nc  C  squish\r\n", {},
             Header + "!A A 1:2/3 \r\nB B \r\n$C C \r\n",
-            "qn2areas: area A: its base changes from Squish to JAM\r\n"
-            "qn2areas: area B: its base changes from JAM to *.MSG\r\n"
-                + OriginTaken("AREAS.BBS", "A") },
+            OriginTaken("AREAS.BBS", "A")
+                + "qn2areas: base changed: A: Squish to JAM\r\nqn2areas: base changed: B: JAM to *.MSG\r\n" },
         { "a base that moves from Squish to *.MSG, told also with -q", "$C:\\QN\\GEN FIDO.GENERAL 2:5020/1\r\n",
             "c:\\qn\\gen FIDO.GENERAL msg 1\r\n", { "-q" }, Header + "C:\\QN\\GEN FIDO.GENERAL 2:5020/1 \r\n",
-            "qn2areas: area FIDO.GENERAL: its base changes from Squish to *.MSG\r\n" },
+            "qn2areas: base changed: FIDO.GENERAL: Squish to *.MSG\r\n" },
         { "a passthru area the source lists: its passthru words go",
             "#C:\\P P 1:2/3 -0\r\nC:\\Q Q 1:2/4 #\r\n", "p  P\r\nq  Q\r\n", {}, Header + "P P 1:2/3 \r\nQ Q 1:2/4 \r\n", "" },
         { "passthru areas kept in their order, a comment at the top stays there, one above an area goes with it",
@@ -112,18 +111,20 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
             "P ONE.ECHO 1:2/3\r\npassthru TWO.ECHO 1:2/4\r\nP THREE 1:2/5\r\n", "c:\\three  THREE  msg\r\n", {},
             Header + "C:\\THREE THREE 1:2/5 \r\nP ONE.ECHO 1:2/3 \r\npassthru TWO.ECHO 1:2/4 \r\n", "" },
         { "an area dropped without links", "C:\\A A\r\nC:\\B B\r\n", "a  A\r\n", {}, Header + "A A \r\n",
-            "qn2areas: the old AREAS.BBS, line 2: area B is no longer in QN.BBS; dropped\r\n" },
+            "qn2areas: no longer listed, dropped: B (the old AREAS.BBS, line 2)\r\n" },
         { "an area dropped with a note alone: kept as a comment", "C:\\A A\r\nC:\\B B ; ask Joe\r\n", "a  A\r\n", {},
             Header + "A A \r\n;dropped by qn2areas: C:\\B B ; ask Joe\r\n",
-            "qn2areas: the old AREAS.BBS, line 2: area B is no longer in QN.BBS; kept as a comment, with its note\r\n" },
+            "qn2areas: no longer listed, kept as a comment: B (the old AREAS.BBS, line 2), with its note\r\n" },
         { "our own header is written anew", Header + "C:\\A A 1:2/3\r\n", "a  A\r\n", {},
             Header + "A A 1:2/3 \r\n", "" },
         { "the line of an area whose path starts with \";\" is written once, not kept as a comment too",
             ";ODD ODD \r\nC:\\A A 1:2/3\r\n", ";odd  ODD\r\na  A\r\n", {}, Header + ";ODD ODD \r\nA A 1:2/3 \r\n",
-            "qn2areas: QN.BBS: line 1: the path ;ODD starts with \";\", so every reader skips area ODD as a comment\r\n" },
+            "qn2areas: QN.BBS: line 1: the path ;ODD starts with \";\", so every reader skips area ODD as a comment\r\n"
+            "qn2areas: new area, to link: ODD\r\n" },
         { "a line without a tag that has a note is kept as a comment, and said so", "C:\\A A\r\nC:\\ONLYPATH ; remember this\r\n",
             "a  A\r\n", {}, Header + "A A \r\n;dropped by qn2areas: C:\\ONLYPATH ; remember this\r\n",
-            "qn2areas: the old AREAS.BBS, line 2: C:\\ONLYPATH has no area tag; kept as a comment, with its note\r\n" },
+            "qn2areas: no longer listed, kept as a comment: C:\\ONLYPATH (the old AREAS.BBS, line 2), which has no area tag, "
+            "with its note\r\n" },
         { "a UTF-8 byte order mark before the old list is read past", "\xEF\xBB\xBF" + Header + "C:\\A A 1:2/3\r\n",
             "a  A\r\n", {}, Header + "A A 1:2/3 \r\n", "" },
         { "a kept line ends in a blank, so that Squish finds no CR on its last word",
@@ -138,7 +139,7 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
         { "a first area whose path holds a \"!\" is lost by every reader", "", "c:\\qn\\msg\\hot!news  HOT\r\n", {},
             Header + "C:\\QN\\MSG\\HOT!NEWS HOT \r\n",
             "qn2areas: AREAS.BBS has no origin line: msged takes area HOT for one and loses it, and so do Squish and "
-            "GoldED+, as it is the first area; --origin gives the list its own\r\n" },
+            "GoldED+, as it is the first area; --origin gives the list its own\r\nqn2areas: new area, to link: HOT\r\n" },
         { "a section heading and the blank line after it travel with the section",
             "C:\\A A 1:2/1\r\n\r\n; ==== Backbone ====\r\n\r\nC:\\B B 1:2/2\r\nC:\\C C 1:2/3\r\n",
             "a  A\r\nb  B\r\nc  C\r\n", {},
@@ -166,6 +167,10 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
         args.push_back("QN.BBS");
         if (RunsUnderDos() && !c.options.empty() && c.options[0] == "--origin")
             continue; // an origin line with spaces
+        // Quiet, so that what to act on comes on standard error with the
+        // warnings, one line each.
+        if (std::find(args.begin(), args.end(), "-q") == args.end())
+            args.insert(args.begin(), "-q");
         RunResult r = Convert(args);
         // Most of these sources give short paths where the old lists have
         // long ones: the words of a path that changes are tested on their
@@ -174,7 +179,7 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
         for (std::size_t at = 0, end; at < r.Stderr.size(); at = end) {
             end = std::min(r.Stderr.find('\n', at), r.Stderr.size() - 1) + 1;
             std::string line = r.Stderr.substr(at, end - at);
-            if (line.rfind("qn2areas: area ", 0) != 0 || line.find(": its path changes from ") == std::string::npos)
+            if (line.rfind("qn2areas: path changed: ", 0) != 0)
                 told += line;
         }
         r.Stderr = told;
@@ -256,8 +261,8 @@ TEST_F(Run, BackupKeepsTheReplacedList)
     RunResult r = Convert({ "--keep-links", "--backup", "QN.BBS" });
     EXPECT_EQ(r.Status, 0);
     // A line of the old list is named where it is after the run.
-    ExpectStderr(r, "qn2areas: AREAS.BAK: line 6: area GONE.ECHO is no longer in QN.BBS; kept as a comment, with "
-                    "2:5020/9\r\n");
+    ExpectStderr(r, "");
+    EXPECT_NE(r.Stdout.find("\r\n  GONE.ECHO (AREAS.BAK: line 6), with 2:5020/9\r\n"), std::string::npos) << r.Stdout;
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Regenerated);
     EXPECT_EQ(ReadFile(Dir / "AREAS.BAK"), Linked);
     EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BAK", "AREAS.BBS", "QN.BBS" }));
@@ -489,6 +494,7 @@ TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
         GTEST_SKIP() << "a list of megabytes takes DOSBox minutes";
     const char* ends[] = { "\r\n", "\n", "\r" };
     std::string old = Header, source, kept, after, dropped, commented;
+    int droppedCount = 0;
     std::string origin = "Far Away BBS ! Joe Sysop";
     std::size_t lines = 3, longLine = 0;
     auto add = [&](const std::string& line, std::size_t i) {
@@ -525,8 +531,10 @@ TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
             longLine = lines + 1;
         add(line, i);
         if (i % 1000 == 999) {
-            dropped.append("qn2areas: the old AREAS.BBS, line ").append(std::to_string(lines)).append(": area ").append(tag);
-            dropped.append(" is no longer in QN.BBS; kept as a comment, with ").append(words).append("\r\n");
+            // The console names the first 20 of them.
+            if (droppedCount++ < 20)
+                dropped.append("  ").append(tag).append(" (the old AREAS.BBS, line ").append(std::to_string(lines)).append("), with ")
+                    .append(words).append("\r\n");
             commented.append(above).append(";dropped by qn2areas: ").append(line).append("\r\n");
             continue;
         }
@@ -543,8 +551,8 @@ TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
         old.append("C:\\MSG\\Z").append(std::to_string(i)).append(" ZZ.").append(std::to_string(i)).append(" 1:1/1\r\n");
     ASSERT_GT(source.size(), std::size_t { 1 } << 20);
     const std::string regenerated = origin + "\r\n" + Header + kept + after + commented;
-    const std::string told = "qn2areas: AREAS.BBS: area ECHO.30000 is listed 2 times; their links and flags are merged\r\n"
-        + dropped;
+    const std::string told = "qn2areas: AREAS.BBS: area ECHO.30000 is listed 2 times; their links and flags are merged\r\n";
+    dropped = "Areas no longer listed, kept as comments:\r\n" + dropped + "  and " + std::to_string(droppedCount - 20) + " more\r\n";
 
     WriteFile(Dir / "QN.BBS", source);
     WriteFile(Dir / "AREAS.BBS", old);
@@ -552,19 +560,22 @@ TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
     RunResult file = Convert({ "--keep-links", "QN.BBS" });
     EXPECT_EQ(file.Status, 0);
     EXPECT_EQ(file.Stderr, told);
+    EXPECT_NE(file.Stdout.find(dropped), std::string::npos) << file.Stdout;
     EXPECT_TRUE(ReadFile(Dir / "AREAS.BBS") == regenerated);
     // From standard input, on one thread: the same list and the same words.
     RunOptions piped;
     piped.StdinPath = (Dir / "QN.BBS").string();
     RunResult one = Convert({ "--keep-links", "-o", "ONE.BBS", "-" }, piped);
     EXPECT_EQ(one.Status, 0);
-    EXPECT_EQ(one.Stdout, file.Stdout);
     EXPECT_TRUE(ReadFile(Dir / "ONE.BBS") == regenerated);
-    std::string warnings = one.Stderr;
-    for (auto [from, to] : { std::pair<std::string, std::string> { "ONE.BBS", "AREAS.BBS" }, { "standard input", "QN.BBS" } })
-        for (std::size_t at = 0; (at = warnings.find(from, at)) != std::string::npos; at += to.size())
-            warnings.replace(at, from.size(), to);
+    std::string warnings = one.Stderr, summary = one.Stdout;
+    for (std::string* text : { &warnings, &summary }) {
+        for (auto [from, to] : { std::pair<std::string, std::string> { "ONE.BBS", "AREAS.BBS" }, { "standard input", "QN.BBS" } })
+            for (std::size_t at = 0; (at = text->find(from, at)) != std::string::npos; at += to.size())
+                text->replace(at, from.size(), to);
+    }
     EXPECT_EQ(warnings, told);
+    EXPECT_EQ(summary, file.Stdout);
 
     // A line too long to keep is named by its number in the whole list.
     WriteFile(Dir / "AREAS.BBS", old.insert(old.find("C:\\MSG\\A37000 "), "C:\\LONG " + std::string(5000, 'x') + "\r\n"));
@@ -608,11 +619,12 @@ TEST_F(Run, NothingPastACtrlZTakesAnOldArea)
     EXPECT_EQ(one.Status, 0);
     EXPECT_TRUE(ReadFile(Dir / "AREAS.BBS") == want);
     EXPECT_TRUE(ReadFile(Dir / "ONE.BBS") == want);
-    ExpectStderr(file, "qn2areas: the old AREAS.BBS, line 3005: area GONE.ECHO is no longer in QN.BBS; kept as a comment, with "
-                       "1:9/8\r\n");
-    ExpectStderr(one, "qn2areas: the old ONE.BBS, line 3005: area GONE.ECHO is no longer in standard input; kept as a comment, "
-                      "with 1:9/8\r\n");
-    EXPECT_EQ(file.Stdout, one.Stdout);
+    ExpectStderr(file, "");
+    ExpectStderr(one, "");
+    const std::string counts = "Kept the links of 3,000 areas; 0 areas are new; 1 kept as a comment, 0 dropped.\r\n"
+                               "Areas no longer listed, kept as comments:\r\n";
+    EXPECT_EQ(file.Stdout, Title + counts + "  GONE.ECHO (the old AREAS.BBS, line 3005), with 1:9/8\r\n" + Done);
+    EXPECT_EQ(one.Stdout, Title + counts + "  GONE.ECHO (the old ONE.BBS, line 3005), with 1:9/8\r\n" + Done);
 }
 
 // The new list holds no line longer than qn2areas and Squish read whole
@@ -684,8 +696,8 @@ TEST_F(Run, ADroppedAreaComesBackWithItsLinks)
     WriteFile(Dir / "AREAS.BBS", old);
     WriteFile(Dir / "QN.BBS", "a  A\r\n");
     RunResult r = Convert({ "--keep-links", "-q", "QN.BBS" });
-    ExpectStderr(r, "qn2areas: the old AREAS.BBS, line 2: area B is no longer in QN.BBS; kept as a comment, with 1:2/2 -h\r\n"
-                    "qn2areas: the old AREAS.BBS, line 3: area C is no longer in QN.BBS; dropped\r\n");
+    ExpectStderr(r, "qn2areas: no longer listed, kept as a comment: B (the old AREAS.BBS, line 2), with 1:2/2 -h\r\n"
+                    "qn2areas: no longer listed, dropped: C (the old AREAS.BBS, line 3)\r\n");
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), once);
     // Still not listed: the comment stays, without a word.
@@ -923,8 +935,8 @@ TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
     EXPECT_EQ(log.find("and 2 more"), std::string::npos);
     // What to act on is marked "*" there: a path that changes, an area
     // kept as a comment or dropped.
-    for (const char* act : { " QN2A area A: its path changes", " QN2A the old AREAS.BBS, line 8: area C",
-             " QN2A the old AREAS.BBS, line 10: area D" }) {
+    for (const char* act : { " QN2A   A: C:\\A to C:\\MOVED\\A", " QN2A   C (the old AREAS.BBS, line 8), with 1:2/3",
+             " QN2A   D (the old AREAS.BBS, line 10)", " QN2A Areas whose path changed:" }) {
         std::size_t at = log.find(act);
         ASSERT_NE(at, std::string::npos) << act << "\n" << log;
         EXPECT_EQ(log[log.rfind('\n', at) + 1], '*') << act;
@@ -938,10 +950,11 @@ TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
         areas += "C:\\N" + std::to_string(i) + " N" + std::to_string(i) + " \r\n";
     }
     EXPECT_EQ(r.Stdout, Title + "Kept the links of 2 areas; 22 areas are new; 1 kept as a comment, 1 dropped.\r\n" + named
-            + "  and 2 more\r\n" + Done);
-    ExpectStderr(r, "qn2areas: area A: its path changes from C:\\A to C:\\MOVED\\A\r\n"
-                    "qn2areas: the old AREAS.BBS, line 8: area C is no longer in QN.BBS; kept as a comment, with 1:2/3\r\n"
-                    "qn2areas: the old AREAS.BBS, line 10: area D is no longer in QN.BBS; dropped\r\n");
+            + "  and 2 more\r\nAreas no longer listed, kept as comments:\r\n  C (the old AREAS.BBS, line 8), with 1:2/3\r\n"
+              "Areas no longer listed, dropped:\r\n  D (the old AREAS.BBS, line 10)\r\n"
+              "Areas whose path changed:\r\n  A: C:\\A to C:\\MOVED\\A\r\n"
+            + Done);
+    ExpectStderr(r, "");
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"),
         Header + "; top of my list\r\n$C:\\MOVED\\A A 1:2/1 \r\n\r\n; the sysops' echo\r\n; do not unlink\r\n"
@@ -962,7 +975,7 @@ TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
     if (!RunsUnderDos()) { // DOS names have no case
         r = Convert({ "--keep-links", "--keep-case", "-q", "QN.BBS" });
         EXPECT_EQ(r.Stdout, "");
-        ExpectStderr(r, "qn2areas: area A: its path changes from C:\\msg\\A to C:\\Msg\\A\r\n");
+        ExpectStderr(r, "qn2areas: path changed: A: C:\\msg\\A to C:\\Msg\\A\r\n");
     }
 
     // --keep-paths keeps the old path, hand-edited or moved, of every kept
@@ -974,13 +987,15 @@ TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
     ExpectStderr(r, "qn2areas: new area, to link: N\r\n");
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "D:\\B B 2:5020/1 \r\nC:\\N N \r\n");
 
-    // Many warnings never crowd the summary's names out: 1,500 bases that
-    // change and 5 new areas name all 5.
+    // Many names of one kind never crowd those of another out: 1,500
+    // bases that change and 5 new areas name all 5.
     old.clear();
     source.clear();
-    std::string newNames;
+    std::string newNames, bases = "Areas whose base changed:\r\n";
     for (int i = 0; i < 1500; ++i) {
         std::string n = std::to_string(i);
+        if (i < 20)
+            bases.append("  SQ.ECHO.").append(n).append(": Squish to *.MSG\r\n");
         old.append("$C:\\S").append(n).append(" SQ.ECHO.").append(n).append(" 1:2/").append(n).append("\r\n");
         source.append("c:\\s").append(n).append("  SQ.ECHO.").append(n).append("  msg\r\n");
     }
@@ -993,7 +1008,7 @@ TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
     r = Convert({ "--keep-links", "QN.BBS" });
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Stdout, Title + "Kept the links of 1,500 areas; 5 areas are new; 0 kept as comments, 0 dropped.\r\nNew areas, to link:\r\n"
-            + newNames + Done);
+            + newNames + bases + "  and 1,480 more\r\n" + Done);
 }
 
 } // namespace

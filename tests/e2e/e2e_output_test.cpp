@@ -338,9 +338,24 @@ TEST_F(Run, DosHoldsWarningsWithLittleMemoryAboveTheProgram)
     if (!RunsUnderDos())
         GTEST_SKIP() << "LOADFIX is DOS's";
     WriteFile(Dir / "QN.BBS", "a  A  " + std::string(130, '0') + "\r\nb  B\r\n");
-    setenv("QN2AREAS_DOS_LOADFIX", "506", 1);
-    RunResult r = Convert({ "--log", "RUN.LOG", "QN.BBS" });
-    unsetenv("QN2AREAS_DOS_LOADFIX");
+    // As much memory taken first (LOADFIX, in KiB) as leaves the program
+    // room to start, and less than a KiB above it: found by halving.
+    auto run = [&](int Taken) {
+        fs::remove(Dir / "AREAS.BBS");
+        fs::remove(Dir / "RUN.LOG");
+        setenv("QN2AREAS_DOS_LOADFIX", std::to_string(Taken).c_str(), 1);
+        RunResult r = Convert({ "--log", "RUN.LOG", "QN.BBS" });
+        unsetenv("QN2AREAS_DOS_LOADFIX");
+        return r;
+    };
+    int starts = 0, fails = 640;
+    while (fails - starts > 1) {
+        int mid = (starts + fails) / 2;
+        run(mid);
+        (fs::exists(Dir / "AREAS.BBS") ? starts : fails) = mid;
+    }
+    ASSERT_GT(starts, 400) << "the program should start with most of the memory taken";
+    RunResult r = run(starts);
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "A A \r\nB B \r\n");
     EXPECT_NE(ReadFile(Dir / "RUN.LOG").find("QN.BBS: line 1 is longer than 128 characters"), std::string::npos);
