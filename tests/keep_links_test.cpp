@@ -228,3 +228,36 @@ TEST(KeepLinks, RandomListsMatchThePlainModel)
 }
 
 } // namespace
+
+namespace {
+
+// A plain run over the list it wrote before reads that list once, to
+// compare: a list that does not change loses nothing, and its links need
+// no look of their own.
+TEST(PlainRun, ReadsAnUnchangedListOnce)
+{
+    std::string source, list = Header;
+    for (int i = 0; i < 3000; ++i) {
+        source.append("c:\\msg\\a").append(std::to_string(i)).append("  AREA.").append(std::to_string(i)).append("\r\n");
+        list.append("C:\\MSG\\A").append(std::to_string(i)).append(" AREA.").append(std::to_string(i)).append(" \r\n");
+    }
+    for (bool changed : { false, true }) {
+        Memory = {};
+        Memory.Source = source;
+        Memory.OldList = Memory.List = changed ? list + "C:\\X X 1:2/3\r\n" : list;
+        std::string args[] = { "qn2areas", "-q", "QN.BBS" };
+        char* argv[] = { args[0].data(), args[1].data(), args[2].data(), nullptr };
+        int status = RunQn2areas(3, argv);
+        if (changed) {
+            // One that changes is looked at too, and its links refuse the run.
+            EXPECT_EQ(status, 1);
+            EXPECT_GT(Memory.OldListBytesRead, Memory.OldList.size());
+        } else {
+            EXPECT_EQ(status, 0) << Memory.Stderr;
+            EXPECT_EQ(Memory.OldListBytesRead, Memory.OldList.size());
+            EXPECT_FALSE(Memory.Committed) << "an unchanged list is left alone";
+        }
+    }
+}
+
+} // namespace

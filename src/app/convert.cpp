@@ -273,8 +273,8 @@ bool CheckAreasLeft(const Options& Run, OldListFile& Old, const ListState& State
 // failure or refusal kept, when the run ends here; a refusal for what the
 // old list holds is kept in Later, since what the source holds is told
 // first.
-bool Prepare(const Options& Run, InFile& Source, NewList& List, const ListState& State, bool Keeping,
-    OldListFile& Old, OldIndex& Index, std::string_view& Origin, RunFailure& Later, RunFailure& Failure)
+bool Prepare(const Options& Run, InFile& Source, NewList& List, bool Keeping, OldListFile& Old, OldIndex& Index,
+    std::string_view& Origin, RunFailure& Failure)
 {
     bool same = false;
     if (Failed(Failure, Run.Source.Text, IsReplacedList(Source, Run.Source, List, same)))
@@ -285,21 +285,32 @@ bool Prepare(const Options& Run, InFile& Source, NewList& List, const ListState&
                             " itself, the list it would replace; ", Run.Output.Text, WasLeftAsItWas });
         return false;
     }
-    // What the sysop added to the old list: kept, or not lost unseen.
+    // What the sysop added to the old list is kept (and without
+    // --keep-links, not lost unseen: LookAtOldList).
     if (Keeping) {
         if (!IndexOldList(Old, Index, List, Run, Failure))
             return false;
         // It stays in the old list's window until the header is written.
         if (Origin.empty() && Old.Found.HasOrigin && !Old.LineAt(Old.Found.OriginAt, Origin, Failure))
             return false;
-    } else if (State.Exists && !(Run.Force && Run.DropLinks)) {
-        if (!Old.Read(List, Run.Output.Text, nullptr, LookedAt, Failure))
-            return false;
-        if (!Run.DropLinks)
-            CheckNothingIsDropped(Old.Found, Run, Later);
     }
     // A check makes no file: what a run would write goes nowhere.
     return Run.Check || CreateTargetList(List, Run.Output, Run.ToStandardOutput, Failure);
+}
+
+// Without --keep-links, once the new list is made: what the list it
+// replaces holds that converting would drop, kept in Later as a refusal.
+// A list that does not change loses nothing, and is not looked at again.
+bool LookAtOldList(const Options& Run, OldListFile& Old, const NewList& List, bool Unchanged, RunFailure& Later,
+    RunFailure& Failure)
+{
+    if (Unchanged || (Run.Force && Run.DropLinks))
+        return true;
+    if (!Old.Read(List, Run.Output.Text, nullptr, LookedAt, Failure))
+        return false;
+    if (!Run.DropLinks)
+        CheckNothingIsDropped(Old.Found, Run, Later);
+    return true;
 }
 
 // The conversion itself, once everything is prepared; the areas of the new
@@ -466,26 +477,25 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     OldListFile old;
     OldIndex index;
     RunFailure later;
-    if (!Prepare(Run, source, list, state, keeping, old, index, origin, later, Failure)) {
+    if (!Prepare(Run, source, list, keeping, old, index, origin, Failure)) {
         CloseSource(source);
         old.Close();
         return result;
     }
-
-    // A list whose every line end was LF alone (as a sysop on Linux
-    // changed it once) stays so.
+    // A list of LF line ends alone (as a sysop on Linux made it) stays so.
     bool lf = Run.Lf || (keeping && !Run.Crlf && old.Found.HasLf && !old.Found.HasCr);
     ListComparison compare;
-    // What each reader of the new list takes for its origin line, seen as
-    // the list is written.
-    ReaderWatch watch;
+    ReaderWatch watch; // what each reader takes for the origin line
     ListOut writer = WriterOf(Run, list, state.Exists, lf, origin.empty(), compare, watch, Failure);
     LinkKeeper keeper(old, index, writer, NameOldLines(Run));
     ListCount areas = 0;
     // Nothing of the run is shown until it is decided: the source's own
     // refusals first, then the old list's.
     HoldMessages();
-    bool decided = ConvertInto(Run, source, writer, keeping ? &keeper : nullptr, origin, areas, Failure)
+    bool decided = ConvertInto(Run, source, writer, keeping ? &keeper : nullptr, origin, areas, Failure);
+    // A plain run writes nothing more: whether the list changes is known.
+    bool unchanged = decided && !keeping && writer.Compare != nullptr && EndComparison(compare);
+    decided = decided && (keeping || !state.Exists || LookAtOldList(Run, old, list, unchanged, later, Failure))
         && CheckAreasLeft(Run, old, state, areas, Failure);
     if (decided && later.Set()) {
         Failure = later;
@@ -500,7 +510,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
         if (keeping)
             result.Kept = keeper.Kept();
         // A list that would not change is left as it is, backup and all.
-        result.Unchanged = writer.Compare != nullptr && EndComparison(compare);
+        result.Unchanged = keeping ? writer.Compare != nullptr && EndComparison(compare) : unchanged;
         if (PutInPlace(Run, list, result.Unchanged, Failure))
             return result;
         result = {};

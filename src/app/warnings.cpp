@@ -42,7 +42,7 @@ constexpr std::size_t NearHeldSize = 1024;
 char NearHeld[NearHeldSize];
 #else
 // Its pages are touched only as far as it is used.
-constexpr std::size_t HeldRoomSize = std::size_t { 1 } << 20, MostHeld = 0xFFFF;
+constexpr std::size_t HeldRoomSize = std::size_t { 4 } << 20, MostHeld = 0xFFFF;
 char HeldRoom[HeldRoomSize];
 #endif
 
