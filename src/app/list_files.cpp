@@ -35,12 +35,11 @@ bool CheckBackupName(const FileName& Name, RunFailure& Failure)
 
 bool CreateTargetList(NewList& List, const FileName& Name, bool Preview, RunFailure& Failure)
 {
-    for (unsigned attempt = 0;; ++attempt) {
+    IoStatus made;
+    NameTried tried = TryFreshNames([&](unsigned Attempt) {
         bool taken = false;
-        IoStatus made = CreateNewList(List, attempt, Preview, taken);
-        if (!made.Failed())
-            return true;
-        if (!taken || attempt + 1 == FreshNameAttempts)
-            return !Failed(Failure, Name.Text, made);
-    }
+        made = CreateNewList(List, Attempt, Preview, taken);
+        return !made.Failed() ? NameTried::Made : taken ? NameTried::Taken : NameTried::Failed;
+    });
+    return tried == NameTried::Made || !Failed(Failure, Name.Text, made);
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "arealist/area_list_steps.h"
+#include "arealist/take_line.h"
 #include "arealist/line_break.h"
 #include "text/text_helpers.h"
 

@@ -13,7 +13,7 @@
 
 #include <cstring>
 
-#include "arealist/area_list_steps.h"
+#include "arealist/take_line.h"
 #include "arealist/line_scan.h"
 
 template <class Vec>

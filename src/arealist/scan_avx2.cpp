@@ -8,7 +8,7 @@
 
 // Included before AVX2 is allowed: the steps shared with the other widths
 // stay code for every x86-64, and are inlined into the AVX2 scan.
-#include "arealist/area_list_steps.h"
+#include "arealist/take_line.h"
 
 bool ProcessorHasAvx2()
 {

@@ -29,6 +29,19 @@ IoStatus IoFailure(const char* What, const char* Reason);
 // How many fresh names a new list may try before the run gives up.
 constexpr unsigned FreshNameAttempts = 100;
 
+// Tries fresh names, attempt after attempt, while each is taken: Try(n)
+// says whether attempt n made its name, found it taken, or failed.
+enum class NameTried { Made, Taken, Failed };
+template <typename Attempt>
+NameTried TryFreshNames(Attempt Try)
+{
+    for (unsigned attempt = 0; attempt < FreshNameAttempts; ++attempt) {
+        if (NameTried tried = Try(attempt); tried != NameTried::Taken)
+            return tried;
+    }
+    return NameTried::Taken;
+}
+
 // A file the user named: the text messages show, and the number of the
 // command-line word it came from (-1 for none), through which Windows
 // opens the very name the user typed, whatever UTF-8 can carry.

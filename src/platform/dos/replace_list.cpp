@@ -23,16 +23,13 @@ ListReplacement ReplaceList(const ListFileServices& Files, const char* Temporary
     } else if (Files.Exists(Final)) {
         // A fresh name that no file has: DOS renames only onto a free name.
         int error = ErrorFileExists;
-        for (unsigned attempt = 0; attempt < FreshNameAttempts && error != 0; ++attempt) {
-            Files.FreshName(attempt, "BAK", r.BackupName);
+        TryFreshNames([&](unsigned Attempt) {
+            Files.FreshName(Attempt, "BAK", r.BackupName);
             if (Files.Exists(r.BackupName))
-                continue;
+                return NameTried::Taken;
             error = Files.Rename(Final, r.BackupName);
-            if (error == ErrorFileExists)
-                continue;
-            if (error != 0)
-                break;
-        }
+            return error == 0 ? NameTried::Made : error == ErrorFileExists ? NameTried::Taken : NameTried::Failed;
+        });
         if (error != 0) {
             r.BackupName[0] = '\0';
             r.Error = error;

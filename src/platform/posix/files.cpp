@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/backup_name.h"
+#include "platform/make_backup.h"
 #include "platform/posix/posix.h"
 
 std::string DirectoryOf(const std::string& path)
@@ -198,18 +199,19 @@ bool NameUnnamed(NewList& f, int& error)
 {
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", f.Handle);
-    for (unsigned attempt = 0; attempt < FreshNameAttempts; ++attempt) {
+    NameTried tried = TryFreshNames([&](unsigned) {
         if (!FreshNameBeside(f.FinalPath, f.TempPath))
-            break;
+            return NameTried::Failed;
         // A link never replaces an existing name, so nothing can be there
         // before us.
         if (linkat(f.Handle, "", AT_FDCWD, f.TempPath.c_str(), AT_EMPTY_PATH) == 0
-            || linkat(AT_FDCWD, self, AT_FDCWD, f.TempPath.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            NameToRemove = f.TempPath.c_str();
-            return true;
-        }
-        if (errno != EEXIST)
-            break;
+            || linkat(AT_FDCWD, self, AT_FDCWD, f.TempPath.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return NameTried::Made;
+        return errno == EEXIST ? NameTried::Taken : NameTried::Failed;
+    });
+    if (tried == NameTried::Made) {
+        NameToRemove = f.TempPath.c_str();
+        return true;
     }
     error = errno;
     f.TempPath.clear();
@@ -412,47 +414,53 @@ IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size)
     return {};
 }
 
-// Keeps the old list, still in place, under its backup name too: a hard
-// link where the file system has them, so that the list has its own name
-// at every moment, and a copy where it has not.
-int MakeBackup(const NewList& f)
-{
-    std::string backup(f.FinalPath.size() + 5, '\0');
-    backup.resize(BackupNameOf(f.FinalPath.data(), f.FinalPath.size(), backup.data(), backup.size()));
-    // Made under a fresh name that no file of the user's can have; a list
-    // whose backup name would be its own has none it could keep.
-    std::string fresh;
-    if (backup == f.FinalPath || !FreshNameBeside(backup, fresh))
-        return backup == f.FinalPath ? EINVAL : errno;
-    if (link(f.FinalPath.c_str(), fresh.c_str()) != 0) {
-        if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP && errno != EOPNOTSUPP)
-            return errno;
-        int from = open(f.FinalPath.c_str(), O_RDONLY | O_CLOEXEC);
+// The system's calls for the backup (make_backup.h).
+struct BackupFiles {
+    const NewList& f;
+    int Fresh(const std::string& Near, std::string& Name) { return FreshNameBeside(Near, Name) ? 0 : errno; }
+    int Link(const std::string& From, const std::string& To) { return link(From.c_str(), To.c_str()) != 0 ? errno : 0; }
+    static bool CopyInstead(int Error)
+    {
+        return Error == EPERM || Error == EXDEV || Error == EMLINK || Error == ENOTSUP || Error == EOPNOTSUPP;
+    }
+    // A copy with the list's permissions, on disk before it takes its name.
+    int Copy(const std::string& From, const std::string& To)
+    {
+        int from = open(From.c_str(), O_RDONLY | O_CLOEXEC);
         if (from < 0)
             return errno;
-        int to = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, f.Old.st_mode & 0777);
+        int to = open(To.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, f.Old.st_mode & 0777);
         int error = to < 0 ? errno : 0;
         char block[65536];
-        for (ssize_t n; error == 0 && (n = read(from, block, sizeof block)) != 0;) {
-            if (n < 0)
-                error = errno;
-            else
-                error = WriteAll(to, block, static_cast<std::size_t>(n));
-        }
+        for (ssize_t n; error == 0 && (n = read(from, block, sizeof block)) != 0;)
+            error = n < 0 ? errno : WriteAll(to, block, static_cast<std::size_t>(n));
         if (to >= 0 && error == 0 && fsync(to) != 0)
             error = errno;
         close(from);
         if (to >= 0 && close(to) != 0 && error == 0)
             error = errno;
-        if (error != 0) {
-            unlink(fresh.c_str());
-            return error;
-        }
+        // Only a file of its own making goes: a name that was taken stays.
+        if (to >= 0 && error != 0)
+            unlink(To.c_str());
+        return error;
     }
-    // A link of the list as its backup takes no rename: the fresh name goes anyway.
-    int error = rename(fresh.c_str(), backup.c_str()) != 0 ? errno : 0;
-    unlink(fresh.c_str());
-    return error;
+    static int Rename(const std::string& From, const std::string& To)
+    {
+        return rename(From.c_str(), To.c_str()) != 0 ? errno : 0;
+    }
+    static void Remove(const std::string& Name) { unlink(Name.c_str()); }
+};
+
+// Keeps the old list under its backup name too; a list whose backup name
+// would be its own has none it could keep.
+int MakeBackup(const NewList& f)
+{
+    std::string backup(f.FinalPath.size() + 5, '\0');
+    backup.resize(BackupNameOf(f.FinalPath.data(), f.FinalPath.size(), backup.data(), backup.size()));
+    if (backup == f.FinalPath)
+        return EINVAL;
+    BackupFiles files { f };
+    return MakeBackupWith(f.FinalPath, backup, files);
 }
 
 unsigned RemoveLeftovers(const NewList& List)

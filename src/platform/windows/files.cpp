@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include "platform/backup_name.h"
+#include "platform/make_backup.h"
 #include "platform/device_name.h"
 #include "platform/windows/win32.h"
 
@@ -209,26 +210,39 @@ IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size)
     return {};
 }
 
-// Keeps the old list, still in place, under its backup name too: a hard
-// link where the file system has them, a copy where it has not.
+// The system's calls for the backup (make_backup.h).
+struct BackupFiles {
+    static int Error(BOOL Ok) { return Ok ? 0 : static_cast<int>(GetLastError()); }
+    // A taken name fails the link and the copy, and deletes nothing.
+    static int Fresh(const std::wstring& Near, std::wstring& Name)
+    {
+        unsigned int random = 0;
+        if (rand_s(&random) != 0)
+            return ERROR_GEN_FAILURE;
+        Name = Near + L"." + std::to_wstring(random) + L".new";
+        return 0;
+    }
+    static int Link(const std::wstring& From, const std::wstring& To)
+    {
+        return Error(CreateHardLinkW(To.c_str(), From.c_str(), nullptr));
+    }
+    static bool CopyInstead(int) { return true; }
+    static int Copy(const std::wstring& From, const std::wstring& To) { return Error(CopyFileW(From.c_str(), To.c_str(), TRUE)); }
+    static int Rename(const std::wstring& From, const std::wstring& To)
+    {
+        return Error(MoveFileExW(From.c_str(), To.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    }
+    static void Remove(const std::wstring& Name) { DeleteFileW(Name.c_str()); }
+};
+
+// Keeps the old list under its backup name too.
 IoStatus MakeBackup(const NewList& List)
 {
     std::wstring backup(List.FinalPath.size() + 5, L'\0');
     backup.resize(BackupNameOf(List.FinalPath.data(), List.FinalPath.size(), backup.data(), backup.size()));
-    // Made under a fresh name that no file of the user's can have: one that
-    // is taken fails the link and the copy, and deletes nothing.
-    unsigned int random = 0;
-    rand_s(&random);
-    std::wstring fresh = backup + L"." + std::to_wstring(random) + L".new";
-    if (!CreateHardLinkW(fresh.c_str(), List.FinalPath.c_str(), nullptr)
-        && !CopyFileW(List.FinalPath.c_str(), fresh.c_str(), TRUE))
-        return FailWindows("back up", GetLastError());
-    if (!MoveFileExW(fresh.c_str(), backup.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DWORD error = GetLastError();
-        DeleteFileW(fresh.c_str());
-        return FailWindows("back up", error);
-    }
-    return {};
+    BackupFiles files;
+    int error = MakeBackupWith(List.FinalPath, backup, files);
+    return error != 0 ? FailWindows("back up", static_cast<DWORD>(error)) : IoStatus {};
 }
 
 IoStatus CommitNewList(NewList& List, bool Backup, IoStatus&)

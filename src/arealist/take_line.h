@@ -1,5 +1,6 @@
-// The steps of the conversion that the fast scan of a block shares with
-// the plain way, which gathers a line piece by piece.
+// Taking a line of the source apart and writing its area line: what the
+// fast scan of a block shares with the plain way, which gathers a line
+// piece by piece.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,32 @@
+// The backup that --backup keeps, made the same way on the systems that
+// rename over an existing name (POSIX and Windows; DOS steps its old list
+// aside instead): the old list, still in place, gets its backup name too,
+// by a hard link where the file system has them, so that the list has
+// its own name at every moment, and by a copy where it has not. Both are
+// made under a fresh name that no file of the user's can have, which then
+// takes the backup name in one step.
+#pragma once
+
+// Files gives the system's calls, each returning 0 or the system's error
+// code: Fresh(Near, Name) makes a fresh name beside Near; Link, Copy and
+// Rename (From, To), To never an existing name but for Rename, and a copy
+// that fails leaving nothing of its own behind; Remove; and
+// CopyInstead(Error), whether a link that failed so may be a copy.
+template <typename Name, typename Files>
+int MakeBackupWith(const Name& List, const Name& Backup, Files& F)
+{
+    Name fresh;
+    if (int error = F.Fresh(Backup, fresh))
+        return error;
+    if (int error = F.Link(List, fresh)) {
+        if (!F.CopyInstead(error))
+            return error;
+        if (int copied = F.Copy(List, fresh))
+            return copied;
+    }
+    // A link of the list as its backup takes no rename: the fresh name
+    // goes anyway.
+    int error = F.Rename(fresh, Backup);
+    F.Remove(fresh);
+    return error;
+}
