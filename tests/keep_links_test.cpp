@@ -146,11 +146,8 @@ TEST(KeepLinks, MergesTheOldListIntoTheConversion)
 
 namespace {
 
-// The old list is read once, and what the merge needs of it after that at
-// most twice more, in whatever order the source lists its areas.
-TEST(KeepLinks, ReadsTheOldListLittleMoreThanOnceInAnyOrder)
+void ReadsTheOldListLittleMoreThanOnce(const int Areas)
 {
-    constexpr int Areas = 5000;
     std::string old = Header, inOrder;
     std::vector<std::string> sourceLines;
     for (int i = 0; i < Areas; ++i) {
@@ -169,9 +166,20 @@ TEST(KeepLinks, ReadsTheOldListLittleMoreThanOnceInAnyOrder)
     for (const std::string* source : { &inOrder, &shuffled }) {
         Night n = KeepLinks(old, *source, { "--origin", "My BBS ! Sysop" });
         ASSERT_EQ(n.Status, 0) << n.Warnings;
-        EXPECT_EQ(n.List.size(), old.size() + 16 + Areas) << "every area's line, with its links and a blank";
-        EXPECT_LT(Memory.OldListBytesRead, 3 * old.size()) << (source == &inOrder ? "in order" : "shuffled");
+        EXPECT_EQ(n.List.size(), old.size() + 16 + static_cast<std::size_t>(Areas)) << "every area's line, with its links and a blank";
+        EXPECT_LT(Memory.OldListBytesRead, 3 * old.size()) << Areas << (source == &inOrder ? " in order" : " shuffled");
     }
+}
+
+// The old list is read once, and what the merge needs of it after that at
+// most twice more, in whatever order the source lists its areas: a list
+// of the size sysops have, held whole while it is read, and one of 60,000
+// areas, past what is held, read back in a few bytes where they are out
+// of order.
+TEST(KeepLinks, ReadsTheOldListLittleMoreThanOnceInAnyOrder)
+{
+    for (int areas : { 5000, 60000 })
+        ReadsTheOldListLittleMoreThanOnce(areas);
 }
 
 } // namespace

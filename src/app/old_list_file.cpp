@@ -13,6 +13,8 @@ constexpr std::size_t BlockSize = std::size_t { 64 } * 1024;
 #endif
 static_assert(BlockSize >= OldLineCapacity + 2);
 char Block[BlockSize];
+// What a read out of the list's order takes at least: about a line.
+constexpr std::size_t ShortRead = 64;
 
 constexpr ListOffset MostIndexed = ~std::uint32_t { 0 };
 
@@ -192,16 +194,23 @@ void OldListFile::KeepComment(OldIndex* Into, std::uint32_t At)
     ++CommentsRun;
 }
 
-IoStatus OldListFile::FillWindow(std::uint32_t At, std::size_t Least)
+// Reads the window from At on: a whole block where the list is read on
+// from the window before, or Whole asks for one; else, as a source in
+// another order than the list's asks, only the Least bytes wanted, so
+// that the list is read little more than once in any order.
+IoStatus OldListFile::FillWindow(std::uint32_t At, std::size_t Least, bool Whole)
 {
+    bool onward = WindowLength != 0 && At >= WindowStart && At - WindowStart <= WindowLength + ShortRead;
+    std::size_t size = Whole || onward ? BlockSize : Least < ShortRead ? ShortRead : Least;
     std::size_t got = 0;
-    IoStatus read = ReadSourceAt(File, At, Block, BlockSize, got);
+    IoStatus read = ReadSourceAt(File, At, Block, size, got);
     if (read.Failed())
         return read;
     Window = Block;
     WindowStart = At;
     WindowLength = got;
-    WindowHasEnd = got < BlockSize;
+    WindowWhole = size == BlockSize;
+    WindowHasEnd = got < size;
     return got < Least ? IoFailure("read", "the list changed while it was read") : read;
 }
 
@@ -213,20 +222,20 @@ bool OldListFile::LineAt(std::uint32_t At, std::string_view& Line, RunFailure& F
             auto end = static_cast<std::size_t>(FindLineBreak(Window + from, Window + WindowLength) - Window);
             // A line that runs to the end of the window may go on past it,
             // unless the window holds the end of the list. No indexed line
-            // is longer than the window.
-            if (end < WindowLength || WindowHasEnd || pass == 1) {
+            // is longer than a whole block, which the last pass reads.
+            if (end < WindowLength || WindowHasEnd || (WindowWhole && pass != 0)) {
                 Line = { Window + from, end - from };
                 return true;
             }
         }
-        if (Failed(Failure, Name, FillWindow(At, 1)))
+        if (Failed(Failure, Name, FillWindow(At, 1, pass != 0)))
             return false;
     }
 }
 
 bool OldListFile::TextAt(std::uint32_t At, std::size_t Size, std::string_view& Text, RunFailure& Failure)
 {
-    if ((At < WindowStart || At - WindowStart + Size > WindowLength) && Failed(Failure, Name, FillWindow(At, Size)))
+    if ((At < WindowStart || At - WindowStart + Size > WindowLength) && Failed(Failure, Name, FillWindow(At, Size, false)))
         return false;
     Text = { Window + (At - WindowStart), Size };
     return true;

@@ -51,7 +51,7 @@ public:
 private:
     void Piece(const char* Text, std::size_t Size) override;
     bool End() override;
-    IoStatus FillWindow(std::uint32_t At, std::size_t Least);
+    IoStatus FillWindow(std::uint32_t At, std::size_t Least, bool Whole);
 
     InFile File;
     bool Open = false;
@@ -76,5 +76,6 @@ private:
     const char* Window = nullptr;
     std::uint32_t WindowStart = 0;
     std::size_t WindowLength = 0;
+    bool WindowWhole = false; // a whole block was read
     bool WindowHasEnd = false;
 };

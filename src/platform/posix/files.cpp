@@ -415,7 +415,7 @@ IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size)
 }
 
 // The system's calls for the backup (make_backup.h).
-struct BackupFiles {
+struct PosixBackupFiles {
     const NewList& f;
     int Fresh(const std::string& Near, std::string& Name) { return FreshNameBeside(Near, Name) ? 0 : errno; }
     int Link(const std::string& From, const std::string& To) { return link(From.c_str(), To.c_str()) != 0 ? errno : 0; }
@@ -459,7 +459,7 @@ int MakeBackup(const NewList& f)
     backup.resize(BackupNameOf(f.FinalPath.data(), f.FinalPath.size(), backup.data(), backup.size()));
     if (backup == f.FinalPath)
         return EINVAL;
-    BackupFiles files { f };
+    PosixBackupFiles files { f };
     return MakeBackupWith(f.FinalPath, backup, files);
 }
 

@@ -211,7 +211,7 @@ IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size)
 }
 
 // The system's calls for the backup (make_backup.h).
-struct BackupFiles {
+struct WindowsBackupFiles {
     static int Error(BOOL Ok) { return Ok ? 0 : static_cast<int>(GetLastError()); }
     // A taken name fails the link and the copy, and deletes nothing.
     static int Fresh(const std::wstring& Near, std::wstring& Name)
@@ -240,7 +240,7 @@ IoStatus MakeBackup(const NewList& List)
 {
     std::wstring backup(List.FinalPath.size() + 5, L'\0');
     backup.resize(BackupNameOf(List.FinalPath.data(), List.FinalPath.size(), backup.data(), backup.size()));
-    BackupFiles files;
+    WindowsBackupFiles files;
     int error = MakeBackupWith(List.FinalPath, backup, files);
     return error != 0 ? FailWindows("back up", static_cast<DWORD>(error)) : IoStatus {};
 }
