@@ -78,7 +78,8 @@ constexpr std::string_view HelpOptions =
     "                     over a list that has some, too few of its linked areas\r\n"
     "      --check        decide as a run would and tell it, writing nothing: exit\r\n"
     "                     0 when the list is as a run would write it, 3 when not\r\n"
-    "  -q, --quiet        no title, no \"Done!\" and no summary; warnings still show\r\n"
+    "  -q, --quiet        no title, no \"Done!\" and no counts; what to act on and\r\n"
+    "                     warnings still show, on standard error\r\n"
     "      --log FILE     append each warning, refusal, failure and summary line to\r\n"
     "                     FILE, dated, as mailers and tossers log (also with -q)\r\n";
 constexpr std::string_view HelpEnd =
