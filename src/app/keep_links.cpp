@@ -1,7 +1,5 @@
 #include "app/keep_links.h"
 
-#include <cstring>
-
 #include "app/console.h"
 #include "app/warnings.h"
 
@@ -123,7 +121,7 @@ bool LinkKeeper::NoLongerListed(ListCount Line, const OldLine& l, bool Kept)
     return true;
 }
 
-bool LinkKeeper::Merged(bool Ok)
+bool LinkKeeper::Refusing(bool Ok)
 {
     const MergeRefusal& r = Merge.Refusal;
     if (Ok || r.Why == MergeRefusal::None)

@@ -49,8 +49,8 @@ public:
     LinkKeeper(OldListFile& Old, OldIndex& Index, const ListOut& To, const OldLineName& OldName);
 
     bool TakeHeader(const char* Data, std::size_t Size) { return Merge.TakeHeader(Data, Size); }
-    bool KeepArea(const ListArea& Area) { return Merged(Merge.KeepArea(Area)); }
-    bool Decide() { return Merged(Merge.Decide()); }
+    bool KeepArea(const ListArea& Area) { return Refusing(Merge.KeepArea(Area)); }
+    bool Decide() { return Refusing(Merge.Decide()); }
     // And the warning for lines longer than GoldED+ reads whole.
     bool Finish();
     const KeptLinks& Kept() const { return Merge.Kept; }
@@ -87,8 +87,9 @@ private:
     bool BaseChanges(std::string_view Tag, char From, char To) override;
     bool PathChanges(std::string_view Tag, std::string_view Old, std::string_view New) override;
     bool NoLongerListed(ListCount Line, const OldLine& l, bool Kept) override;
-    // A step of the merge that ended it: a refusal put into words.
-    bool Merged(bool Ok);
+    // A step of the merge, which a refusal may have ended: then put into
+    // words.
+    bool Refusing(bool Ok);
 
     OldListFile& Old;
     const ListOut& To;

@@ -146,6 +146,7 @@ bool ReadMapPath(Reader& r, std::string_view Arg)
         return false;
     }
     if (run.MapCount == Options::MostMaps) {
+        static_assert(Options::MostMaps == 8, "the message names the most maps");
         r.Line = Wrong("--map-path is given more than 8 times");
         return false;
     }
@@ -162,6 +163,7 @@ bool ReadExclude(Reader& r, std::string_view Arg)
         r.Line = Wrong("--exclude needs the tag of the area to leave out");
         return false;
     }
+    static_assert(Options::MostExcluded == 32, "the message names the most tags left out");
     if (tag.empty() || run.ExcludedCount == Options::MostExcluded) {
         r.Line = tag.empty() ? Wrong("the tag of --exclude is empty") : Wrong("--exclude is given more than 32 times");
         return false;

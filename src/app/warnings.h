@@ -56,8 +56,8 @@ bool WriteWarning(RunFailure& Failure, std::initializer_list<std::string_view> P
 // Until a run is decided, its warnings and the summary's lines wait, so
 // that a refused run shows its refusal alone. They wait in a room of a
 // fixed size; a warning that finds no room is counted and told of.
-enum class Held : unsigned char { Warning, NewArea, CameBack, KeptAsComment, Dropped, PathChanged, BaseChanged };
-constexpr std::size_t HeldKinds = 7;
+enum class Held : unsigned char { Warning, NewArea, CameBack, KeptAsComment, Dropped, PathChanged, BaseChanged, Kinds };
+constexpr auto HeldKinds = static_cast<std::size_t>(Held::Kinds);
 void HoldMessages();
 // A refused run: nothing held is shown, and nothing more is held.
 void DropHeldMessages();

@@ -205,8 +205,11 @@ bool LinkMerge::EmitKept(char Mark, std::string_view Path, std::string_view Tag,
         Refusal.Length = length;
         return false;
     }
-    if (m.Matches != 0 && Mark != m.Mark && !(++Kept.BasesChanged, Tell.BaseChanges(Tag, m.Mark, Mark)))
-        return false;
+    if (m.Matches != 0 && Mark != m.Mark) {
+        ++Kept.BasesChanged;
+        if (!Tell.BaseChanges(Tag, m.Mark, Mark))
+            return false;
+    }
     if (!(Mark == 0 || Emit({ &Mark, 1 })) || !Emit(Path) || !Emit(" ") || !Emit(Tag) || !Emit(" "))
         return false;
     if (!(note.empty() ? EmitLine({ Room.Words, WordsUsed }) : Emit({ Room.Words, WordsUsed }) && EmitLine(note)))
