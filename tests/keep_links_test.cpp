@@ -32,12 +32,13 @@ struct Night {
     std::string Summary;  // standard output, the title left out
 };
 
-Night KeepLinks(const std::string& Old, const std::string& Source, std::vector<std::string> Options = {})
+// A run over Old with Source and the options, QN.BBS its source.
+Night RunOver(const std::string& Old, const std::string& Source, const std::vector<std::string>& Options)
 {
     Memory = {};
     Memory.Source = Source;
     Memory.OldList = Memory.List = Old;
-    std::vector<std::string> args = { "qn2areas", "--keep-links" };
+    std::vector<std::string> args = { "qn2areas" };
     args.insert(args.end(), Options.begin(), Options.end());
     args.emplace_back("QN.BBS");
     std::vector<char*> argv;
@@ -52,6 +53,12 @@ Night KeepLinks(const std::string& Old, const std::string& Source, std::vector<s
     const std::string title = "\n# Convert QN.BBS to AREAS.BBS\n\n";
     n.Summary = Memory.Stdout.rfind(title, 0) == 0 ? Memory.Stdout.substr(title.size()) : Memory.Stdout;
     return n;
+}
+
+Night KeepLinks(const std::string& Old, const std::string& Source, std::vector<std::string> Options = {})
+{
+    Options.insert(Options.begin(), "--keep-links");
+    return RunOver(Old, Source, Options);
 }
 
 struct MergeCase {
@@ -168,6 +175,10 @@ void ReadsTheOldListLittleMoreThanOnce(const int Areas)
         ASSERT_EQ(n.Status, 0) << n.Warnings;
         EXPECT_EQ(n.List.size(), old.size() + 16 + static_cast<std::size_t>(Areas)) << "every area's line, with its links and a blank";
         EXPECT_LT(Memory.OldListBytesRead, 3 * old.size()) << Areas << (source == &inOrder ? " in order" : " shuffled");
+        // A list held whole is read once, and compared where it is held.
+        if (old.size() < std::size_t { 2 } << 20) {
+            EXPECT_EQ(Memory.OldListBytesRead, old.size()) << Areas;
+        }
     }
 }
 
@@ -250,18 +261,13 @@ TEST(PlainRun, ReadsAnUnchangedListOnce)
         list.append("C:\\MSG\\A").append(std::to_string(i)).append(" AREA.").append(std::to_string(i)).append(" \r\n");
     }
     for (bool changed : { false, true }) {
-        Memory = {};
-        Memory.Source = source;
-        Memory.OldList = Memory.List = changed ? list + "C:\\X X 1:2/3\r\n" : list;
-        std::string args[] = { "qn2areas", "-q", "QN.BBS" };
-        char* argv[] = { args[0].data(), args[1].data(), args[2].data(), nullptr };
-        int status = RunQn2areas(3, argv);
+        Night n = RunOver(changed ? list + "C:\\X X 1:2/3\r\n" : list, source, { "-q" });
         if (changed) {
             // One that changes is looked at too, and its links refuse the run.
-            EXPECT_EQ(status, 1);
+            EXPECT_EQ(n.Status, 1);
             EXPECT_GT(Memory.OldListBytesRead, Memory.OldList.size());
         } else {
-            EXPECT_EQ(status, 0) << Memory.Stderr;
+            EXPECT_EQ(n.Status, 0) << n.Warnings;
             EXPECT_EQ(Memory.OldListBytesRead, Memory.OldList.size());
             EXPECT_FALSE(Memory.Committed) << "an unchanged list is left alone";
         }
