@@ -175,10 +175,6 @@ void ReadsTheOldListLittleMoreThanOnce(const int Areas)
         ASSERT_EQ(n.Status, 0) << n.Warnings;
         EXPECT_EQ(n.List.size(), old.size() + 16 + static_cast<std::size_t>(Areas)) << "every area's line, with its links and a blank";
         EXPECT_LT(Memory.OldListBytesRead, 3 * old.size()) << Areas << (source == &inOrder ? " in order" : " shuffled");
-        // A list held whole is read once, and compared where it is held.
-        if (old.size() < std::size_t { 2 } << 20) {
-            EXPECT_EQ(Memory.OldListBytesRead, old.size()) << Areas;
-        }
     }
 }
 

@@ -412,15 +412,13 @@ bool CopyToStandardOutput(NewList& List, RunFailure& Failure)
 // Where the conversion's text goes: the new list (none for a check),
 // compared as it goes with the list it replaces, and watched by the
 // readers' rules where no origin line is written.
-ListOut WriterOf(const Options& Run, NewList& List, const OldListFile& Old, bool Replaces, bool Lf, bool NoOrigin,
-    ListComparison& Compare, ReaderWatch& Watch, RunFailure& Failure)
+ListOut WriterOf(const Options& Run, NewList& List, bool Replaces, bool Lf, bool NoOrigin, ListComparison& Compare,
+    ReaderWatch& Watch, RunFailure& Failure)
 {
     ListOut writer { Run.Check ? nullptr : &List, &Run, &Failure, Lf ? ListLineEnd.substr(1) : ListLineEnd, nullptr,
         NoOrigin ? &Watch : nullptr };
     if (Replaces && !Run.ToStandardOutput) {
-        // An old list held whole is not read again.
-        std::string_view held;
-        StartComparison(Compare, List, Old.HoldsWhole(held) ? &held : nullptr);
+        StartComparison(Compare, List);
         writer.Compare = &Compare;
     }
     return writer;
@@ -488,7 +486,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     bool lf = Run.Lf || (keeping && !Run.Crlf && old.Found.HasLf && !old.Found.HasCr);
     ListComparison compare;
     ReaderWatch watch; // what each reader takes for the origin line
-    ListOut writer = WriterOf(Run, list, old, state.Exists, lf, origin.empty(), compare, watch, Failure);
+    ListOut writer = WriterOf(Run, list, state.Exists, lf, origin.empty(), compare, watch, Failure);
     LinkKeeper keeper(old, index, writer, NameOldLines(Run));
     ListCount areas = 0;
     // Nothing of the run is shown until it is decided: the source's own

@@ -21,22 +21,15 @@ void Differs(ListComparison& c)
 
 } // namespace
 
-void StartComparison(ListComparison& c, const NewList& List, const std::string_view* Held)
+void StartComparison(ListComparison& c, const NewList& List)
 {
-    c.FromHeld = Held != nullptr;
-    c.Held = c.FromHeld ? *Held : std::string_view();
-    c.Open = !c.FromHeld && !OpenReplacedList(List, c.Old).Failed();
-    c.Same = c.FromHeld || c.Open;
+    c.Open = !OpenReplacedList(List, c.Old).Failed();
+    c.Same = c.Open;
     c.At = 0;
 }
 
 void CompareWritten(ListComparison& c, const char* Data, std::size_t Size)
 {
-    if (c.FromHeld) {
-        c.Same = c.Same && c.Held.size() - c.At >= Size && std::memcmp(c.Held.data() + c.At, Data, Size) == 0;
-        c.At += c.Same ? Size : 0;
-        return;
-    }
     while (c.Same && Size > 0) {
         std::size_t want = Size < CompareBlockSize ? Size : CompareBlockSize, got = 0;
         if (ReadSourceAt(c.Old, c.At, CompareBlock, want, got).Failed() || got == 0
@@ -54,9 +47,7 @@ bool EndComparison(ListComparison& c)
 {
     std::size_t got = 0;
     // The old list must end where the new one does.
-    if (c.Same && c.FromHeld)
-        c.Same = c.At == c.Held.size();
-    else if (c.Same && (ReadSourceAt(c.Old, c.At, CompareBlock, 1, got).Failed() || got != 0))
+    if (c.Same && (ReadSourceAt(c.Old, c.At, CompareBlock, 1, got).Failed() || got != 0))
         Differs(c);
     bool same = c.Same;
     Differs(c);

@@ -8,21 +8,16 @@
 
 #include "platform/platform.h"
 
-#include <string_view>
-
 struct ListComparison {
     InFile Old;
     bool Open = false;
     bool Same = false; // so far
     std::uint64_t At = 0;
-    bool FromHeld = false; // compared with Held, which holds the whole old list
-    std::string_view Held;
 };
 
-// Starts comparing with the list that List replaces: with Held where that
-// holds it whole, read already; else with the file, and where it can't be
+// Starts comparing with the list that List replaces; where it can't be
 // read, the new list is taken as a change.
-void StartComparison(ListComparison& c, const NewList& List, const std::string_view* Held);
+void StartComparison(ListComparison& c, const NewList& List);
 // The next bytes written.
 void CompareWritten(ListComparison& c, const char* Data, std::size_t Size);
 // Whether what was written is the whole old list; closes it.

@@ -62,10 +62,8 @@ bool OldListFile::ReadOn(ListOffset Limit, RunFailure& Failure)
         std::size_t got = 0;
         if (Failed(Failure, Name, ReadSourceAt(File, Lines.Offset, block, size, got)))
             return false;
-        if (got == 0) {
-            HeldWhole = Holding;
+        if (got == 0)
             break;
-        }
         HeldLength += Holding ? got : 0;
         // The line ends the list's lines have: nothing after a Ctrl-Z counts.
         auto read = static_cast<std::size_t>(SplitLines(Lines, block, block + got, *this) - block);

@@ -44,12 +44,6 @@ public:
     // window likewise.
     bool TextAt(std::uint32_t At, std::size_t Size, std::string_view& Text, RunFailure& Failure);
     void Close();
-    // The whole file, where the reading held all of it, to its last byte.
-    bool HoldsWhole(std::string_view& Text) const
-    {
-        Text = { Window, WindowLength };
-        return HeldWhole;
-    }
 
     const char* Name = "";
     OldListFound Found;
@@ -76,7 +70,6 @@ private:
     bool TooLong = false;
     // Whether the list is held whole while it is read, and how much of it.
     bool Holding = false;
-    bool HeldWhole = false; // and to the file's end, past a Ctrl-Z too
     std::size_t HeldLength = 0;
     // The window, once the reading is done: the list held whole, or a block
     // of it; where it starts, what it holds, and whether the list ends in it.
