@@ -1,14 +1,16 @@
 // Times the conversion alone, with no file to read or write: the source
 // is held in memory and converted again and again, in blocks as the
 // program reads them, into a sink that only counts. Prints the best
-// speed of the runs for each scan this processor has.
-// Usage: convert_speed FILE [RUNS]
+// speed of the runs for each scan this processor has, or for the one named
+// (plain, sse2, avx2), as a profile wants.
+// Usage: convert_speed FILE [RUNS [SCAN]]
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "arealist/area_list.h"
@@ -46,6 +48,7 @@ double Seconds(const std::string& Source, LineScan Scan, std::size_t& Written)
     c.OutSize = Out.size();
     c.Scan = Scan;
     TagTable tags { Keys.data(), Lines.data(), Slots.data(), Keys.size(), Slots.size() };
+    tags.SourceBytes = Source.size();
     c.Tags = &tags;
     StartAreaList(c);
     constexpr std::size_t Block = std::size_t { 256 } * 1024;
@@ -61,7 +64,7 @@ double Seconds(const std::string& Source, LineScan Scan, std::size_t& Written)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: convert_speed FILE [RUNS]\n");
+        std::fprintf(stderr, "usage: convert_speed FILE [RUNS [SCAN]]\n");
         return 2;
     }
     std::FILE* f = std::fopen(argv[1], "rb");
@@ -79,6 +82,8 @@ int main(int argc, char** argv)
     ScanWidth ways[MaxScanWidths] = {};
     unsigned count = ScanWidths(ways);
     for (const ScanWidth& way : std::span(ways, count)) {
+        if (argc > 3 && std::string_view(argv[3]) != way.Name)
+            continue;
         double best = 1e9;
         std::size_t written = 0;
         for (int i = 0; i < runs; ++i)

@@ -333,6 +333,7 @@ bool ConvertInto(const Options& Run, InFile& Source, const ListOut& Writer, Link
     c.Maps = Run.Maps;
     c.MapCount = Run.MapCount;
     TagTable tags { TagKeys, TagLines, TagSlotRoom, TagCapacity, TagSlots };
+    tags.SourceBytes = SourceLength(Source);
     c.Tags = &tags;
     bool read = ConvertSource(Source, c, Run, Failure);
     CloseSource(Source);

@@ -135,12 +135,15 @@ bool DrainOut(AreaListConversion& c)
 
 namespace {
 
-inline void LookUpTag(AreaListConversion& c, std::string_view Tag)
+// Tag is as written, Source as the source gives it: the same but for the
+// case of a to z, which the fingerprint folds. It is taken of the source,
+// which the processor has at hand, not of the copy just stored.
+inline void LookUpTag(AreaListConversion& c, std::string_view Tag, const char* Source)
 {
     if (c.Tags == nullptr || c.TagsFull)
         return;
     bool full = false;
-    std::uint32_t first = SeeTag(*c.Tags, TagFingerprint(Tag), c.LineNumber, full);
+    std::uint32_t first = SeeTag(*c.Tags, TagFingerprint({ Source, Tag.size() }), c.LineNumber, full);
     if (full) {
         c.TagsFull = true;
         Told(c, c.Sink->TagsNotChecked(c.LineNumber));
@@ -162,7 +165,7 @@ void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, 
         if (!Told(c, c.Sink->AreaWithoutTag(c.LineNumber, { path, pathSize })))
             return;
     } else if (c.Tags != nullptr) {
-        LookUpTag(c, tag);
+        LookUpTag(c, tag, Line + f.TagStart);
         if (c.SinkFailed || (tag == "NETMAIL" && !Told(c, c.Sink->NetmailArea(c.LineNumber))))
             return;
     }

@@ -6,7 +6,29 @@
 
 namespace {
 
+#if defined(QN2AREAS_DOS)
+// DOS's few slots are all used from the start.
+std::size_t SlotsToStartWith(const TagTable& t)
+{
+    return t.MaxSlots;
+}
+#else
+// Without a length to go by, the slots start at this many.
 constexpr std::size_t FirstSlots = 1024;
+// An area's line in a source takes about 50 bytes (path, tag, base type,
+// number, description); a list of shorter lines grows its table once.
+constexpr std::uint64_t BytesPerArea = 48;
+
+// The slots to start with: twice the areas the source's length holds, so
+// that the table starts at most half full.
+std::size_t SlotsToStartWith(const TagTable& t)
+{
+    std::size_t slots = FirstSlots;
+    while (slots < t.MaxSlots && slots / 2 * BytesPerArea < t.SourceBytes)
+        slots *= 2;
+    return slots < t.MaxSlots ? slots : t.MaxSlots;
+}
+#endif
 
 void Place(TagTable& t, std::size_t Index)
 {
@@ -27,6 +49,41 @@ void Grow(TagTable& t)
         Place(t, i);
 }
 
+// The fewer than eight characters of Tag from At on, the first in the low
+// byte.
+#if defined(QN2AREAS_DOS)
+std::uint64_t LastChars(std::string_view Tag, std::size_t At)
+{
+    std::uint64_t last = 0;
+    for (std::size_t i = At; i < Tag.size(); ++i)
+        last |= std::uint64_t { static_cast<unsigned char>(Tag[i]) } << (8 * (i - At));
+    return last;
+}
+#else
+// Read as whole words that overlap, as the loop above would gather them (a
+// byte read twice lands where it was), and never past the tag.
+std::uint64_t LastChars(std::string_view Tag, std::size_t At)
+{
+    const char* p = Tag.data();
+    std::size_t n = Tag.size() - At;
+    if (n == 0)
+        return 0;
+    if (Tag.size() >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + Tag.size() - 8, 8);
+        return word >> (8 * (8 - n));
+    }
+    if (n >= 4) {
+        std::uint32_t low, high;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + n - 4, 4);
+        return low | std::uint64_t { high } << (8 * (n - 4));
+    }
+    auto at = [p](std::size_t i) { return std::uint64_t { static_cast<unsigned char>(p[i]) } << (8 * i); };
+    return at(0) | at(n / 2) | at(n - 1);
+}
+#endif
+
 } // namespace
 
 std::uint64_t TagFingerprint(std::string_view Tag)
@@ -41,10 +98,7 @@ std::uint64_t TagFingerprint(std::string_view Tag)
         h = (h ^ UpperChars8(word)) * 0x9e3779b97f4a7c15u;
         h ^= h >> 29;
     }
-    std::uint64_t last = 0;
-    for (std::size_t i = at; i < Tag.size(); ++i)
-        last |= std::uint64_t { static_cast<unsigned char>(Tag[i]) } << (8 * (i - at));
-    h = (h ^ UpperChars8(last)) * 0x9e3779b97f4a7c15u;
+    h = (h ^ UpperChars8(LastChars(Tag, at))) * 0x9e3779b97f4a7c15u;
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdu;
     h ^= h >> 33;
@@ -57,7 +111,7 @@ std::uint32_t SeeTag(TagTable& t, std::uint64_t Fingerprint, std::uint64_t Line,
 {
     auto Key = static_cast<TagKey>(Fingerprint);
     if (t.SlotsUsed == 0) {
-        t.SlotsUsed = t.MaxSlots < FirstSlots ? t.MaxSlots : FirstSlots;
+        t.SlotsUsed = SlotsToStartWith(t);
         for (std::size_t i = 0; i < t.SlotsUsed; ++i)
             t.Slots[i] = 0;
     }

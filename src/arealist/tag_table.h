@@ -1,8 +1,10 @@
 // A table of area tags seen, of bounded size: each tag is kept as a 64-bit
 // fingerprint with the number of the line it was first listed on, so that
 // memory does not grow with the list. The tags are kept in the order they
-// come, and found through a hash table of their numbers that starts small
-// and doubles as they come, so that a short list touches little memory.
+// come, and found through a hash table of their numbers that starts at
+// the size the source's length calls for (small where it is not known)
+// and doubles if more come, so that a short list touches little memory
+// and a long one is not placed again and again as it grows.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +35,7 @@ struct TagTable {
     TagSlot* Slots = nullptr;      // a tag's number + 1, or 0 for a free slot
     std::size_t Capacity = 0;
     std::size_t MaxSlots = 0;
+    std::uint64_t SourceBytes = 0; // the source's length where it is known, else 0
 
     std::size_t Used = 0;
     std::size_t SlotsUsed = 0; // the slots in use now: a power of two, at most MaxSlots

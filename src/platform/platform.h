@@ -70,6 +70,9 @@ IoStatus OpenStandardInput(InFile& File);
 IoStatus ReadSource(InFile& File, char* Data, std::size_t Size, std::size_t& Got);
 // Nothing was written to the source, so a failed close loses nothing.
 void CloseSource(InFile& File);
+// The source's length in bytes where the system knows it at once (a file),
+// else 0: what the conversion sizes its tables by, never a limit.
+std::uint64_t SourceLength(const InFile& File);
 
 // What the new list will replace.
 struct ListState {

@@ -66,6 +66,11 @@ void CloseSource(InFile& File)
     File.Handle = -1;
 }
 
+std::uint64_t SourceLength(const InFile& File)
+{
+    return IsOldList(File) ? Memory.OldList.size() : Memory.Source.size();
+}
+
 IoStatus LookUpNewList(NewList&, const FileName&, ListState& State)
 {
     State.Exists = true;

@@ -165,6 +165,12 @@ void CloseSource(InFile& File)
     File.Open = false;
 }
 
+// DOS's table of tags has one size whatever the source.
+std::uint64_t SourceLength(const InFile&)
+{
+    return 0;
+}
+
 IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
 {
     List.FinalName = Name.Text;

@@ -305,6 +305,14 @@ void CloseSource(InFile& File)
     File.Handle = -1;
 }
 
+std::uint64_t SourceLength(const InFile& File)
+{
+    struct stat st;
+    if (fstat(File.Handle, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0)
+        return 0;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
 IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
 {
     List.FinalPath = Name.Text;

@@ -147,6 +147,14 @@ void CloseSource(InFile& File)
     File.Handle = -1;
 }
 
+std::uint64_t SourceLength(const InFile& File)
+{
+    struct _stati64 st;
+    if (_fstati64(File.Handle, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG || st.st_size < 0)
+        return 0;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
 IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
 {
     List.FinalPath = SystemName(Name);
