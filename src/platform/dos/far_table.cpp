@@ -44,26 +44,24 @@ std::uint32_t FarBytes()
 }
 
 // Each access starts at a segment of its own, at an offset under 16, so
-// that no item runs past the end of a segment.
+// that no item runs past the end of a segment; a string move copies it
+// (DS and ES are the program's data, FS or, while it moves, ES the far
+// memory).
 void PutFar(std::uint32_t At, const void* Data, std::size_t Size)
 {
-    SetFs(static_cast<std::uint16_t>(FarSegment + (At >> 4)));
-    auto at = static_cast<std::uint16_t>(At & 15);
-    const auto* from = static_cast<const unsigned char*>(Data);
-    for (std::size_t i = 0; i < Size; ++i, ++at)
-        asm volatile("movb %0, %%fs:(%%bx)" : : "q"(from[i]), "b"(at) : "memory");
+    auto segment = static_cast<std::uint16_t>(FarSegment + (At >> 4));
+    std::uint32_t to = At & 15;
+    asm volatile("pushw %%es\n\tmovw %w3, %%es\n\trep movsb %%ds:(%%esi), %%es:(%%edi)\n\tpopw %%es"
+                 : "+S"(Data), "+D"(to), "+c"(Size)
+                 : "r"(segment)
+                 : "memory");
 }
 
 void GetFar(std::uint32_t At, void* Data, std::size_t Size)
 {
     SetFs(static_cast<std::uint16_t>(FarSegment + (At >> 4)));
-    auto at = static_cast<std::uint16_t>(At & 15);
-    auto* to = static_cast<unsigned char*>(Data);
-    for (std::size_t i = 0; i < Size; ++i, ++at) {
-        unsigned char b;
-        asm volatile("movb %%fs:(%%bx), %0" : "=q"(b) : "b"(at) : "memory");
-        to[i] = b;
-    }
+    std::uint32_t from = At & 15;
+    asm volatile("rep movsb %%fs:(%%esi), %%es:(%%edi)" : "+S"(from), "+D"(Data), "+c"(Size) : : "memory");
 }
 
 namespace {
