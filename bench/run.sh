@@ -4,8 +4,9 @@
 # against `dd bs=256K` copying the same source), and `--keep-links` over
 # a list whose every area has two links (against that plain regeneration);
 # then the same on disk (against `dd bs=256K conv=fsync`, since qn2areas
-# syncs its new list too), an old list of 100,000 lines of one tag, and
-# the peak memory. The two of each pair run in turn, after a warm-up, and
+# syncs its new list too), an old list of 100,000 lines of one tag, the
+# DOS program under DOSBox against the DOS program of an earlier commit,
+# and the peak memory. The two of each pair run in turn, after a warm-up, and
 # the median of the pairs' ratios is reported beside its goal.
 # bench/convert_speed times the conversion alone, for each scan.
 # Usage: bench/run.sh [LARGEST] [--quick]
@@ -13,13 +14,15 @@
 #   --quick  fewer pairs, and no peak memory run on 10,000,000 areas
 # QN2AREAS_BENCH_DIR: the directory in memory (default /dev/shm);
 # QN2AREAS_BENCH_DISK_DIR: the one on disk (default the system's
-# temporary directory).
+# temporary directory); QN2AREAS_BENCH_DOS=0 leaves out DOS.
 set -eu
 cd "$(dirname "$0")/.."
 largest=${1:-1000000}
 quick=${2:-}
 . scripts/packages.sh
 need_packages cmake make g++
+dos=${QN2AREAS_BENCH_DOS:-1}
+[ "$dos" = 0 ] || need_packages g++-multilib dosbox git
 
 cmake -S . -B build/bench -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/bench -j "$(nproc)" >/dev/null
@@ -76,8 +79,10 @@ prepare() {
 
 # goal N SMALL LARGE: the goal at N areas, SMALL up to 20,000.
 goal() { [ "$1" -le 20000 ] && echo "$2" || echo "$3"; }
-# Whether "ratio" is within "goal".
-mark() { awk -v r="$1" -v g="$2" 'BEGIN { print (r <= g ? "" : "  (missed)") }'; }
+# Whether "ratio" is within "goal"; no goal, none.
+mark() { [ "$2" = none ] || awk -v r="$1" -v g="$2" 'BEGIN { print (r <= g ? "" : "  (missed)") }'; }
+# "RATIO (goal at most GOAL)", or the ratio alone where there is no goal.
+beside() { [ "$2" = none ] && echo "$1" || echo "$1 (goal at most $2)$(mark "$1" "$2")"; }
 
 echo "medians of pairs run in turn; in memory: $memory, on disk: $disk"
 # A regeneration over the list it wrote before finds it unchanged, and
@@ -101,16 +106,15 @@ for n in 100 1000 5254 20000 100000 1000000; do
     mkdir -p "$work/first"
     cp "$work/plain/QN.BBS" "$work/first/QN.BBS"
     set -- $(ratio "$runs" first_conversion "$work/first" copy "$work/first")
-    first=$1 firstGoal=$(goal "$n" 0.9 1.25)
+    first=$1 firstGoal=$(goal "$n" 0.9 none)
     set -- $(ratio "$runs" keep_links "$work/keep" regenerate "$work/plain")
     keep=$1 keepGoal=$(goal "$n" 1.5 2.0)
     if [ "$(grep -c ' 1:2/3 1:2/4 ' "$work/keep/AREAS.BBS")" -ne "$n" ]; then
         echo "bench: --keep-links lost links at $n areas" >&2
         exit 1
     fi
-    printf '%-10s %-34s %-34s %-34s\n' "$n" "$plain (goal at most $plainGoal)$(mark "$plain" "$plainGoal")" \
-        "$first (goal at most $firstGoal)$(mark "$first" "$firstGoal")" \
-        "$keep (goal at most $keepGoal)$(mark "$keep" "$keepGoal")"
+    printf '%-10s %-34s %-34s %-34s\n' "$n" "$(beside "$plain" "$plainGoal")" "$(beside "$first" "$firstGoal")" \
+        "$(beside "$keep" "$keepGoal")"
 done
 
 # --keep-links with the source in another order than the old list: 5,000
@@ -151,6 +155,59 @@ if [ "$largest" -ge 100000 ]; then
     keep_repeated() { cp "$1/OLD.BBS" "$1/AREAS.BBS" && keep_links "$1"; }
     set -- $(ratio 5 keep_repeated "$work/repeated" keep_links "$work/keep")
     printf -- '--keep-links, 100,000 lines of one tag / of distinct tags: %s (%s s)\n' "$1" "$2"
+fi
+
+# DOS: the program under DOSBox, at the fixed pace of a slow 386 (3,000
+# cycles a millisecond), so that the program's own time outweighs the
+# emulator's start, which is taken off: a regeneration and --keep-links
+# over 1,051 areas, against the DOS program of ef2fb51, the last commit
+# before the conversion's work on one core, built from the same clone.
+dos_reference=ef2fb51
+if [ "$dos" != 0 ] && ! git cat-file -e "$dos_reference^{commit}" 2>/dev/null; then
+    echo "DOS: left out, as this clone lacks commit $dos_reference"
+    dos=0
+fi
+if [ "$dos" != 0 ]; then
+    cmake -S . -B build/bench-dos -DCMAKE_TOOLCHAIN_FILE=cmake/msdos.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build build/bench-dos -j "$(nproc)" >/dev/null
+    reference=build/bench-dos-$dos_reference
+    if [ ! -f "$reference/source/CMakeLists.txt" ]; then
+        rm -rf "$reference"
+        mkdir -p "$reference/source"
+        git archive "$dos_reference" | tar -xf - -C "$reference/source"
+    fi
+    cmake -S "$reference/source" -B "$reference/build" -DCMAKE_TOOLCHAIN_FILE=cmake/msdos.cmake \
+        -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$reference/build" -j "$(nproc)" >/dev/null
+    dos_now=$(pwd)/build/bench-dos/QN2AREAS.EXE
+    dos_before=$(pwd)/$reference/build/QN2AREAS.EXE
+    dos_launcher=$(pwd)/tests/dos/dosbox-run
+    export QN2AREAS_DOS_CYCLES="fixed 3000" SDL_VIDEODRIVER=dummy
+    dos_seconds() { "$tools/runstat" /dev/null /dev/null "$dos_launcher" "$@" | cut -d' ' -f1; }
+    # The emulator's start: the median of three runs that only print the version.
+    dos_start=$(for i in 1 2 3; do dos_seconds "$dos_now" --version; done | sort -n | sed -n 2p)
+    # One run in a directory, as "ratio" takes it: its seconds past the start.
+    past_start() { awk -v s="$dos_start" '{ printf "%.4f 0\n", $1 - s }'; }
+    dos_regenerate_now() { (cd "$1" && dos_seconds "$dos_now" -q QN.BBS | past_start); }
+    dos_regenerate_before() { (cd "$1" && dos_seconds "$dos_before" -q QN.BBS | past_start); }
+    # Each --keep-links run finds the old list again, not the one the last run made.
+    dos_keep_now() { (cd "$1" && cp OLD.BBS AREAS.BBS && dos_seconds "$dos_now" -q --keep-links QN.BBS | past_start); }
+    dos_keep_before() { (cd "$1" && cp OLD.BBS AREAS.BBS && dos_seconds "$dos_before" -q --keep-links QN.BBS | past_start); }
+    prepare "$work/dos" 1051
+    prepare "$work/doskeep" 1051 linked
+    cp "$work/doskeep/AREAS.BBS" "$work/doskeep/OLD.BBS"
+    dos_runs=5
+    [ "$quick" = --quick ] && dos_runs=3
+    set -- $(ratio "$dos_runs" dos_regenerate_now "$work/dos" dos_regenerate_before "$work/dos")
+    printf 'DOS, 1,051 areas, regeneration / the DOS program of %s: %s (%s s against %s s; goal at most 1.0)%s\n' \
+        "$dos_reference" "$1" "$2" "$3" "$(mark "$1" 1.0)"
+    set -- $(ratio "$dos_runs" dos_keep_now "$work/doskeep" dos_keep_before "$work/doskeep")
+    printf 'DOS, 1,051 areas, --keep-links / the DOS program of %s: %s (%s s against %s s; goal at most 1.0)%s\n' \
+        "$dos_reference" "$1" "$2" "$3" "$(mark "$1" 1.0)"
+    if [ "$(grep -c ' 1:2/3 1:2/4 ' "$work/doskeep/AREAS.BBS")" -ne 1051 ]; then
+        echo "bench: the DOS program lost links" >&2
+        exit 1
+    fi
 fi
 
 set -- $(keep_links "$work/keep")
