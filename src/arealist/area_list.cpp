@@ -138,12 +138,12 @@ namespace {
 // Tag is as written, Source as the source gives it: the same but for the
 // case of a to z, which the fingerprint folds. It is taken of the source,
 // which the processor has at hand, not of the copy just stored.
-inline void LookUpTag(AreaListConversion& c, std::string_view Tag, const char* Source)
+inline void LookUpTag(AreaListConversion& c, std::string_view Tag, TagKey Print)
 {
     if (c.Tags == nullptr || c.TagsFull)
         return;
     bool full = false;
-    std::uint32_t first = SeeTag(*c.Tags, TagFingerprint({ Source, Tag.size() }), c.LineNumber, full);
+    std::uint32_t first = SeeTag(*c.Tags, Print, c.LineNumber, full);
     if (full) {
         c.TagsFull = true;
         Told(c, c.Sink->TagsNotChecked(c.LineNumber));
@@ -155,7 +155,7 @@ inline void LookUpTag(AreaListConversion& c, std::string_view Tag, const char* S
 
 } // namespace
 
-void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, const char* Line)
+void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, const char* Line, TagKey Print)
 {
     const char* path = Written + (f.Prefix != ' ' ? 1 : 0);
     std::size_t pathSize = f.PathEnd - f.PathStart;
@@ -165,7 +165,7 @@ void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, 
         if (!Told(c, c.Sink->AreaWithoutTag(c.LineNumber, { path, pathSize })))
             return;
     } else if (c.Tags != nullptr) {
-        LookUpTag(c, tag, Line + f.TagStart);
+        LookUpTag(c, tag, Print);
         if (c.SinkFailed || (tag == "NETMAIL" && !Told(c, c.Sink->NetmailArea(c.LineNumber))))
             return;
     }
@@ -203,7 +203,7 @@ void MapPath(AreaListConversion& c, char* Written, const AreaFields& f)
     }
 }
 
-void GiveArea(AreaListConversion& c, const char* Written, const AreaFields& f)
+void GiveArea(AreaListConversion& c, const char* Written, const AreaFields& f, TagKey Print)
 {
     std::size_t mark = f.Prefix != ' ' ? 1 : 0, tag = f.TagEnd - f.TagStart;
     // What a map made of the path is told by where the line now ends.
@@ -217,6 +217,7 @@ void GiveArea(AreaListConversion& c, const char* Written, const AreaFields& f)
     a.HasRest = f.HasRest;
     a.Repeated = c.TagRepeated;
     a.LineNumber = c.LineNumber;
+    a.TagPrint = Print;
     c.TagRepeated = false;
     if (c.GivenCount == c.GivenSize)
         DrainOut(c);

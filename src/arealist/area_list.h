@@ -31,6 +31,7 @@ struct ListArea {
     bool HasRest = false;     // its source line named a base type after the tag
     bool Repeated = false;    // the source listed its tag before
     ListCount LineNumber = 0; // of its source line
+    TagKey TagPrint = 0;      // its tag's fingerprint as a key, or 0 where it was not taken
 };
 
 // Where the conversion sends what it makes: the text of the new list, and

@@ -104,7 +104,9 @@ bool LinkMerge::KeepArea(const ListArea& Area)
         return EmitLine(Area.Line);
     std::string_view path = Area.Path;
     OldMatch old;
-    if (!GatherOld(Area.Tag, path, old) || !TellKept(Area.Tag, old))
+    // The conversion's fingerprint of the tag, where it took one.
+    Fingerprint print = Area.TagPrint != 0 ? static_cast<Fingerprint>(Area.TagPrint) : FingerprintOf(Area.Tag);
+    if (!GatherOld(Area.Tag, print, path, old) || !TellKept(Area.Tag, old))
         return false;
     // A base type in the source decides the mark; without one, the old
     // list's mark stays.
@@ -113,12 +115,12 @@ bool LinkMerge::KeepArea(const ListArea& Area)
 
 // The old lines of the tag: the live ones first; a dropped area kept as a
 // comment gives its words only where no live line does, and then goes.
-bool LinkMerge::GatherOld(std::string_view Tag, std::string_view& Path, OldMatch& m)
+bool LinkMerge::GatherOld(std::string_view Tag, Fingerprint Print, std::string_view& Path, OldMatch& m)
 {
     WordsUsed = WordsLost = NotesUsed = 0;
     bool commented = false;
     auto visit = [&](bool Comments) {
-        return Index.ForEachWith(FingerprintOf(Tag), [&](std::size_t i) {
+        return Index.ForEachWith(Print, [&](std::size_t i) {
             if (Index.Holds(i, OldIndex::Commented) != Comments) {
                 commented = commented || !Comments;
                 return true;

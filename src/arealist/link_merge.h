@@ -157,7 +157,7 @@ private:
         int Merged = 0;         // and those with words
         std::uint32_t FirstAt = 0; // where the first starts
     };
-    bool GatherOld(std::string_view Tag, std::string_view& Path, OldMatch& m);
+    bool GatherOld(std::string_view Tag, Fingerprint Print, std::string_view& Path, OldMatch& m);
     bool TakeOldLine(std::size_t i, const OldArea& Area, std::string_view Text, std::string_view Tag,
         std::string_view& Path, OldMatch& m);
     bool TellKept(std::string_view Tag, const OldMatch& m);

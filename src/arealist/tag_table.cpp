@@ -107,9 +107,16 @@ std::uint64_t TagFingerprint(std::string_view Tag)
     return h != 0 ? h : 1;
 }
 
-std::uint32_t SeeTag(TagTable& t, std::uint64_t Fingerprint, std::uint64_t Line, bool& Full)
+TagKey ExpectTag(const TagTable& t, std::string_view Tag)
 {
-    auto Key = static_cast<TagKey>(Fingerprint);
+    auto key = static_cast<TagKey>(TagFingerprint(Tag));
+    if (t.SlotsUsed != 0)
+        __builtin_prefetch(t.Slots + (static_cast<std::size_t>(key) & (t.SlotsUsed - 1)));
+    return key;
+}
+
+std::uint32_t SeeTag(TagTable& t, TagKey Key, std::uint64_t Line, bool& Full)
+{
     if (t.SlotsUsed == 0) {
         t.SlotsUsed = SlotsToStartWith(t);
         for (std::size_t i = 0; i < t.SlotsUsed; ++i)

@@ -41,7 +41,12 @@ struct TagTable {
     std::size_t SlotsUsed = 0; // the slots in use now: a power of two, at most MaxSlots
 };
 
-// The line on which Fingerprint was first kept, or 0 after keeping it on
-// Line now. When the table is full, or Line is past what it holds, a new
-// tag is not kept and Full is set.
-std::uint32_t SeeTag(TagTable& t, std::uint64_t Fingerprint, std::uint64_t Line, bool& Full);
+// The line on which a tag of the key Key (its fingerprint, cut to a key)
+// was first kept, or 0 after keeping it on Line now. When the table is
+// full, or Line is past what it holds, a new tag is not kept and Full is
+// set.
+std::uint32_t SeeTag(TagTable& t, TagKey Key, std::uint64_t Line, bool& Full);
+
+// The fingerprint of a tag about to be seen, the slot it will be looked for
+// in asked of the memory meanwhile.
+TagKey ExpectTag(const TagTable& t, std::string_view Tag);

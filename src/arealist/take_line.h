@@ -29,7 +29,7 @@ bool DrainOut(AreaListConversion& c);
 // The warnings a written area may give: no tag, a tag listed again, a
 // path that makes a comment of the line, a path upper-cased. Written is
 // where its area line stands in Out.
-void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, const char* Line);
+void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, const char* Line, TagKey Print);
 
 // Gives the area line at Written, which ends Out, the path that a map
 // makes of its path.
@@ -37,7 +37,7 @@ void MapPath(AreaListConversion& c, char* Written, const AreaFields& f);
 
 // Adds the area line at Written, which ends Out, to the areas to give the
 // sink as values; they are given once there is room for no more.
-void GiveArea(AreaListConversion& c, const char* Written, const AreaFields& f);
+void GiveArea(AreaListConversion& c, const char* Written, const AreaFields& f, TagKey Print);
 
 // Takes one line of Length characters (at most LineCapacity) apart and
 // writes its area line; CutLost tells that the source line was longer and
@@ -54,6 +54,11 @@ inline __attribute__((always_inline)) void TakeLine(AreaListConversion& c, const
         return;
     }
     AreaFields f = FindAreaFields(Line, m, Length);
+    // The tag's fingerprint is taken at once, so that its slot is on its
+    // way while the line is written.
+    TagKey print = c.Tags != nullptr && !c.TagsFull && f.TagEnd != f.TagStart
+        ? ExpectTag(*c.Tags, { Line + f.TagStart, f.TagEnd - f.TagStart })
+        : 0;
     char* written = c.Out + c.OutUsed;
     std::size_t size = WriteAreaLine(Line, f, written, c.KeepCase, !c.Lf);
     // Only a cut that loses what would have been converted is worth a
@@ -73,12 +78,12 @@ inline __attribute__((always_inline)) void TakeLine(AreaListConversion& c, const
     // go on to the checks.
     if (f.TagEnd == f.TagStart || (c.Tags != nullptr && !c.TagsFull) || Line[f.PathStart] == ';'
         || (!c.KeepCase && !c.ToldUpperCased && Line[f.PathStart] == '/'))
-        CheckArea(c, f, written, Line);
+        CheckArea(c, f, written, Line, print);
     // Last, once the warnings have named the path as the source gives it.
     if (c.MapCount != 0)
         MapPath(c, written, f);
     if (c.Given != nullptr)
-        GiveArea(c, written, f);
+        GiveArea(c, written, f, print);
 }
 
 // The fast scan classifies the source a span at a time, from a line's
