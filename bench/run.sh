@@ -168,7 +168,7 @@ if [ "$dos" != 0 ] && ! git cat-file -e "$dos_reference^{commit}" 2>/dev/null; t
     dos=0
 fi
 if [ "$dos" != 0 ]; then
-    cmake -S . -B build/bench-dos -DCMAKE_TOOLCHAIN_FILE=cmake/msdos.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --no-warn-unused-cli -S . -B build/bench-dos -DCMAKE_TOOLCHAIN_FILE=cmake/msdos.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build build/bench-dos -j "$(nproc)" >/dev/null
     reference=build/bench-dos-$dos_reference
     if [ ! -f "$reference/source/CMakeLists.txt" ]; then
@@ -176,7 +176,7 @@ if [ "$dos" != 0 ]; then
         mkdir -p "$reference/source"
         git archive "$dos_reference" | tar -xf - -C "$reference/source"
     fi
-    cmake -S "$reference/source" -B "$reference/build" -DCMAKE_TOOLCHAIN_FILE=cmake/msdos.cmake \
+    cmake --no-warn-unused-cli -S "$reference/source" -B "$reference/build" -DCMAKE_TOOLCHAIN_FILE=cmake/msdos.cmake \
         -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$reference/build" -j "$(nproc)" >/dev/null
     dos_now=$(pwd)/build/bench-dos/QN2AREAS.EXE

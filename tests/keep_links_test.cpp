@@ -270,4 +270,41 @@ TEST(PlainRun, ReadsAnUnchangedListOnce)
     }
 }
 
+// The disk is not asked to start on a new list while it is still the old
+// one byte for byte, as it may yet be dropped; once it differs, it is.
+TEST(PlainRun, TellsWhatItWritesMayBeDroppedWhileItIsTheOldList)
+{
+    std::string source, list = Header;
+    for (int i = 0; i < 3000; ++i) {
+        source.append("c:\\msg\\a").append(std::to_string(i)).append("  AREA.").append(std::to_string(i)).append("\r\n");
+        list.append("C:\\MSG\\A").append(std::to_string(i)).append(" AREA.").append(std::to_string(i)).append(" \r\n");
+    }
+    enum Dropped { All, Some, None };
+    struct Case {
+        const char* name;
+        std::string old;
+        std::string source;
+        Dropped mayBeDropped;
+    };
+    for (const Case& c : { Case { "unchanged", list, source, All },
+             Case { "one area more at the end", list, source + "c:\\msg\\b  B\r\n", Some },
+             Case { "first area changed", Header + "C:\\MSG\\X X \r\n" + list.substr(Header.size()), source, None } }) {
+        Night n = RunOver(c.old, c.source, { "-q" });
+        EXPECT_EQ(n.Status, 0) << c.name << n.Warnings;
+        std::size_t written = Memory.NewList.size(), dropped = Memory.BytesThatMayBeDropped;
+        switch (c.mayBeDropped) {
+        case All:
+            EXPECT_EQ(dropped, written) << c.name;
+            break;
+        case Some:
+            EXPECT_GT(dropped, 0u) << c.name;
+            EXPECT_LT(dropped, written) << c.name;
+            break;
+        case None:
+            EXPECT_EQ(dropped, 0u) << c.name;
+            break;
+        }
+    }
+}
+
 } // namespace

@@ -26,7 +26,9 @@ bool WriteList(const ListOut& To, const char* Data, std::size_t Size)
     if (To.Watch != nullptr && !ReadersDecided(*To.Watch))
         WatchReaders(*To.Watch, Data, Size);
     // A check writes nowhere: what a run would write is only compared.
-    return To.List == nullptr || !Failed(*To.Failure, To.Run->Output.Text, WriteNewList(*To.List, Data, Size));
+    bool mayBeDropped = To.Compare != nullptr && To.Compare->Same;
+    return To.List == nullptr
+        || !Failed(*To.Failure, To.Run->Output.Text, WriteNewList(*To.List, Data, Size, mayBeDropped));
 }
 
 bool IndexOldList(OldListFile& Old, OldIndex& Index, const NewList& List, const Options& Run, RunFailure& Failure)

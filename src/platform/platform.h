@@ -97,8 +97,10 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State);
 // that name exists already, and another attempt may succeed. A Preview's
 // file is never committed: it goes with its handle, however the run ends.
 IoStatus CreateNewList(NewList& List, unsigned Attempt, bool Preview, bool& Taken);
-// Appends Size bytes from Data.
-IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size);
+// Appends Size bytes from Data. MayBeDropped tells that all written so far
+// is the old list byte for byte, so that the new list may yet be dropped
+// unused: the disk is then not asked to start on it.
+IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size, bool MayBeDropped);
 // Reads back up to Size bytes of what was written, from Offset on: a new
 // list that only previews is read back to standard output.
 IoStatus ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got);

@@ -84,10 +84,12 @@ IoStatus CreateNewList(NewList&, unsigned, bool, bool&)
     return {};
 }
 
-IoStatus WriteNewList(NewList&, const char* Data, std::size_t Size)
+IoStatus WriteNewList(NewList&, const char* Data, std::size_t Size, bool MayBeDropped)
 {
     if (++Memory.ListWrites == Memory.FailListWrite)
         return IoFailure("write", "No space left on device");
+    if (MayBeDropped)
+        Memory.BytesThatMayBeDropped += Size;
     Memory.NewList.append(Data, Size);
     return {};
 }

@@ -16,6 +16,7 @@ struct MemoryPlatform {
     std::string Stdout, Stderr;
     std::vector<std::string> StderrWrites; // each write to standard error, as it came
     int ListWrites = 0;       // writes to the new list so far
+    std::size_t BytesThatMayBeDropped = 0; // of them, written while they were the old list's
     int FailListWrite = 0;    // the n-th write to the new list fails (1 for the first), 0 for none
     int StderrCount = 0;
     int FailStderrWrite = 0;  // likewise for standard error

@@ -219,7 +219,7 @@ IoStatus CreateNewList(NewList& List, unsigned Attempt, bool Preview, bool& Take
     return {};
 }
 
-IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size)
+IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size, bool)
 {
     int error = DosWrite(List.Handle, Data, Size);
     return error != 0 ? Fail("write", error) : IoStatus {};

@@ -203,7 +203,7 @@ IoStatus CreateNewList(NewList& List, unsigned, bool Preview, bool& Taken)
     return {};
 }
 
-IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size)
+IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size, bool)
 {
     while (Size > 0) {
         DWORD chunk = Size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(Size);
