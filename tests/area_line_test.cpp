@@ -161,4 +161,14 @@ TEST(AreaLine, EveryWidthClassifiesAChunkAlike)
     }
 }
 
+#if defined(QN2AREAS_AVX2)
+// The start-up's own two questions of the processor find AVX2 where the
+// compiler's full survey does, and nowhere else.
+TEST(AreaLine, FindsAvx2WhereTheProcessorHasIt)
+{
+    __builtin_cpu_init();
+    EXPECT_EQ(ProcessorHasAvx2(), __builtin_cpu_supports("avx2") != 0);
+}
+#endif
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "arealist/line_scan.h"
 
 #if defined(QN2AREAS_AVX2)
+#include <cpuid.h>
 #include <cstring>
 #include <immintrin.h>
 
@@ -10,10 +11,25 @@
 // stay code for every x86-64, and are inlined into the AVX2 scan.
 #include "arealist/take_line.h"
 
+// Two questions of the processor, not the compiler's full survey of it:
+// in a virtual machine each question is a trip to the host, and the survey
+// asks a dozen, a noticeable part of a short run. AVX2 needs the system to
+// keep the 256-bit registers too (OSXSAVE, and XCR0's SSE and AVX state).
 bool ProcessorHasAvx2()
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid_max(0, nullptr) < 7 || !__get_cpuid(1, &a, &b, &c, &d))
+        return false;
+    constexpr unsigned OsXsave = 1u << 27, Avx = 1u << 28;
+    if ((c & (OsXsave | Avx)) != (OsXsave | Avx))
+        return false;
+    unsigned low = 0, high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    if ((low & 6u) != 6u)
+        return false;
+    __cpuid_count(7, 0, a, b, c, d);
+    constexpr unsigned Avx2 = 1u << 5;
+    return (b & Avx2) != 0;
 }
 
 #if defined(__clang__)
