@@ -11,15 +11,17 @@
 // stay code for every x86-64, and are inlined into the AVX2 scan.
 #include "arealist/take_line.h"
 
-// Two questions of the processor, not the compiler's full survey of it:
+// Three questions of the processor, not the compiler's full survey of it:
 // in a virtual machine each question is a trip to the host, and the survey
 // asks a dozen, a noticeable part of a short run. AVX2 needs the system to
 // keep the 256-bit registers too (OSXSAVE, and XCR0's SSE and AVX state).
 bool ProcessorHasAvx2()
 {
     unsigned a = 0, b = 0, c = 0, d = 0;
-    if (__get_cpuid_max(0, nullptr) < 7 || !__get_cpuid(1, &a, &b, &c, &d))
+    __cpuid(0, a, b, c, d); // the highest leaf: the processor's features are in 7
+    if (a < 7)
         return false;
+    __cpuid(1, a, b, c, d);
     constexpr unsigned OsXsave = 1u << 27, Avx = 1u << 28;
     if ((c & (OsXsave | Avx)) != (OsXsave | Avx))
         return false;
