@@ -162,7 +162,7 @@ TEST(AreaLine, EveryWidthClassifiesAChunkAlike)
 }
 
 #if defined(QN2AREAS_AVX2)
-// The start-up's own two questions of the processor find AVX2 where the
+// The start-up's own three questions of the processor find AVX2 where the
 // compiler's full survey does, and nowhere else.
 TEST(AreaLine, FindsAvx2WhereTheProcessorHasIt)
 {

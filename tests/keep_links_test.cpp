@@ -246,16 +246,26 @@ TEST(KeepLinks, RandomListsMatchThePlainModel)
 
 namespace {
 
+// A source of 3,000 areas, and the list a plain run makes of it.
+struct SourceAndList {
+    std::string Source, List = Header;
+};
+SourceAndList ThreeThousandAreas()
+{
+    SourceAndList made;
+    for (int i = 0; i < 3000; ++i) {
+        made.Source.append("c:\\msg\\a").append(std::to_string(i)).append("  AREA.").append(std::to_string(i)).append("\r\n");
+        made.List.append("C:\\MSG\\A").append(std::to_string(i)).append(" AREA.").append(std::to_string(i)).append(" \r\n");
+    }
+    return made;
+}
+
 // A plain run over the list it wrote before reads that list once, to
 // compare: a list that does not change loses nothing, and its links need
 // no look of their own.
 TEST(PlainRun, ReadsAnUnchangedListOnce)
 {
-    std::string source, list = Header;
-    for (int i = 0; i < 3000; ++i) {
-        source.append("c:\\msg\\a").append(std::to_string(i)).append("  AREA.").append(std::to_string(i)).append("\r\n");
-        list.append("C:\\MSG\\A").append(std::to_string(i)).append(" AREA.").append(std::to_string(i)).append(" \r\n");
-    }
+    auto [source, list] = ThreeThousandAreas();
     for (bool changed : { false, true }) {
         Night n = RunOver(changed ? list + "C:\\X X 1:2/3\r\n" : list, source, { "-q" });
         if (changed) {
@@ -271,25 +281,25 @@ TEST(PlainRun, ReadsAnUnchangedListOnce)
 }
 
 // The disk is not asked to start on a new list while it is still the old
-// one byte for byte, as it may yet be dropped; once it differs, it is.
+// one byte for byte, as it may yet be dropped; once it differs, it is. A
+// preview is never kept.
 TEST(PlainRun, TellsWhatItWritesMayBeDroppedWhileItIsTheOldList)
 {
-    std::string source, list = Header;
-    for (int i = 0; i < 3000; ++i) {
-        source.append("c:\\msg\\a").append(std::to_string(i)).append("  AREA.").append(std::to_string(i)).append("\r\n");
-        list.append("C:\\MSG\\A").append(std::to_string(i)).append(" AREA.").append(std::to_string(i)).append(" \r\n");
-    }
+    auto [source, list] = ThreeThousandAreas();
+    std::string firstChanged = Header + "C:\\MSG\\X X \r\n" + list.substr(Header.size());
     enum Dropped { All, Some, None };
     struct Case {
         const char* name;
         std::string old;
         std::string source;
+        std::vector<std::string> options;
         Dropped mayBeDropped;
     };
-    for (const Case& c : { Case { "unchanged", list, source, All },
-             Case { "one area more at the end", list, source + "c:\\msg\\b  B\r\n", Some },
-             Case { "first area changed", Header + "C:\\MSG\\X X \r\n" + list.substr(Header.size()), source, None } }) {
-        Night n = RunOver(c.old, c.source, { "-q" });
+    for (const Case& c : { Case { "unchanged", list, source, { "-q" }, All },
+             Case { "one area more at the end", list, source + "c:\\msg\\b  B\r\n", { "-q" }, Some },
+             Case { "first area changed", firstChanged, source, { "-q" }, None },
+             Case { "a preview", firstChanged, source, { "-q", "-o", "-" }, All } }) {
+        Night n = RunOver(c.old, c.source, c.options);
         EXPECT_EQ(n.Status, 0) << c.name << n.Warnings;
         std::size_t written = Memory.NewList.size(), dropped = Memory.BytesThatMayBeDropped;
         switch (c.mayBeDropped) {

@@ -26,7 +26,8 @@ bool WriteList(const ListOut& To, const char* Data, std::size_t Size)
     if (To.Watch != nullptr && !ReadersDecided(*To.Watch))
         WatchReaders(*To.Watch, Data, Size);
     // A check writes nowhere: what a run would write is only compared.
-    bool mayBeDropped = To.Compare != nullptr && To.Compare->Same;
+    // A preview is never kept, nor a list that turns out the old one.
+    bool mayBeDropped = To.Run->ToStandardOutput || (To.Compare != nullptr && To.Compare->Same);
     return To.List == nullptr
         || !Failed(*To.Failure, To.Run->Output.Text, WriteNewList(*To.List, Data, Size, mayBeDropped));
 }

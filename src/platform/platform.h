@@ -97,9 +97,9 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State);
 // that name exists already, and another attempt may succeed. A Preview's
 // file is never committed: it goes with its handle, however the run ends.
 IoStatus CreateNewList(NewList& List, unsigned Attempt, bool Preview, bool& Taken);
-// Appends Size bytes from Data. MayBeDropped tells that all written so far
-// is the old list byte for byte, so that the new list may yet be dropped
-// unused: the disk is then not asked to start on it.
+// Appends Size bytes from Data. MayBeDropped tells that the new list may
+// yet be dropped unused (a preview always is; a list that is so far the
+// old one byte for byte may be): the disk is then not asked to start on it.
 IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size, bool MayBeDropped);
 // Reads back up to Size bytes of what was written, from Offset on: a new
 // list that only previews is read back to standard output.

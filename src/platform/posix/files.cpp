@@ -385,7 +385,6 @@ IoStatus CreateBeside(NewList& List, const std::string& Near, unsigned Attempt, 
 
 IoStatus CreateNewList(NewList& List, unsigned Attempt, bool Preview, bool& Taken)
 {
-    List.Preview = Preview;
     if (!Preview)
         return CreateBeside(List, List.FinalPath, Attempt, Taken);
     // A preview waits in the system's temporary folder, TMPDIR or /tmp, so
@@ -414,11 +413,10 @@ IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size, bool Ma
     // Every few MiB the disk is asked to start on what was written, so
     // that the sync at the end finds little left to do. Only a hint: a
     // system or file system without it loses nothing. A list that may be
-    // dropped, or a preview, which is never synced, is left to the cache
-    // until it is known to be kept: what is dropped then never reaches
-    // the disk.
+    // dropped is left to the cache until it is known to be kept: what is
+    // dropped then never reaches the disk.
     constexpr off_t WritebackChunk = off_t { 2 } << 20;
-    if (!MayBeDropped && !List.Preview && List.Written - List.WritebackFrom >= WritebackChunk) {
+    if (!MayBeDropped && List.Written - List.WritebackFrom >= WritebackChunk) {
         sync_file_range(List.Handle, List.WritebackFrom, List.Written - List.WritebackFrom, SYNC_FILE_RANGE_WRITE);
         List.WritebackFrom = List.Written;
     }

@@ -21,7 +21,6 @@ struct NewList {
     mode_t Mode = 0;        // permission bits the new list gets
     off_t Written = 0;      // bytes written so far
     off_t WritebackFrom = 0; // where the disk was last asked to start
-    bool Preview = false;    // never committed: its file goes with its handle
 };
 
 // The run's log, appended to.
