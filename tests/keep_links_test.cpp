@@ -49,7 +49,16 @@ Night RunOver(const std::string& Old, const std::string& Source, const std::vect
     Night n;
     n.Status = RunQn2areas(static_cast<int>(args.size()), argv.data());
     n.List = Memory.List;
-    n.Warnings = Memory.Stderr;
+    // The note on the CR of CR LF that Squish on Linux logs as junk is
+    // held to the end-to-end tests; here it is left out.
+    for (std::size_t at = 0; at < Memory.Stderr.size();) {
+        std::size_t end = Memory.Stderr.find('\n', at);
+        end = end == std::string::npos ? Memory.Stderr.size() : end + 1;
+        std::string line = Memory.Stderr.substr(at, end - at);
+        if (line.find("Squish logs \"Junk in area definition\"") == std::string::npos)
+            n.Warnings += line;
+        at = end;
+    }
     const std::string title = "\n# Convert QN.BBS to AREAS.BBS\n\n";
     n.Summary = Memory.Stdout.rfind(title, 0) == 0 ? Memory.Stdout.substr(title.size()) : Memory.Stdout;
     return n;
@@ -79,7 +88,8 @@ TEST(KeepLinks, MergesTheOldListIntoTheConversion)
             Header + Lines({ "$C:\\A one 2:5020/1 -h", "!C:\\B TWO 2:5020/2 ; their note" }),
             Lines({ "c:\\a  ONE", "c:\\b  TWO  jam", "c:\\n  NEW.AREA" }), {}, 0,
             origin + Header + Lines({ "$C:\\A ONE 2:5020/1 -h ", "!C:\\B TWO 2:5020/2 ; their note", "C:\\N NEW.AREA " }),
-            "" },
+            "qn2areas: AREAS.BBS: Squish has no JAM: it reads the 1 JAM area with links (TWO) as *.MSG folders whose "
+            "names start with \"!\", and a toss into one fails\n" },
         { "the source's base type decides the mark, and its change is named",
             origin + Header + Lines({ "C:\\A ONE 2:5020/1" }), Lines({ "c:\\a  ONE  squish" }), {}, 0,
             origin + Header + Lines({ "$C:\\A ONE 2:5020/1 " }), "",

@@ -102,8 +102,8 @@ TEST(RunFailures, ALargeListIsCommittedWhenEveryWriteSucceeds)
     EXPECT_GE(Memory.ListWrites, 3);
     EXPECT_LE(Memory.ListWrites, 1 + static_cast<int>(Memory.Source.size() / (std::size_t { 64 } * 1024)));
     EXPECT_EQ(Memory.Stdout, Title + "Done!\n");
-    EXPECT_EQ(Memory.Stderr, "qn2areas: AREAS.BBS has no origin line: msged takes area AREA.0 for one and loses it, "
-                             "and so does Squish, as it is the first area; --origin gives the list its own\n");
+    EXPECT_EQ(Memory.Stderr, "qn2areas: AREAS.BBS: line 4: area AREA.0 is lost to msged and Squish, which take its line "
+                             "for the origin line; --origin gives the list an origin line of its own\n");
     EXPECT_EQ(Memory.List.substr(0, 3), ";\r\n");
     EXPECT_EQ(Memory.List.substr(Memory.List.size() - 2), "\r\n");
 }

@@ -7,7 +7,7 @@
 #include "app/list_files.h"
 #include "app/old_list_file.h"
 #include "app/warnings.h"
-#include "arealist/reader_rules.h"
+#include "app/reader_warnings.h"
 #include "arealist/utf16.h"
 #include "platform/backup_name.h"
 
@@ -82,7 +82,7 @@ public:
     bool RepeatedTag(ListCount LineNumber, ListCount FirstLine, std::string_view Tag) override
     {
         return !Repeats.Show(Repeated::ListedAgain)
-            || WarnListedAgain(Run.Source.Text, LineNumber, FirstLine, Tag, Failure);
+            || WarnListedAgain(Run.Source.Text, LineNumber, FirstLine, Tag, Run.Readers, Failure);
     }
 
     bool TagsNotChecked(ListCount LineNumber) override
@@ -344,41 +344,20 @@ bool ConvertInto(const Options& Run, InFile& Source, const ListOut& Writer, Link
     return !done.SinkFailed && sink.TellRepeatsLeft();
 }
 
-// A list written without an origin line: the area each reader takes for
-// one and loses, as its rules found it in the lines written; nothing where
-// no reader loses one.
-bool WarnOriginTaken(ReaderWatch& Watch, const Options& Run, RunFailure& Failure)
+// The readers' view of the new list, line by line as it is written. DOS
+// has no room for it in its one segment of code.
+#if defined(QN2AREAS_DOS)
+constexpr bool ReadersChecked = false;
+#else
+constexpr bool ReadersChecked = true;
+#endif
+ReaderCheck Check;
+
+// Once the list is written: its last line held to the readers, and what
+// is told once for the list.
+bool FinishReaderCheck(ReaderCheck& Readers, ReaderWarnings& Words, bool CrLf)
 {
-    EndReaderWatch(Watch);
-    constexpr std::string_view Names[Readers] = { "msged", "Squish", "GoldED+" };
-    // The readers that lose the same line as the first reader that loses
-    // one are named with it; one that loses another line, apart.
-    int first = -1;
-    for (int r = 0; r < Readers && first < 0; ++r)
-        first = TagLostTo(Watch, static_cast<Reader>(r)).empty() ? -1 : r;
-    if (first < 0)
-        return true;
-    std::string_view with[Readers], apart[Readers];
-    std::size_t withCount = 0;
-    for (int r = first + 1; r < Readers; ++r) {
-        std::string_view tag = TagLostTo(Watch, static_cast<Reader>(r));
-        if (tag.empty())
-            continue;
-        if (Watch.TakenLine[r] == Watch.TakenLine[first])
-            with[withCount++] = Names[r];
-        else
-            apart[r] = tag;
-    }
-    auto lost = [&](int r) { return TagLostTo(Watch, static_cast<Reader>(r)); };
-    std::string_view also = withCount == 0 ? "" : withCount == 1 ? ", and so does " : ", and so do ";
-    std::string_view asFirst = withCount == 0 ? "" : ", as it is the first area";
-    std::string_view apartSquish = apart[Squish].empty() ? "" : "; Squish takes area ";
-    std::string_view apartGolded = apart[Golded].empty() ? "" : "; GoldED+ takes area ";
-    auto rest = [](std::string_view Tag) { return Tag.empty() ? "" : " for one and loses it"; };
-    return WriteWarning(Failure, { NewListName(Run), " has no origin line: ", Names[first], " takes area ", lost(first),
-                                   " for one and loses it", also, with[0], withCount == 2 ? " and " : "", with[1], asFirst,
-                                   apartSquish, apart[Squish], rest(apart[Squish]), apartGolded, apart[Golded],
-                                   rest(apart[Golded]), "; --origin gives the list its own" });
+    return EndCheck(Readers) && Words.Finish(Readers.Notes, CrLf);
 }
 
 // How the old list's lines are named once the run is done, where they then
@@ -411,13 +390,12 @@ bool CopyToStandardOutput(NewList& List, RunFailure& Failure)
 }
 
 // Where the conversion's text goes: the new list (none for a check),
-// compared as it goes with the list it replaces, and watched by the
-// readers' rules where no origin line is written.
-ListOut WriterOf(const Options& Run, NewList& List, bool Replaces, bool Lf, bool NoOrigin, ListComparison& Compare,
-    ReaderWatch& Watch, RunFailure& Failure)
+// compared as it goes with the list it replaces, and held to its readers.
+ListOut WriterOf(const Options& Run, NewList& List, bool Replaces, bool Lf, ListComparison& Compare,
+    ReaderCheck* Readers, RunFailure& Failure)
 {
     ListOut writer { Run.Check ? nullptr : &List, &Run, &Failure, Lf ? ListLineEnd.substr(1) : ListLineEnd, nullptr,
-        NoOrigin ? &Watch : nullptr };
+        Readers };
     if (Replaces && !Run.ToStandardOutput) {
         StartComparison(Compare, List);
         writer.Compare = &Compare;
@@ -486,8 +464,10 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     // A list of LF line ends alone (as a sysop on Linux made it) stays so.
     bool lf = Run.Lf || (keeping && !Run.Crlf && old.Found.HasLf && !old.Found.HasCr);
     ListComparison compare;
-    ReaderWatch watch; // what each reader takes for the origin line
-    ListOut writer = WriterOf(Run, list, state.Exists, lf, origin.empty(), compare, watch, Failure);
+    ReaderWarnings readerWords(Run, Failure);
+    if (ReadersChecked)
+        StartCheck(Check, Run.Readers, !origin.empty(), readerWords);
+    ListOut writer = WriterOf(Run, list, state.Exists, lf, compare, ReadersChecked ? &Check : nullptr, Failure);
     LinkKeeper keeper(old, index, writer, NameOldLines(Run));
     ListCount areas = 0;
     // Nothing of the run is shown until it is decided: the source's own
@@ -504,7 +484,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     }
     decided = decided && (!keeping || keeper.Decide());
     if (decided && ReleaseWarnings(Failure) && (!keeping || keeper.Finish())
-        && (writer.Watch == nullptr || WarnOriginTaken(*writer.Watch, Run, Failure))
+        && (writer.Readers == nullptr || FinishReaderCheck(Check, readerWords, !lf))
         && (!Run.ToStandardOutput || CopyToStandardOutput(list, Failure))) {
         old.Close();
         result.Areas = areas;

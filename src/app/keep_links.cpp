@@ -23,8 +23,8 @@ bool WriteList(const ListOut& To, const char* Data, std::size_t Size)
 {
     if (To.Compare != nullptr)
         CompareWritten(*To.Compare, Data, Size);
-    if (To.Watch != nullptr && !ReadersDecided(*To.Watch))
-        WatchReaders(*To.Watch, Data, Size);
+    if (To.Readers != nullptr && !CheckWritten(*To.Readers, Data, Size))
+        return false;
     // A check writes nowhere: what a run would write is only compared.
     // A preview is never kept, nor a list that turns out the old one.
     bool mayBeDropped = To.Run->ToStandardOutput || (To.Compare != nullptr && To.Compare->Same);
@@ -151,15 +151,5 @@ bool LinkKeeper::Refusing(bool Ok)
 
 bool LinkKeeper::Finish()
 {
-    if (!Merge.Finish())
-        return false;
-    const LongLines& l = Merge.Kept.LongNew;
-    if (l.Count == 0)
-        return true;
-    char n[32], length[32];
-    return WriteWarning(*To.Failure, { NewListName(*To.Run), ": ", Grouped(l.Count, n),
-                                       l.Count == 1 ? " line is" : " lines are",
-                                       " longer than GoldED+ reads whole (254 characters), the first area ",
-                                       std::string_view(l.Tag, l.TagSize), "'s (", Grouped(l.Length, length),
-                                       "); msged reads 1,023" });
+    return Merge.Finish();
 }

@@ -12,7 +12,7 @@
 #include "arealist/old_index.h"
 #include "arealist/area_list.h"
 #include "arealist/link_merge.h"
-#include "arealist/reader_rules.h"
+#include "arealist/reader_check.h"
 #include "platform/platform.h"
 
 // Where the list's text goes: the new list, or the file a preview waits in.
@@ -22,7 +22,7 @@ struct ListOut {
     RunFailure* Failure = nullptr;
     std::string_view LineEnd = "\r\n"; // of every line: CR LF, or LF
     ListComparison* Compare = nullptr;  // with the list it replaces, where there is one
-    ReaderWatch* Watch = nullptr;       // of the readers' origin lines, where none is written
+    ReaderCheck* Readers = nullptr;     // the readers' view of each line, where it is checked
 };
 bool WriteList(const ListOut& To, const char* Data, std::size_t Size);
 

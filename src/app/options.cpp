@@ -78,7 +78,7 @@ constexpr Flag Flags[] = {
 
 // The command line as it is read: where the next word is, and what has
 // been found so far.
-struct Reader {
+struct WordReader {
     int ArgCount = 0;
     char** Args = nullptr;
     int At = 1;
@@ -95,7 +95,7 @@ struct Reader {
 
 // A word that names a text: the option's own word after "=" or after its
 // letter, or the next word. Returns false when there is none.
-bool TakeText(Reader& r, int& Word, std::size_t& Skip, std::size_t From)
+bool TakeText(WordReader& r, int& Word, std::size_t& Skip, std::size_t From)
 {
     if (From < std::string_view(r.Args[r.At]).size()) {
         Word = r.At;
@@ -117,7 +117,7 @@ bool IsOption(std::string_view Arg, std::string_view Name)
 
 // The text of the option in Arg: after its "=", or the next word; false
 // where there is none.
-bool OptionText(Reader& r, std::string_view Arg, std::string_view& Text)
+bool OptionText(WordReader& r, std::string_view Arg, std::string_view& Text)
 {
     std::size_t equals = Arg.find('=');
     int word = r.At;
@@ -129,7 +129,7 @@ bool OptionText(Reader& r, std::string_view Arg, std::string_view& Text)
 }
 
 // --map-path FROM=TO, up to Options::MostMaps times.
-bool ReadMapPath(Reader& r, std::string_view Arg)
+bool ReadMapPath(WordReader& r, std::string_view Arg)
 {
     Options& run = r.Line.Run;
     std::string_view map;
@@ -155,7 +155,7 @@ bool ReadMapPath(Reader& r, std::string_view Arg)
 }
 
 // --exclude TAG, up to Options::MostExcluded times.
-bool ReadExclude(Reader& r, std::string_view Arg)
+bool ReadExclude(WordReader& r, std::string_view Arg)
 {
     Options& run = r.Line.Run;
     std::string_view tag;
@@ -172,9 +172,29 @@ bool ReadExclude(Reader& r, std::string_view Arg)
     return true;
 }
 
+// --reader NAME: the first names the only reader, each later one more.
+bool ReadReader(WordReader& r, std::string_view Arg)
+{
+    Options& run = r.Line.Run;
+    std::string_view name;
+    if (!OptionText(r, Arg, name)) {
+        r.Line = Wrong("--reader needs golded, msged, squish or squish-dos");
+        return false;
+    }
+    for (int i = 0; i < Readers; ++i) {
+        if (name == ReaderOptionNames[i]) {
+            run.Readers = (run.ReadersNamed ? run.Readers : 0) | ReaderBit(static_cast<::Reader>(i));
+            run.ReadersNamed = true;
+            return true;
+        }
+    }
+    r.Line = Wrong("--reader takes golded, msged, squish or squish-dos, not ", name);
+    return false;
+}
+
 // Reads one word that starts with "--"; returns false with r.Line.Wrong
 // set for a word that is no option.
-bool ReadLong(Reader& r, std::string_view arg)
+bool ReadLong(WordReader& r, std::string_view arg)
 {
     Options& run = r.Line.Run;
     if (arg == "--help" || arg == "--version") {
@@ -210,12 +230,14 @@ bool ReadLong(Reader& r, std::string_view arg)
         return ReadMapPath(r, arg);
     if (IsOption(arg, "--exclude"))
         return ReadExclude(r, arg);
+    if (IsOption(arg, "--reader"))
+        return ReadReader(r, arg);
     r.Line = Wrong("unknown option ", arg);
     return false;
 }
 
 // Reads one word of short options, "-qf" or "-oFILE".
-bool ReadShort(Reader& r, std::string_view arg)
+bool ReadShort(WordReader& r, std::string_view arg)
 {
     Options& run = r.Line.Run;
     for (std::size_t i = 1; i < arg.size(); ++i) {
@@ -247,7 +269,7 @@ bool ReadShort(Reader& r, std::string_view arg)
     return true;
 }
 
-bool ReadOperand(Reader& r)
+bool ReadOperand(WordReader& r)
 {
     if (r.SourceWord >= 0) {
         r.Line = Wrong("one source only: ", r.Args[r.At], " (use -o to name the new list)");
@@ -259,7 +281,7 @@ bool ReadOperand(Reader& r)
 
 // Once every word is read: the texts of the options, and the rules that
 // hold between options.
-CommandLine ReadTexts(Reader& r)
+CommandLine ReadTexts(WordReader& r)
 {
     char** args = r.Args;
     Options& run = r.Line.Run;
@@ -319,7 +341,7 @@ CommandLine ReadTexts(Reader& r)
 
 CommandLine ReadCommandLine(int ArgCount, char** Args)
 {
-    Reader r;
+    WordReader r;
     r.ArgCount = ArgCount;
     r.Args = Args;
     Options& run = r.Line.Run;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "arealist/area_list.h"
+#include "arealist/reader_model.h"
 #include "platform/platform.h"
 
 enum class Task { Example, Help, Version, Convert };
@@ -44,6 +45,10 @@ struct Options {
     static constexpr std::size_t MostExcluded = 32;
     std::string_view Excluded[MostExcluded];
     std::size_t ExcludedCount = 0;
+    // The programs that read the list (--reader), whose misreadings are
+    // told: every one unless named.
+    ReaderSet Readers = AllReaders;
+    bool ReadersNamed = false;
 };
 
 // Whether Tag is one that --exclude leaves out.

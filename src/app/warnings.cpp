@@ -192,15 +192,27 @@ bool WarnNoTag(const char* Source, ListCount LineNumber, std::string_view Path, 
 {
     char digits[24];
     return WriteWarning(Failure, { Source, ": line ", Decimal(LineNumber, digits), ": ", Path,
-        " has no area tag; readers skip such a line" });
+        " has no area tag" });
 }
 
 bool WarnListedAgain(const char* Source, ListCount LineNumber, ListCount FirstLine, std::string_view Tag,
-    RunFailure& Failure)
+    ReaderSet Readers, RunFailure& Failure)
 {
     char digits[24], first[24];
+    // What each reader does with a tag listed twice.
+    std::string_view said[3];
+    int named = 0;
+    if ((Readers & ReaderBit(Golded)) != 0)
+        said[named++] = "GoldED+ keeps the first line's path";
+    if ((Readers & SquishEither) != 0) {
+        said[named] = named == 0 ? "Squish keeps the last line's path" : "Squish the last's";
+        ++named;
+    }
+    if ((Readers & ReaderBit(Msged)) != 0)
+        said[named++] = "msged lists both";
     return WriteWarning(Failure, { Source, ": line ", Decimal(LineNumber, digits), ": area ", Tag, " is listed again (first on line ",
-        Decimal(FirstLine, first), "); readers use only one of them" });
+        Decimal(FirstLine, first), ")", named == 0 ? "" : ": ", said[0], named == 3 ? ", " : named == 2 ? " and " : "",
+        said[1], named == 3 ? " and " : "", said[2] });
 }
 
 bool WarnTagsNotChecked(const char* Source, ListCount LineNumber, ListCount Capacity, RunFailure& Failure)

@@ -73,8 +73,9 @@ std::string_view NextHeld(Held Kind, std::size_t& Cursor);
 bool WarnLongLine(const char* Source, ListCount LineNumber, RunFailure& Failure);
 bool WarnNulByte(const char* Source, ListCount LineNumber, RunFailure& Failure);
 bool WarnNoTag(const char* Source, ListCount LineNumber, std::string_view Path, RunFailure& Failure);
+// Names what each of Readers does with the tag.
 bool WarnListedAgain(const char* Source, ListCount LineNumber, ListCount FirstLine, std::string_view Tag,
-    RunFailure& Failure);
+    ReaderSet Readers, RunFailure& Failure);
 bool WarnTagsNotChecked(const char* Source, ListCount LineNumber, ListCount Capacity, RunFailure& Failure);
 bool WarnUpperCased(const char* Source, ListCount LineNumber, std::string_view Path, RunFailure& Failure);
 // One line for each kind of which more were given than were shown.

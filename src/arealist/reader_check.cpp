@@ -87,7 +87,8 @@ bool CheckLine(ReaderCheck& c)
         if ((c.Who & (SquishEither | ReaderBit(Msged))) != 0 && meant.PassthruWord && n.PassthruWords++ == 0)
             KeepTag(meant.Area.Tag, n.PassthruTag, n.PassthruTagSize);
     }
-    if ((c.Who & ReaderBit(Squish)) != 0 && read[Squish].CrWord)
+    // Only an area Squish tosses into, one with links, is worth the word.
+    if ((c.Who & ReaderBit(Squish)) != 0 && read[Squish].CrWord && HasLink(read[Squish].Area.Words))
         ++n.Junk;
     ReaderSet told = 0;
     for (int r = 0; r < Readers; ++r) {
@@ -100,7 +101,8 @@ bool CheckLine(ReaderCheck& c)
                 who |= ReaderBit(static_cast<Reader>(o));
         }
         told |= who;
-        if (!c.Tell->Misread(c.Number, who, meant, how[r])) {
+        std::size_t length = c.Length - (c.Kept != 0 && c.Line[c.Kept - 1] == '\r' && c.Kept == c.Length ? 1 : 0);
+        if (!c.Tell->Misread(c.Number, who, meant, how[r], length)) {
             c.Failed = true;
             return false;
         }
@@ -179,10 +181,8 @@ Misreading Compare(Reader r, const MeantLine& Meant, const LineRead& Read)
     } else if (Meant.Area.Tag.empty()) {
         // An area without a tag: a reader that lists it lists a nameless
         // area, or one named by what is left of the line end.
-        if (Read.Takes == LineRead::AreaLine) {
+        if (Read.Takes == LineRead::AreaLine)
             how.What = Misreading::TaglessRead;
-            how.Read = Read.Area.Tag;
-        }
     } else if (Read.Takes == LineRead::Skipped) {
         // The mail readers do not show passthru areas: they have no base.
         if (!(Meant.Area.Passthru && !squish))
@@ -195,7 +195,10 @@ Misreading Compare(Reader r, const MeantLine& Meant, const LineRead& Read)
     } else if (!SameTag(Read.Area.Tag, Meant.Area.Tag)) {
         how.What = Misreading::TagRead;
         how.Read = Read.Area.Tag;
-    } else if (Read.Area.Path != Meant.Area.Path) {
+    } else if (Read.Area.Path != Meant.Area.Path
+        && !(squish && Meant.Area.Base == BaseKind::Jam && Read.Area.Path.size() == Meant.Area.Path.size() + 1
+            && Read.Area.Path[0] == '!' && Read.Area.Path.substr(1) == Meant.Area.Path)) {
+        // Squish keeps the "!" of a JAM base in its path (told once).
         how.What = Misreading::PathRead;
         how.Read = Read.Area.Path;
     } else if (Read.Area.Passthru != Meant.Area.Passthru && squish) {
@@ -211,6 +214,19 @@ Misreading Compare(Reader r, const MeantLine& Meant, const LineRead& Read)
         how.Read = Read.MoreTag;
     }
     return how;
+}
+
+void StartCheck(ReaderCheck& c, ReaderSet Who, bool OriginFirst, ReaderTeller& Tell)
+{
+    c.Who = Who;
+    c.OriginFirst = OriginFirst;
+    c.Tell = &Tell;
+    c.Notes = {};
+    c.Failed = false;
+    c.Kept = c.Length = 0;
+    c.Number = 0;
+    for (ReaderState& s : c.States)
+        s = {};
 }
 
 bool CheckWritten(ReaderCheck& c, const char* Data, std::size_t Size)

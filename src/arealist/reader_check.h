@@ -33,7 +33,7 @@ struct Misreading {
         PathRead,       // it reads the path as Read
         BaseRead,       // it reads another kind of base
         PassthruRead,   // it reads a passthru area as a base, or a base as passthru
-        TaglessRead,    // an area without a tag that it lists, its tag Read (empty, or a CR)
+        TaglessRead,    // an area without a tag that it lists, with an empty tag (Squish on Linux: a CR)
         PieceRead,      // it makes an area Read of the line's later part
     } What = None;
     std::string_view Read;
@@ -48,8 +48,10 @@ Misreading Compare(Reader r, const MeantLine& Meant, const LineRead& Read);
 // Where the differences go; false ends the list's writing.
 class ReaderTeller {
 public:
-    // Line is counted from 1; Who are the readers that read it so.
-    virtual bool Misread(std::uint64_t Line, ReaderSet Who, const MeantLine& Meant, const Misreading& How) = 0;
+    // Line is counted from 1, Length its characters without the line
+    // end; Who are the readers that read it so.
+    virtual bool Misread(std::uint64_t Line, ReaderSet Who, const MeantLine& Meant, const Misreading& How,
+        std::size_t Length) = 0;
 
 protected:
     ~ReaderTeller() = default;
@@ -59,7 +61,7 @@ protected:
 struct ReaderNotes {
     std::uint64_t JamLinked = 0; // JAM areas with links: Squish has no JAM
     std::uint64_t PassthruWords = 0; // "P TAG" lines: Squish and msged read a *.MSG area
-    std::uint64_t Junk = 0;      // lines Squish logs junk on
+    std::uint64_t Junk = 0;      // lines with links that Squish logs the CR of CR LF on as junk
     char JamTag[64] = {}, PassthruTag[64] = {};
     std::size_t JamTagSize = 0, PassthruTagSize = 0;
 };
@@ -78,6 +80,9 @@ struct ReaderCheck {
     ReaderState States[Readers];
 };
 
+// Starts the check of a new list, whose first line is its origin line
+// where OriginFirst.
+void StartCheck(ReaderCheck& c, ReaderSet Who, bool OriginFirst, ReaderTeller& Tell);
 // The next bytes written, whole lines or pieces of them; false once the
 // teller failed.
 bool CheckWritten(ReaderCheck& c, const char* Data, std::size_t Size);

@@ -125,20 +125,18 @@ LineRead GoldedPiece_(ReaderState& s, std::string_view Piece)
 }
 
 // msged strips the blanks at the start of a piece, skips it blank or
-// commented, and takes the first piece it keeps for its origin line where
-// that holds a "!" anywhere. A path alone is an area with an empty tag.
+// commented, and takes the first piece it keeps that holds a "!" anywhere
+// for its origin line. A path alone is an area with an empty tag.
 LineRead MsgedPiece_(ReaderState& s, std::string_view Piece)
 {
     LineRead r;
     std::string_view p = Trimmed(Piece, true);
     if (p.empty() || p[0] == ';' || p[0] == '-' || p[0] == '#')
         return r;
-    if (s.LooksForOrigin) {
+    if (s.LooksForOrigin && p.find('!') != std::string_view::npos) {
         s.LooksForOrigin = false;
-        if (p.find('!') != std::string_view::npos) {
-            r.Takes = LineRead::OriginLine;
-            return r;
-        }
+        r.Takes = LineRead::OriginLine;
+        return r;
     }
     std::string_view words = p;
     std::string_view path = NextWordOf(words), tag = NextWordOf(words);

@@ -56,7 +56,7 @@ TEST_F(Run, KeepLinksWithoutAnOldListIsAPlainConversion)
 {
     WriteFile(Dir / "QN.BBS", Source);
     RunResult r = Convert({ "--keep-links", "QN.BBS" });
-    ExpectSuccess(r, OriginTaken("AREAS.BBS", "NEW.ECHO", false));
+    ExpectSuccess(r, OriginTaken("AREAS.BBS", "NEW.ECHO", false, 6));
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"),
         Header + "$C:\\QN\\SQUISH\\FIDOGEN FIDO.GENERAL \r\nC:\\QN\\MSG\\SYSOP SYSOP.CHAT \r\n!C:\\QN\\JAM\\NEW NEW.ECHO \r\n");
 }
@@ -93,23 +93,25 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
             Header + "A A 1:2/3 1:2/4 1:2/5 -h \r\n",
             "qn2areas: AREAS.BBS: area A is listed 2 times; their links and flags are merged\r\n" },
         { "the base mark kept where the source names no base type", "$C:\\A A 1:2/3\r\n!C:\\B B\r\n",
-            "a  A\r\nb  B  @JAM once\r\n", {}, Header + "$A A 1:2/3 \r\n!B B \r\n", OriginTaken("AREAS.BBS", "B", false) },
+            "a  A\r\nb  B  @JAM once\r\n", {}, Header + "$A A 1:2/3 \r\n!B B \r\n", OriginTaken("AREAS.BBS", "B", false, 5) },
         { "a base type in the source decides the mark, with a word",
             "$C:\\A A 1:2/3\r\n!C:\\B B\r\n$C:\\C C\r\n", "a  A  jam\r\nb  B  msg 100\r\nc  C  squish\r\n", {},
             Header + "!A A 1:2/3 \r\nB B \r\n$C C \r\n",
-            OriginTaken("AREAS.BBS", "A")
+            OriginTaken("AREAS.BBS", "A") + JamForSquish("AREAS.BBS", "A")
                 + "qn2areas: base changed: A: Squish to JAM\r\nqn2areas: base changed: B: JAM to *.MSG\r\n" },
         { "a base that moves from Squish to *.MSG, told also with -q", "$C:\\QN\\GEN FIDO.GENERAL 2:5020/1\r\n",
             "c:\\qn\\gen FIDO.GENERAL msg 1\r\n", { "-q" }, Header + "C:\\QN\\GEN FIDO.GENERAL 2:5020/1 \r\n",
             "qn2areas: base changed: FIDO.GENERAL: Squish to *.MSG\r\n" },
         { "a passthru area the source lists: its passthru words go",
-            "#C:\\P P 1:2/3 -0\r\nC:\\Q Q 1:2/4 #\r\n", "p  P\r\nq  Q\r\n", {}, Header + "P P 1:2/3 \r\nQ Q 1:2/4 \r\n", "" },
+            "#C:\\P P 1:2/3 -0\r\nC:\\Q Q 1:2/4 #\r\n", "p  P\r\nq  Q\r\n", {}, Header + "P P 1:2/3 \r\nQ Q 1:2/4 \r\n",
+            PassthruWords("AREAS.BBS", 1, "P") },
         { "passthru areas kept in their order, a comment at the top stays there, one above an area goes with it",
             "; my list\r\n#C:\\P2 P2 1:2/3\r\nC:\\A A\r\n; note\r\nC:\\P1 P1 -0 1:2/4\r\n", "a  A\r\n", {},
             Header + "; my list\r\nA A \r\n#C:\\P2 P2 1:2/3 \r\n; note\r\nC:\\P1 P1 -0 1:2/4 \r\n", "" },
         { "passthru in the forms P TAG and PASSTHRU TAG, kept, or taken by an area of their tag",
             "P ONE.ECHO 1:2/3\r\npassthru TWO.ECHO 1:2/4\r\nP THREE 1:2/5\r\n", "c:\\three  THREE  msg\r\n", {},
-            Header + "C:\\THREE THREE 1:2/5 \r\nP ONE.ECHO 1:2/3 \r\npassthru TWO.ECHO 1:2/4 \r\n", "" },
+            Header + "C:\\THREE THREE 1:2/5 \r\nP ONE.ECHO 1:2/3 \r\npassthru TWO.ECHO 1:2/4 \r\n",
+            PassthruWords("AREAS.BBS", 2, "ONE.ECHO") },
         { "an area dropped without links", "C:\\A A\r\nC:\\B B\r\n", "a  A\r\n", {}, Header + "A A \r\n",
             "qn2areas: no longer listed, dropped: B (the old AREAS.BBS, line 2)\r\n" },
         { "an area dropped with a note alone: kept as a comment", "C:\\A A\r\nC:\\B B ; ask Joe\r\n", "a  A\r\n", {},
@@ -129,17 +131,18 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
             "a  A\r\n", {}, Header + "A A 1:2/3 \r\n", "" },
         { "a kept line ends in a blank, so that Squish finds no CR on its last word",
             "C:\\A A 1:2/1\r\n#C:\\P P 1:2/3 -$\nP BAR.ECHO 1:2/4 ; ask\r\n", "a  A\r\n", {},
-            Header + "A A 1:2/1 \r\n#C:\\P P 1:2/3 -$ \r\nP BAR.ECHO 1:2/4 ; ask\r\n", "" },
-        { "an indented comment with a \"!\" loses no reader an area", "   ; do not edit!\r\n!C:\\A A 1:2/1\r\n",
-            "a  A\r\n", {}, Header + "   ; do not edit!\r\n!A A 1:2/1 \r\n", "" },
-        { "a note with a \"!\" on the first area: msged and GoldED+ lose it, Squish cuts the note",
+            Header + "A A 1:2/1 \r\n#C:\\P P 1:2/3 -$ \r\nP BAR.ECHO 1:2/4 ; ask\r\n",
+            PassthruWords("AREAS.BBS", 1, "BAR.ECHO") },
+        { "msged skips an indented comment with a \"!\", then takes the JAM area after it for its origin line",
+            "   ; do not edit!\r\n!C:\\A A 1:2/1\r\n", "a  A\r\n", {}, Header + "   ; do not edit!\r\n!A A 1:2/1 \r\n",
+            OriginTaken("AREAS.BBS", "A", false, 5) + JamForSquish("AREAS.BBS", "A") },
+        { "a note with a \"!\" on the first area: msged loses it, GoldED+ and Squish cut the note first",
             "C:\\A A 1:2/1 ; ask Joe!\r\n", "a  A\r\n", {}, Header + "A A 1:2/1 ; ask Joe!\r\n",
-            "qn2areas: AREAS.BBS has no origin line: msged takes area A for one and loses it, and so does GoldED+, as it "
-            "is the first area; --origin gives the list its own\r\n" },
+            OriginTaken("AREAS.BBS", "A", false) },
         { "a first area whose path holds a \"!\" is lost by every reader", "", "c:\\qn\\msg\\hot!news  HOT\r\n", {},
             Header + "C:\\QN\\MSG\\HOT!NEWS HOT \r\n",
-            "qn2areas: AREAS.BBS has no origin line: msged takes area HOT for one and loses it, and so do Squish and "
-            "GoldED+, as it is the first area; --origin gives the list its own\r\nqn2areas: new area, to link: HOT\r\n" },
+            "qn2areas: AREAS.BBS: line 4: area HOT is lost to GoldED+, msged and Squish, which take its line for the origin "
+            "line; --origin gives the list an origin line of its own\r\nqn2areas: new area, to link: HOT\r\n" },
         { "a section heading and the blank line after it travel with the section",
             "C:\\A A 1:2/1\r\n\r\n; ==== Backbone ====\r\n\r\nC:\\B B 1:2/2\r\nC:\\C C 1:2/3\r\n",
             "a  A\r\nb  B\r\nc  C\r\n", {},
@@ -156,7 +159,7 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
         { "an area further down whose path holds a ! is an area, links and all",
             "C:\\A A 2:5020/1\r\nC:\\MSG\\HI!THERE HI 2:5020/7\r\n", "a  A\r\nc:\\msg\\hi!there  HI\r\n", {},
             Header + "A A 2:5020/1 \r\nC:\\MSG\\HI!THERE HI 2:5020/7 \r\n",
-            OriginTaken("AREAS.BBS", "HI", false) },
+            OriginTaken("AREAS.BBS", "HI", false, 5) },
     };
     for (const KeepCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,9 +290,10 @@ TEST_F(Run, ATagListedTwiceInTheSourceTakesItsLinksOnce)
     WriteFile(Dir / "QN.BBS", "c:\\a  A\r\nc:\\a2  A\r\nc:\\n  N\r\nc:\\n2  N\r\n");
     WriteFile(Dir / "AREAS.BBS", "; about A\r\nC:\\A A 1:2/1\r\n");
     const std::string want = Header + "; about A\r\nC:\\A A 1:2/1 \r\nC:\\A2 A \r\nC:\\N N \r\nC:\\N2 N \r\n";
-    const std::string again = "qn2areas: QN.BBS: line 2: area A is listed again (first on line 1); readers use only one "
-                              "of them\r\nqn2areas: QN.BBS: line 4: area N is listed again (first on line 3); readers use "
-                              "only one of them\r\n";
+    const std::string again = "qn2areas: QN.BBS: line 2: area A is listed again (first on line 1): GoldED+ keeps the "
+                              "first line's path, Squish the last's and msged lists both\r\nqn2areas: QN.BBS: line 4: "
+                              "area N is listed again (first on line 3): GoldED+ keeps the first line's path, Squish the "
+                              "last's and msged lists both\r\n";
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
         RunResult r = Convert({ "--keep-links", "QN.BBS" });
@@ -321,11 +325,13 @@ TEST_F(Run, ALongerLineThanReadersTakeWholeIsToldOnce)
     std::snprintf(n, sizeof n, "%zu", length);
     RunResult r = Convert({ "--keep-links", "QN.BBS" });
     EXPECT_EQ(r.Status, 0);
-    ExpectStderr(r, "qn2areas: AREAS.BBS: area TOP.HUB is listed 2 times; their links and flags are merged\r\n"
-                    "qn2areas: AREAS.BBS: 1 line is longer than GoldED+ reads whole (254 characters), the first area "
-                    "TOP.HUB's (" + std::string(n) + "); msged reads 1,023\r\n");
+    // GoldED+ makes an area of the rest of the line, told on every run.
+    const std::string piece = "qn2areas: AREAS.BBS: line 4: GoldED+ reads the end of the line of area TOP.HUB as an "
+                              "area, 2:5021/102: the line has " + std::string(n) + " characters, more than 254 it "
+                              "reads whole\r\n";
+    ExpectStderr(r, "qn2areas: AREAS.BBS: area TOP.HUB is listed 2 times; their links and flags are merged\r\n" + piece);
     r = Convert({ "--keep-links", "QN.BBS" });
-    ExpectStderr(r, "");
+    ExpectStderr(r, piece);
     EXPECT_EQ(r.Stdout, Title + "Kept the links of 2 areas; 0 areas are new; 0 kept as comments, 0 dropped.\r\n"
                     "1 line is longer than GoldED+ reads whole (254 characters), as in the old list; the first area "
                     "TOP.HUB's (" + std::string(n) + ")\r\nAREAS.BBS is unchanged\r\n" + Done);
@@ -551,7 +557,8 @@ TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
         old.append("C:\\MSG\\Z").append(std::to_string(i)).append(" ZZ.").append(std::to_string(i)).append(" 1:1/1\r\n");
     ASSERT_GT(source.size(), std::size_t { 1 } << 20);
     const std::string regenerated = origin + "\r\n" + Header + kept + after + commented;
-    const std::string told = "qn2areas: AREAS.BBS: area ECHO.30000 is listed 2 times; their links and flags are merged\r\n";
+    const std::string told = "qn2areas: AREAS.BBS: area ECHO.30000 is listed 2 times; their links and flags are merged\r\n"
+        + CrLfNote("AREAS.BBS", "49,237 lines");
     dropped = "Areas no longer listed, kept as comments:\r\n" + dropped + "  and " + std::to_string(droppedCount - 20) + " more\r\n";
 
     WriteFile(Dir / "QN.BBS", source);

@@ -168,7 +168,7 @@ TEST_F(Run, OriginLineComesFirstAndTheRestIsUnchanged)
     if (RunsUnderDos())
         GTEST_SKIP() << "an origin line with spaces, which a DOS command line can't quote";
     fs::copy_file(QN2AREAS_SAMPLE, Dir / "QN.BBS");
-    ExpectSuccess(Convert({ "QN.BBS" }), NetmailWarning(3) + OriginTaken("AREAS.BBS", "LOCAL", false));
+    ExpectSuccess(Convert({ "QN.BBS" }), NetmailWarning(3) + OriginTaken("AREAS.BBS", "LOCAL", false, 5));
     std::string without = ReadFile(Dir / "AREAS.BBS");
     ExpectSuccess(Convert({ "--origin", "Quenmarel Point, 2:5020/1.1 ! Ann Sysop", "QN.BBS" }), NetmailWarning(3));
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), "Quenmarel Point, 2:5020/1.1 ! Ann Sysop\r\n" + without);
@@ -201,8 +201,8 @@ TEST_F(Run, DashReadsStandardInput)
     EXPECT_EQ(r.Stdout, Title + Done);
     ExpectStderr(r,
         "qn2areas: standard input: line 2 is longer than 128 characters; only the first 128 were converted\r\n"
-        "qn2areas: standard input: line 2: " + std::string(128, 'Y') + " has no area tag; readers skip such a line\r\n"
-            + OriginTaken("AREAS.BBS", "A"));
+        "qn2areas: standard input: line 2: " + std::string(128, 'Y') + " has no area tag\r\n"
+            + OriginTaken("AREAS.BBS", "A") + TaglessRead("AREAS.BBS", 5, std::string(128, 'Y')));
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "!A A \r\n" + std::string(128, 'Y') + " \r\nB B \r\n");
     EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "piped" }));
@@ -439,7 +439,7 @@ TEST_F(Run, WarnsOfLinesThatReadersWillNotReadAsMeant)
     std::string repeatedWarnings;
     for (int i = 2; i <= 21; ++i)
         repeatedWarnings += "qn2areas: QN.BBS: line " + std::to_string(i)
-            + ": area SAME is listed again (first on line 1); readers use only one of them\r\n";
+            + ": area SAME is listed again (first on line 1): GoldED+ keeps the first line's path, Squish the last's and msged lists both\r\n";
     std::string manyAreas;
     for (int i = 0; i < 22; ++i)
         manyAreas += "C:\\A" + std::to_string(i) + " SAME \r\n";
@@ -447,11 +447,12 @@ TEST_F(Run, WarnsOfLinesThatReadersWillNotReadAsMeant)
                             "with case-sensitive names, use --keep-case\r\n";
     const WarningCase cases[] = {
         { "an area without a tag", "c:\\qn\\jam\\onlypath\r\nc:\\b  B\r\n", {},
-            "qn2areas: QN.BBS: line 1: C:\\QN\\JAM\\ONLYPATH has no area tag; readers skip such a line\r\n",
+            "qn2areas: QN.BBS: line 1: C:\\QN\\JAM\\ONLYPATH has no area tag\r\n"
+                + TaglessRead("AREAS.BBS", 4, "C:\\QN\\JAM\\ONLYPATH"),
             "C:\\QN\\JAM\\ONLYPATH \r\nC:\\B B \r\n" },
         { "a tag listed again, in another case", "c:\\a  Fido.General\r\n% x\r\nc:\\b  FIDO.GENERAL  jam\r\n", {},
-            "qn2areas: QN.BBS: line 3: area FIDO.GENERAL is listed again (first on line 1); readers use only one of "
-            "them\r\n" + OriginTaken("AREAS.BBS", "FIDO.GENERAL", false),
+            "qn2areas: QN.BBS: line 3: area FIDO.GENERAL is listed again (first on line 1): GoldED+ keeps the first "
+            "line's path, Squish the last's and msged lists both\r\n" + OriginTaken("AREAS.BBS", "FIDO.GENERAL", false, 5),
             "C:\\A FIDO.GENERAL \r\n!C:\\B FIDO.GENERAL \r\n" },
         { "twenty warnings of a kind, then a count", manyRepeated, {},
             repeatedWarnings + "qn2areas: QN.BBS: 1 more areas listed again\r\n", manyAreas },

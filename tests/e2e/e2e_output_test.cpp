@@ -76,7 +76,9 @@ TEST_F(Run, ConsoleLinesEndAsTheSystemsDo)
     raw.RawConsole = true;
     RunResult r = Convert({ "QN.BBS" }, raw);
     EXPECT_EQ(r.Stdout, "\n# Convert QN.BBS to AREAS.BBS\n\nDone!\n");
-    EXPECT_EQ(r.Stderr, "qn2areas: QN.BBS: line 2: C:\\NOTAG has no area tag; readers skip such a line\n");
+    EXPECT_EQ(r.Stderr, "qn2areas: QN.BBS: line 2: C:\\NOTAG has no area tag\n"
+                        "qn2areas: AREAS.BBS: line 5: msged and Squish list path C:\\NOTAG as an area with an empty tag "
+                        "(Squish on Linux: a CR, left of CR LF)\n");
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "C:\\A A \r\nC:\\NOTAG \r\n");
     EXPECT_EQ(Convert({ "-q", "-o", "-", "QN.BBS" }, raw).Stdout, Header + "C:\\A A \r\nC:\\NOTAG \r\n");
     for (const char* shown : { "--version", "--help", "--nope" }) {
@@ -123,11 +125,11 @@ TEST_F(Run, APreviewNeedsNoRoomBesideTheList)
     RunResult r = Convert({ "--keep-links", "-o", "-", "QN.BBS" });
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Stdout, Header + "C:\\A A 1:2/3 \r\nC:\\B B \r\n");
-    EXPECT_EQ(r.Stderr, "Kept the links of 1 area; 1 area is new; 0 kept as comments, 0 dropped.\r\n"
+    EXPECT_EQ(r.Stderr, CrLfNote("the new list", "1 line") + "Kept the links of 1 area; 1 area is new; 0 kept as comments, 0 dropped.\r\n"
                         "qn2areas: new area, to link: B\r\n");
     // -q keeps it quiet, but for what to act on.
     r = Convert({ "-q", "--keep-links", "-o", "-", "QN.BBS" });
-    EXPECT_EQ(r.Stderr, "qn2areas: new area, to link: B\r\n");
+    EXPECT_EQ(r.Stderr, CrLfNote("the new list", "1 line") + "qn2areas: new area, to link: B\r\n");
     // On a full disk.
     fs::path small = Dir / "small";
     fs::create_directory(small);
@@ -224,10 +226,13 @@ TEST_F(Run, LogKeepsARecordOfEachRun)
     // became of the list.
     std::string version = Convert({ "--version" }).Stdout;
     version.resize(version.find('\r'));
-    const std::vector<std::string> first = { "+ Begin, " + version + ": QN.BBS to AREAS.BBS --keep-links",
+    std::vector<std::string> first = { "+ Begin, " + version + ": QN.BBS to AREAS.BBS --keep-links",
         "? QN.BBS: line 2 is longer than 128 characters; only the first 128 were converted",
         "+ Kept the links of 1 area; 1 area is new; 0 kept as comments, 0 dropped.", "* new area, to link: B", "+ Done!",
         "+ End, 2 areas written" };
+    if (!RunsUnderLauncher())
+        first.insert(first.begin() + 2, "? AREAS.BBS: Squish logs \"Junk in area definition\" for the CR of CR LF on 1 "
+                                        "line, on every run; --lf ends the lines in LF alone");
     EXPECT_EQ(lines(ReadFile(Dir / "RUN.LOG")), first);
     // The next run appends; a refusal is marked "!".
     WriteFile(Dir / "QN.BBS", "");
@@ -538,9 +543,9 @@ TEST_F(Run, ALargeFileGivesWhatStandardInputGives)
     const std::string stdinName = "qn2areas: standard input: ";
     for (std::size_t at = 0; (at = warnings.find(stdinName, at)) != std::string::npos; ++at)
         warnings.replace(at, stdinName.size(), "qn2areas: QN.BBS: ");
-    const std::string oneName = "qn2areas: ONE.BBS has no origin line";
-    if (std::size_t at = warnings.find(oneName); at != std::string::npos)
-        warnings.replace(at, oneName.size(), "qn2areas: FILE.BBS has no origin line");
+    const std::string oneName = "qn2areas: ONE.BBS: ";
+    for (std::size_t at = 0; (at = warnings.find(oneName, at)) != std::string::npos; ++at)
+        warnings.replace(at, oneName.size(), "qn2areas: FILE.BBS: ");
     EXPECT_EQ(file.Stderr, warnings);
     EXPECT_NE(file.Stderr.find("listed again"), std::string::npos);
     EXPECT_NE(file.Stderr.find("NUL"), std::string::npos);

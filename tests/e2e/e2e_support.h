@@ -109,20 +109,68 @@ protected:
 // What the run wrote to standard error. DOS can't redirect standard
 // error, so under DOSBox it is not seen, and its DOS words for a failure
 // differ from the C library's.
+// The line on the CR of CR LF, which Squish on Linux logs as junk on
+// every area line, is held to its own tests and left out here.
+inline std::string WithoutCrLfNote(const std::string& Stderr)
+{
+    std::string kept;
+    std::size_t at = 0;
+    while (at < Stderr.size()) {
+        std::size_t end = Stderr.find('\n', at);
+        end = end == std::string::npos ? Stderr.size() : end + 1;
+        std::string line = Stderr.substr(at, end - at);
+        if (line.find(": Squish logs \"Junk in area definition\" for the CR of CR LF on ") == std::string::npos)
+            kept += line;
+        at = end;
+    }
+    return kept;
+}
+
 inline void ExpectStderr(const RunResult& r, const std::string& text)
 {
     if (!RunsUnderDos()) {
-        EXPECT_EQ(r.Stderr, text);
+        EXPECT_EQ(WithoutCrLfNote(r.Stderr), text);
     }
+}
+
+// The line itself, where the program runs on Linux.
+inline std::string CrLfNote(const std::string& list, const std::string& lines)
+{
+    return RunsUnderLauncher() ? "" : "qn2areas: " + list + ": Squish logs \"Junk in area definition\" for the CR of CR LF on "
+        + lines + ", on every run; --lf ends the lines in LF alone\r\n";
 }
 
 // The warning of a list written without an origin line that holds a JAM
 // area: msged takes the first for one, and Squish too where it comes
-// first.
-inline std::string OriginTaken(const std::string& list, const std::string& tag, bool first = true)
+// first (on line 4, below the header, unless told otherwise).
+inline std::string OriginTaken(const std::string& list, const std::string& tag, bool first = true, int line = 4)
 {
-    return "qn2areas: " + list + " has no origin line: msged takes area " + tag + " for one and loses it"
-        + (first ? ", and so does Squish, as it is the first area" : "") + "; --origin gives the list its own\r\n";
+    return "qn2areas: " + list + ": line " + std::to_string(line) + ": area " + tag + " is lost to "
+        + (first ? "msged and Squish, which take" : "msged, which takes")
+        + " its line for the origin line; --origin gives the list an origin line of its own\r\n";
+}
+
+// The warning of a line with a path and no tag, which msged and Squish
+// list as an area.
+inline std::string TaglessRead(const std::string& list, int line, const std::string& path)
+{
+    return "qn2areas: " + list + ": line " + std::to_string(line) + ": msged and Squish list path " + path
+        + " as an area with an empty tag (Squish on Linux: a CR, left of CR LF)\r\n";
+}
+
+// The word on JAM areas with links, which Squish reads as *.MSG folders.
+inline std::string JamForSquish(const std::string& list, const std::string& tag)
+{
+    return "qn2areas: " + list + ": Squish has no JAM: it reads the 1 JAM area with links (" + tag
+        + ") as *.MSG folders whose names start with \"!\", and a toss into one fails\r\n";
+}
+
+// The word on "P TAG" lines, which msged and Squish read as *.MSG areas.
+inline std::string PassthruWords(const std::string& list, int count, const std::string& tag)
+{
+    return "qn2areas: " + list + ": msged and Squish read the " + std::to_string(count)
+        + (count == 1 ? " \"P TAG\" line (" + tag + ")" : " \"P TAG\" lines (" + tag + " first)")
+        + " as *.MSG areas at the path P or PASSTHRU; \"#\" before a path marks a passthru area for every reader\r\n";
 }
 
 // The warning of an area NETMAIL, on which Squish ends where squish.cfg

@@ -32,8 +32,8 @@ TEST_F(Run, ConvertsAreaLists)
         { "Ctrl-Z ends the list", "a  A\r\n\x1a" "b  B\r\n", "A A \r\n" },
         { "blank and comment-only lines", "  \t \r\n%x\r\n@y\r\n \t@z\r\na  A\r\n", "A A \r\n" },
         { "single word and one blank", "lonely\r\nc:\\b\tTAG\tjam\r\n", "LONELY \r\n!C:\\B TAG \r\n",
-            "qn2areas: QN.BBS: line 1: LONELY has no area tag; readers skip such a line\r\n"
-                + OriginTaken("AREAS.BBS", "TAG", false) },
+            "qn2areas: QN.BBS: line 1: LONELY has no area tag\r\n" + TaglessRead("AREAS.BBS", 4, "LONELY")
+                + OriginTaken("AREAS.BBS", "TAG", false, 5) },
         { "8-bit characters pass", "c:\\\x8e\xe9t\xe9  T\xe9  msg\r\n", "C:\\\x8e\xe9T\xe9 T\xe9 \r\n" },
     };
     for (const ListCase& c : cases) {
@@ -64,10 +64,10 @@ TEST_F(Run, ConvertsTheFixtureLists)
     };
     const Fixture lists[] = {
         { QN2AREAS_SAMPLE, fs::path(QN2AREAS_FIXTURES) / "sample.areas",
-            NetmailWarning(3) + OriginTaken("AREAS.BBS", "LOCAL", false) },
+            NetmailWarning(3) + OriginTaken("AREAS.BBS", "LOCAL", false, 5) },
         { fs::path(QN2AREAS_FIXTURES) / "mixed.qn", fs::path(QN2AREAS_FIXTURES) / "mixed.areas",
-            "qn2areas: QN.BBS: line 5: SINGLEWORD has no area tag; readers skip such a line\r\n"
-                + OriginTaken("AREAS.BBS", "LEADTAB") },
+            "qn2areas: QN.BBS: line 5: SINGLEWORD has no area tag\r\n" + OriginTaken("AREAS.BBS", "LEADTAB")
+                + TaglessRead("AREAS.BBS", 7, "SINGLEWORD") },
     };
     for (const Fixture& f : lists) {
         SCOPED_TRACE(f.source.string());
@@ -137,10 +137,11 @@ TEST_F(Run, WarnsOfEveryLongLine)
     EXPECT_EQ(r.Stdout, Title + Done);
     ExpectStderr(r,
         "qn2areas: QN.BBS: line 2 is longer than 128 characters; only the first 128 were converted\r\n"
-        "qn2areas: QN.BBS: line 2: " + std::string(128, 'X') + " has no area tag; readers skip such a line\r\n"
+        "qn2areas: QN.BBS: line 2: " + std::string(128, 'X') + " has no area tag\r\n"
         "qn2areas: QN.BBS: line 4 is longer than 128 characters; only the first 128 were converted\r\n"
-        "qn2areas: QN.BBS: line 5: C:\\" + std::string(125, 'Z') + " has no area tag; readers skip such a line\r\n"
-            + OriginTaken("AREAS.BBS", "A"));
+        "qn2areas: QN.BBS: line 5: C:\\" + std::string(125, 'Z') + " has no area tag\r\n"
+            + OriginTaken("AREAS.BBS", "A") + TaglessRead("AREAS.BBS", 5, std::string(128, 'X'))
+            + TaglessRead("AREAS.BBS", 7, "C:\\" + std::string(125, 'Z')));
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"),
         Header + "!A A \r\n" + std::string(128, 'X') + " \r\nB B \r\nC:\\" + std::string(125, 'Z') + " \r\n");

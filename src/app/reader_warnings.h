@@ -1,0 +1,34 @@
+// The readers' view of the new list (arealist/reader_check.h) put into
+// words: each line a reader misreads, named with the readers that do and
+// what they read instead, and once for the list what a reader does with
+// the rest (JAM areas for Squish, "P TAG" lines, the CR of CR LF).
+#pragma once
+
+#include "app/failure.h"
+#include "app/options.h"
+#include "arealist/reader_check.h"
+
+// "GoldED+", "GoldED+ and msged", "GoldED+, msged and Squish".
+std::string_view ReaderNamesOf(ReaderSet Who, char (&Room)[64]);
+
+class ReaderWarnings final : public ReaderTeller {
+public:
+    ReaderWarnings(const Options& Run, RunFailure& Failure)
+        : Run(Run)
+        , Failure(Failure)
+    {
+    }
+    bool Misread(std::uint64_t Line, ReaderSet Who, const MeantLine& Meant, const Misreading& How,
+        std::size_t Length) override;
+    // Once the list is written: the lines not shown, and what is told
+    // once for the whole list.
+    bool Finish(const ReaderNotes& Notes, bool CrLf);
+
+    // The misread lines named, at most; the rest are counted.
+    static constexpr std::uint64_t MostShown = 20;
+
+private:
+    const Options& Run;
+    RunFailure& Failure;
+    std::uint64_t Lines = 0, LastLine = 0;
+};
