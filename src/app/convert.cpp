@@ -344,22 +344,6 @@ bool ConvertInto(const Options& Run, InFile& Source, const ListOut& Writer, Link
     return !done.SinkFailed && sink.TellRepeatsLeft();
 }
 
-// The readers' view of the new list, line by line as it is written. DOS
-// has no room for it in its one segment of code.
-#if defined(QN2AREAS_DOS)
-constexpr bool ReadersChecked = false;
-#else
-constexpr bool ReadersChecked = true;
-#endif
-ReaderCheck Check;
-
-// Once the list is written: its last line held to the readers, and what
-// is told once for the list.
-bool FinishReaderCheck(ReaderCheck& Readers, ReaderWarnings& Words, bool CrLf)
-{
-    return EndCheck(Readers) && Words.Finish(Readers.Notes, CrLf);
-}
-
 // How the old list's lines are named once the run is done, where they then
 // are: in the backup, or in the list that was replaced.
 OldLineName NameOldLines(const Options& Run)
@@ -464,10 +448,8 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     // A list of LF line ends alone (as a sysop on Linux made it) stays so.
     bool lf = Run.Lf || (keeping && !Run.Crlf && old.Found.HasLf && !old.Found.HasCr);
     ListComparison compare;
-    ReaderWarnings readerWords(Run, Failure);
-    if (ReadersChecked)
-        StartCheck(Check, Run.Readers, !origin.empty(), readerWords);
-    ListOut writer = WriterOf(Run, list, state.Exists, lf, compare, ReadersChecked ? &Check : nullptr, Failure);
+    ReaderCheck* readers = ReadersChecked ? StartReaderCheck(Run, !origin.empty(), Failure) : nullptr;
+    ListOut writer = WriterOf(Run, list, state.Exists, lf, compare, readers, Failure);
     LinkKeeper keeper(old, index, writer, NameOldLines(Run));
     ListCount areas = 0;
     // Nothing of the run is shown until it is decided: the source's own
@@ -484,7 +466,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     }
     decided = decided && (!keeping || keeper.Decide());
     if (decided && ReleaseWarnings(Failure) && (!keeping || keeper.Finish())
-        && (writer.Readers == nullptr || FinishReaderCheck(Check, readerWords, !lf))
+        && (!ReadersChecked || writer.Readers == nullptr || FinishReaderCheck(*writer.Readers, !lf))
         && (!Run.ToStandardOutput || CopyToStandardOutput(list, Failure))) {
         old.Close();
         result.Areas = areas;

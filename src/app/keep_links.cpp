@@ -1,6 +1,7 @@
 #include "app/keep_links.h"
 
 #include "app/console.h"
+#include "app/reader_warnings.h"
 #include "app/warnings.h"
 
 namespace {
@@ -23,7 +24,7 @@ bool WriteList(const ListOut& To, const char* Data, std::size_t Size)
 {
     if (To.Compare != nullptr)
         CompareWritten(*To.Compare, Data, Size);
-    if (To.Readers != nullptr && !CheckWritten(*To.Readers, Data, Size))
+    if (ReadersChecked && To.Readers != nullptr && !CheckWritten(*To.Readers, Data, Size))
         return false;
     // A check writes nowhere: what a run would write is only compared.
     // A preview is never kept, nor a list that turns out the old one.

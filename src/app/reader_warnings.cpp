@@ -47,7 +47,22 @@ std::size_t ReadWhole(ReaderSet Who)
     return SquishRead - 1;
 }
 
+ReaderCheck Check;
+ReaderWarnings Words;
+
 } // namespace
+
+ReaderCheck* StartReaderCheck(const Options& Run, bool OriginFirst, RunFailure& Failure)
+{
+    Words.Start(Run, Failure);
+    StartCheck(Check, Run.Readers, OriginFirst, Words);
+    return &Check;
+}
+
+bool FinishReaderCheck(ReaderCheck& Readers, bool CrLf)
+{
+    return EndCheck(Readers) && Words.Finish(Readers.Notes, CrLf);
+}
 
 std::string_view ReaderNamesOf(ReaderSet Who, char (&Room)[64])
 {
@@ -85,42 +100,42 @@ bool ReaderWarnings::Misread(std::uint64_t Line, ReaderSet Who, const MeantLine&
     std::string_view who = ReaderNamesOf(Who, names);
     bool one = CountOf((Who & SquishEither) == SquishEither ? Who & ~ReaderBit(SquishDos) : Who) == 1;
     auto verb = [one](std::string_view One, std::string_view Many) { return one ? One : Many; };
-    std::string_view list = NewListName(Run), line = Decimal(Line, n);
+    std::string_view list = NewListName(*Run), line = Decimal(Line, n);
     std::string_view tag = Meant.Area.Tag;
     bool semicolon = Meant.Area.Path.find(';') != std::string_view::npos || tag.find(';') != std::string_view::npos;
     switch (How.What) {
     case Misreading::Lost:
-        return WriteWarning(Failure, { list, ": line ", line, ": area ", tag, " is lost to ", who,
+        return WriteWarning(*Failure, { list, ": line ", line, ": area ", tag, " is lost to ", who,
                                        semicolon ? verb(", which cuts", ", which cut") : "",
                                        semicolon ? " the line at the \";\" in its path or tag" : "" });
     case Misreading::TakenForOrigin:
-        return WriteWarning(Failure, { list, ": line ", line, ": area ", tag, " is lost to ", who,
+        return WriteWarning(*Failure, { list, ": line ", line, ": area ", tag, " is lost to ", who,
                                        verb(", which takes", ", which take"), " its line for the origin line",
-                                       Run.Origin.empty() ? "; --origin gives the list an origin line of its own"
+                                       Run->Origin.empty() ? "; --origin gives the list an origin line of its own"
                                                           : "; a \"!\" in the first area's line does that" });
     case Misreading::TagRead:
         if (How.Read.size() == tag.size() + 1 && How.Read.back() == '\r')
-            return WriteWarning(Failure, { list, ": line ", line, ": ", who, verb(" reads", " read"),
+            return WriteWarning(*Failure, { list, ": line ", line, ": ", who, verb(" reads", " read"),
                                            " the CR of CR LF as part of the tag of area ", tag,
                                            "; --lf ends the lines in LF alone" });
-        return WriteWarning(Failure, { list, ": line ", line, ": ", who, verb(" reads", " read"), " area ", tag,
+        return WriteWarning(*Failure, { list, ": line ", line, ": ", who, verb(" reads", " read"), " area ", tag,
                                        " as ", How.Read });
     case Misreading::PathRead:
-        return WriteWarning(Failure, { list, ": line ", line, ": ", who, verb(" reads", " read"), " the path of area ",
+        return WriteWarning(*Failure, { list, ": line ", line, ": ", who, verb(" reads", " read"), " the path of area ",
                                        tag, " as ", How.Read });
     case Misreading::BaseRead:
-        return WriteWarning(Failure, { list, ": line ", line, ": ", who, verb(" reads", " read"), " area ", tag, " as ",
+        return WriteWarning(*Failure, { list, ": line ", line, ": ", who, verb(" reads", " read"), " area ", tag, " as ",
                                        BaseName(How.Base), " base" });
     case Misreading::PassthruRead:
-        return WriteWarning(Failure, { list, ": line ", line, ": ", who, verb(" reads", " read"),
+        return WriteWarning(*Failure, { list, ": line ", line, ": ", who, verb(" reads", " read"),
                                        Meant.Area.Passthru ? " passthru area " : " area ", tag,
                                        Meant.Area.Passthru ? " as a base" : " as passthru" });
     case Misreading::TaglessRead:
-        return WriteWarning(Failure, { list, ": line ", line, ": ", who, verb(" lists", " list"), " path ",
+        return WriteWarning(*Failure, { list, ": line ", line, ": ", who, verb(" lists", " list"), " path ",
                                        Meant.Area.Path, " as an area with an empty tag",
                                        (Who & ReaderBit(Squish)) != 0 ? " (Squish on Linux: a CR, left of CR LF)" : "" });
     case Misreading::PieceRead:
-        return WriteWarning(Failure, { list, ": line ", line, ": ", who, verb(" reads", " read"), " the end of ",
+        return WriteWarning(*Failure, { list, ": line ", line, ": ", who, verb(" reads", " read"), " the end of ",
                                        Meant.Is == MeantLine::AreaLine ? "the line of area " : "a comment line",
                                        Meant.Is == MeantLine::AreaLine ? tag : "", " as an area, ", How.Read,
                                        ": the line has ", Grouped(Length, length), " characters, more than ",
@@ -133,21 +148,21 @@ bool ReaderWarnings::Misread(std::uint64_t Line, ReaderSet Who, const MeantLine&
 
 bool ReaderWarnings::Finish(const ReaderNotes& Notes, bool CrLf)
 {
-    std::string_view list = NewListName(Run);
+    std::string_view list = NewListName(*Run);
     char n[32], names[64];
     if (Lines > MostShown
-        && !WriteWarning(Failure, { list, ": ", Grouped(Lines - MostShown, n), " more lines that readers misread" }))
+        && !WriteWarning(*Failure, { list, ": ", Grouped(Lines - MostShown, n), " more lines that readers misread" }))
         return false;
     if (Notes.JamLinked != 0
-        && !WriteWarning(Failure, { list, ": Squish has no JAM: it reads the ", Grouped(Notes.JamLinked, n),
+        && !WriteWarning(*Failure, { list, ": Squish has no JAM: it reads the ", Grouped(Notes.JamLinked, n),
                                     Notes.JamLinked == 1 ? " JAM area" : " JAM areas", " with links (",
                                     std::string_view(Notes.JamTag, Notes.JamTagSize),
                                     Notes.JamLinked == 1 ? ")" : " first)",
                                     " as *.MSG folders whose names start with \"!\", and a toss into one fails" }))
         return false;
-    ReaderSet pWho = Run.Readers & (SquishEither | ReaderBit(Msged));
+    ReaderSet pWho = Run->Readers & (SquishEither | ReaderBit(Msged));
     if (Notes.PassthruWords != 0
-        && !WriteWarning(Failure, { list, ": ", ReaderNamesOf(pWho, names), CountOf(pWho) == 1 ? " reads" : " read",
+        && !WriteWarning(*Failure, { list, ": ", ReaderNamesOf(pWho, names), CountOf(pWho) == 1 ? " reads" : " read",
                                     " the ", Grouped(Notes.PassthruWords, n),
                                     Notes.PassthruWords == 1 ? " \"P TAG\" line (" : " \"P TAG\" lines (",
                                     std::string_view(Notes.PassthruTag, Notes.PassthruTagSize),
@@ -156,7 +171,7 @@ bool ReaderWarnings::Finish(const ReaderNotes& Notes, bool CrLf)
                                     "area for every reader" }))
         return false;
     if (SquishHereKeepsCr && CrLf && Notes.Junk != 0
-        && !WriteWarning(Failure, { list, ": Squish logs \"Junk in area definition\" for the CR of CR LF on ",
+        && !WriteWarning(*Failure, { list, ": Squish logs \"Junk in area definition\" for the CR of CR LF on ",
                                     Grouped(Notes.Junk, n), Notes.Junk == 1 ? " line" : " lines",
                                     ", on every run; --lf ends the lines in LF alone" }))
         return false;

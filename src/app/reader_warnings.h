@@ -11,12 +11,27 @@
 // "GoldED+", "GoldED+ and msged", "GoldED+, msged and Squish".
 std::string_view ReaderNamesOf(ReaderSet Who, char (&Room)[64]);
 
+// DOS has no room for the readers' models in its one segment of code.
+#if defined(QN2AREAS_DOS)
+constexpr bool ReadersChecked = false;
+#else
+constexpr bool ReadersChecked = true;
+#endif
+
+// Starts the check of the run's new list, whose first line is its origin
+// line where OriginFirst; what it finds goes to standard error.
+ReaderCheck* StartReaderCheck(const Options& Run, bool OriginFirst, RunFailure& Failure);
+// Once the list is written: its last line checked, and what is told once
+// for the list.
+bool FinishReaderCheck(ReaderCheck& Check, bool CrLf);
+
 class ReaderWarnings final : public ReaderTeller {
 public:
-    ReaderWarnings(const Options& Run, RunFailure& Failure)
-        : Run(Run)
-        , Failure(Failure)
+    void Start(const Options& Run_, RunFailure& Failure_)
     {
+        Run = &Run_;
+        Failure = &Failure_;
+        Lines = LastLine = 0;
     }
     bool Misread(std::uint64_t Line, ReaderSet Who, const MeantLine& Meant, const Misreading& How,
         std::size_t Length) override;
@@ -28,7 +43,7 @@ public:
     static constexpr std::uint64_t MostShown = 20;
 
 private:
-    const Options& Run;
-    RunFailure& Failure;
+    const Options* Run = nullptr;
+    RunFailure* Failure = nullptr;
     std::uint64_t Lines = 0, LastLine = 0;
 };
