@@ -83,7 +83,7 @@ private:
 
     bool NewArea(std::string_view Tag) override;
     bool CameBack(std::string_view Tag, std::string_view Words) override;
-    bool Merged(std::string_view Tag, ListCount Times) override;
+    bool Merged(std::string_view Tag, ListCount Times, ListCount Apart) override;
     bool BaseChanges(std::string_view Tag, char From, char To) override;
     bool PathChanges(std::string_view Tag, std::string_view Old, std::string_view New) override;
     bool NoLongerListed(ListCount Line, const OldLine& l, bool Kept) override;

@@ -145,6 +145,13 @@ bool ReadMapPath(WordReader& r, std::string_view Arg)
         r.Line = Wrong("--map-path takes FROM=TO, TO at most 128 characters with no blank or \";\": ", map);
         return false;
     }
+    // A TO that starts with a mark or a comment character makes readers
+    // skip or mark every line it starts.
+    if (std::string_view("-#!$;%@").find(to[0]) != std::string_view::npos) {
+        r.Line = Wrong("--map-path: TO may not start with \"-\", \"#\", \"!\", \"$\", \";\", \"%\" or \"@\", which readers "
+                       "take for a mark or a comment: ", map);
+        return false;
+    }
     if (run.MapCount == Options::MostMaps) {
         static_assert(Options::MostMaps == 8, "the message names the most maps");
         r.Line = Wrong("--map-path is given more than 8 times");

@@ -74,6 +74,8 @@ constexpr std::string_view HelpOptions =
     "                     \"/\" where TO has one: bases a tosser sees elsewhere\r\n"
     "      --exclude TAG  leave out the areas of TAG (\"*\" and \"?\" match, in any\r\n"
     "                     case), as NETMAIL for Squish; may be given again\r\n"
+    "      --reader NAME  warn only of what NAME misreads: golded, msged, squish\r\n"
+    "                     (on Linux) or squish-dos; may be given again (all)\r\n"
     "  -f, --force        convert a source that was refused: a NUL byte, no areas\r\n"
     "                     over a list that has some, too few of its linked areas\r\n"
     "      --check        decide as a run would and tell it, writing nothing: exit\r\n"
@@ -242,6 +244,12 @@ void LogBegin(const Options& Run)
     for (std::size_t i = 0; i < Run.ExcludedCount; ++i) {
         add(" --exclude ");
         add(Run.Excluded[i]);
+    }
+    for (int r = 0; r < Readers && Run.ReadersNamed; ++r) {
+        if ((Run.Readers & ReaderBit(static_cast<Reader>(r))) != 0) {
+            add(" --reader ");
+            add(ReaderOptionNames[r]);
+        }
     }
     LogLine('+', { { line, used } }, false);
 }

@@ -93,6 +93,70 @@ void LinkMerge::AddWord(std::string_view Word, bool Merging)
     Room.Words[WordsUsed++] = ' ';
 }
 
+// Whether a node is named by a link of the merged words already.
+bool LinkMerge::HasNode(const LinkNode& Node) const
+{
+    std::string_view have(Room.Words, WordsUsed);
+    LinkNode at = LineStart, n;
+    for (std::string_view w = NextWord(have); !w.empty(); w = NextWord(have)) {
+        if (IsLinkWord(w) && ResolveLink(w, at, n)) {
+            if (n == Node)
+                return true;
+            at = n;
+        }
+    }
+    return false;
+}
+
+// Whether every link of a later old line can be written on the merged
+// line so that Squish completes it to the node it named on its own line,
+// which started from the area's primary address.
+bool LinkMerge::MergesWhole(std::string_view Words) const
+{
+    LinkNode own = LineStart, merged = MergedLast, n;
+    char room[48];
+    for (std::string_view w = NextWord(Words); !w.empty(); w = NextWord(Words)) {
+        if (!IsLinkWord(w) || IsPassthruWord(w))
+            continue;
+        if (!ResolveLink(w, own, n))
+            return false;
+        own = n;
+        if (HasNode(n))
+            continue;
+        if (WriteLink(n, merged, room).empty())
+            return false;
+        merged = n;
+    }
+    return true;
+}
+
+// Adds an old line's words to the merged ones; the BBS holds the area
+// now, so it is no longer passthru. The first line's stand as they are;
+// a later line's links are written to name the nodes they named, each
+// once.
+void LinkMerge::AddWords(std::string_view Words, bool First)
+{
+    if (First)
+        MergedLast = LineStart;
+    LinkNode own = LineStart, n;
+    char room[48];
+    for (std::string_view w = NextWord(Words); !w.empty(); w = NextWord(Words)) {
+        if (IsPassthruWord(w))
+            continue;
+        if (!IsLinkWord(w) || !ResolveLink(w, own, n)) {
+            AddWord(w, !First);
+            continue;
+        }
+        own = n;
+        if (!First && HasNode(n))
+            continue;
+        LinkNode same;
+        bool asItStands = First || (ResolveLink(w, MergedLast, same) && same == n);
+        AddWord(asItStands ? w : WriteLink(n, MergedLast, room), false);
+        MergedLast = n;
+    }
+}
+
 // One area of the conversion: its old words added, and its line passed on.
 bool LinkMerge::KeepArea(const ListArea& Area)
 {
@@ -155,12 +219,16 @@ bool LinkMerge::TakeOldLine(std::size_t i, const OldArea& Area, std::string_view
         if (!SeePath(Tag, Text.substr(0, Area.TagAt), Path))
             return false;
     }
-    // The BBS holds the area now: it is no longer passthru.
     std::string_view words = Text.substr(Area.WordsAt, Area.WordsSize);
     m.Merged += words.empty() ? 0 : 1;
-    for (std::string_view w = NextWord(words); !w.empty(); w = NextWord(words)) {
-        if (!IsPassthruWord(w))
-            AddWord(w, m.Matches > 1);
+    // A later line whose short links would name other nodes on the merged
+    // line stays a line of its own.
+    if (m.Matches > 1 && !MergesWhole(words) && m.Apart < OldMatch::MostApart) {
+        m.ApartAt[m.Apart] = Area.At;
+        m.ApartWordsAt[m.Apart] = Area.WordsAt;
+        m.ApartWordsSize[m.Apart++] = Area.WordsSize;
+    } else {
+        AddWords(words, m.Matches == 1);
     }
     // The notes of every line of the tag, each once, in their order.
     if (Area.NoteAt != 0) {
@@ -190,7 +258,7 @@ bool LinkMerge::TellKept(std::string_view Tag, const OldMatch& m)
             return false;
     }
     // Lines without words add nothing: only a true merge is told.
-    return m.Merged <= 1 || Tell.Merged(Tag, static_cast<ListCount>(m.Merged));
+    return m.Merged <= 1 || Tell.Merged(Tag, static_cast<ListCount>(m.Merged), static_cast<ListCount>(m.Apart));
 }
 
 // Writes the kept area's line: its mark, path and tag, the words and notes
@@ -216,6 +284,21 @@ bool LinkMerge::EmitKept(char Mark, std::string_view Path, std::string_view Tag,
         return false;
     if (!(note.empty() ? EmitLine({ Room.Words, WordsUsed }) : Emit({ Room.Words, WordsUsed }) && EmitLine(note)))
         return false;
+    // The lines kept apart follow, each with its own words as they stood.
+    for (int i = 0; i < m.Apart; ++i) {
+        std::string_view text;
+        if (!Old.TextAt(m.ApartAt[i], std::size_t { m.ApartWordsAt[i] } + m.ApartWordsSize[i], text))
+            return false;
+        if (!(Mark == 0 || Emit({ &Mark, 1 })) || !Emit(Path) || !Emit(" ") || !Emit(Tag) || !Emit(" "))
+            return false;
+        std::string_view words = text.substr(m.ApartWordsAt[i], m.ApartWordsSize[i]);
+        for (std::string_view w = NextWord(words); !w.empty(); w = NextWord(words)) {
+            if (!IsPassthruWord(w) && !(Emit(w) && Emit(" ")))
+                return false;
+        }
+        if (!Emit(Options.LineEnd))
+            return false;
+    }
     if (length <= GoldedLine)
         return true;
     // Longer than GoldED+ reads whole: told where the old list did not hold

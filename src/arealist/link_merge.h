@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "arealist/area_list.h"
+#include "arealist/link_node.h"
 #include "arealist/old_index.h"
 #include "arealist/old_list.h"
 
@@ -52,8 +53,10 @@ public:
     // An area back from a comment an earlier run made, with the words it
     // got back (empty for none).
     virtual bool CameBack(std::string_view Tag, std::string_view Words) = 0;
-    // A tag whose old lines with words were merged, Times of them.
-    virtual bool Merged(std::string_view Tag, ListCount Times) = 0;
+    // A tag whose old lines with words were merged, Times of them; Apart
+    // of them stay lines of their own, since on the merged line Squish
+    // would complete their short links from another node.
+    virtual bool Merged(std::string_view Tag, ListCount Times, ListCount Apart) = 0;
     // A kept area whose base mark ('$', '!' or none) changes.
     virtual bool BaseChanges(std::string_view Tag, char From, char To) = 0;
     // A kept area whose old path is not the new one.
@@ -156,7 +159,16 @@ private:
         int Live = 0;           // of them, live lines (not comments)
         int Merged = 0;         // and those with words
         std::uint32_t FirstAt = 0; // where the first starts
+        // The later lines that stay apart, where each starts and where its
+        // words stand.
+        static constexpr int MostApart = 8;
+        std::uint32_t ApartAt[MostApart] = {};
+        std::uint16_t ApartWordsAt[MostApart] = {}, ApartWordsSize[MostApart] = {};
+        int Apart = 0;
     };
+    bool MergesWhole(std::string_view Words) const;
+    bool HasNode(const LinkNode& Node) const;
+    void AddWords(std::string_view Words, bool First);
     bool GatherOld(std::string_view Tag, Fingerprint Print, std::string_view& Path, OldMatch& m);
     bool TakeOldLine(std::size_t i, const OldArea& Area, std::string_view Text, std::string_view Tag,
         std::string_view& Path, OldMatch& m);
@@ -187,4 +199,5 @@ private:
     std::size_t OutUsed = 0;
     std::size_t WordsUsed = 0, WordsLost = 0; // and the length of those that did not fit
     std::size_t NotesUsed = 0;
+    LinkNode MergedLast; // the node of the last link in the merged words
 };

@@ -4,6 +4,10 @@
 
 #include "e2e_support.h"
 
+#include <map>
+
+#include "arealist/link_node.h"
+
 namespace {
 
 const std::string HeaderLf = ";\n;           Quenmarel to AREAS.BBS convertor\n;\n";
@@ -280,6 +284,65 @@ TEST_F(Run, BackupKeepsTheReplacedList)
     fs::remove(Dir / "SUB" / "NEW.BAK");
     EXPECT_EQ(Convert({ "--backup", "-o", "SUB/NEW.LST", "QN.BBS" }).Status, 0);
     EXPECT_EQ(Names(Dir / "SUB"), (std::set<std::string> { "NEW.LST" }));
+}
+
+// The nodes Squish links each area to: each line's links completed from
+// the system's own address at its start, a short one from the one before.
+std::map<std::string, std::set<std::string>> SquishNodes(const std::string& List)
+{
+    std::map<std::string, std::set<std::string>> nodes;
+    std::istringstream lines(List);
+    auto part = [](std::int32_t p) { return p == LinkNode::Primary ? std::string("own") : std::to_string(p); };
+    for (std::string line; std::getline(lines, line);) {
+        line = line.substr(0, line.find(';'));
+        std::istringstream words(line);
+        std::string path, tag, word;
+        if (!(words >> path >> tag) || line.empty() || line[0] == ';')
+            continue;
+        LinkNode before = LineStart;
+        while (words >> word) {
+            LinkNode n;
+            if (IsLinkWord(word) && ResolveLink(word, before, n)) {
+                nodes[tag].insert(part(n.Zone) + ":" + part(n.Net) + "/" + part(n.Node) + "." + part(n.Point));
+                before = n;
+            }
+        }
+    }
+    return nodes;
+}
+
+// Lines of one tag merged: every link names the node it named before, for
+// Squish, which completes short links line by line. Where only lines of
+// their own keep that, they stay apart, and the run says so.
+TEST_F(Run, AMergeOfLinesKeepsEveryLinksNode)
+{
+    const std::string old = Header
+        + "$C:\\QN\\SQUISH\\FIDOGEN FIDO.GENERAL 2:463/5 6\r\n"
+          "C:\\B B 2:463/7 8\r\n"
+          "$C:\\QN\\SQUISH\\FIDOGEN FIDO.GENERAL 11 12 .1\r\n"
+          "C:\\B B 2:5020/9 10 8\r\n"
+          "C:\\E E 2:5020/9 2:463/1\r\n"
+          "C:\\E E 2:5020/9 10 -h\r\n";
+    WriteFile(Dir / "AREAS.BBS", old);
+    WriteFile(Dir / "QN.BBS", "c:\\qn\\squish\\fidogen  FIDO.GENERAL  squish\r\nc:\\b  B\r\nc:\\e  E\r\n");
+    RunResult r = Convert({ "-q", "--keep-links", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    const std::string list = ReadFile(Dir / "AREAS.BBS");
+    EXPECT_EQ(list, Header
+            + "$C:\\QN\\SQUISH\\FIDOGEN FIDO.GENERAL 2:463/5 6 \r\n"
+              "$C:\\QN\\SQUISH\\FIDOGEN FIDO.GENERAL 11 12 .1 \r\n"
+              "C:\\B B 2:463/7 8 2:5020/9 10 8 \r\n"
+              "C:\\E E 2:5020/9 2:463/1 5020/10 -h \r\n");
+    EXPECT_EQ(SquishNodes(list), SquishNodes(old));
+    ExpectStderr(r, "qn2areas: AREAS.BBS: area FIDO.GENERAL is listed 2 times; their links and flags are merged, but 1 line "
+                    "stays apart: Squish starts each line's short links from the system's own address, and on one line "
+                    "they would name other nodes\r\n"
+                    "qn2areas: AREAS.BBS: area B is listed 2 times; their links and flags are merged\r\n"
+                    "qn2areas: AREAS.BBS: area E is listed 2 times; their links and flags are merged\r\n");
+    // The next run changes nothing.
+    r = Convert({ "-q", "--keep-links", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), list);
 }
 
 // A tag the source lists twice: what the old list holds goes to its first

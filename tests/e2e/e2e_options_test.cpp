@@ -66,6 +66,11 @@ TEST_F(Run, CommandLines)
         { "--exclude= empty", { "QN.BBS", "--exclude=" }, "", Refused("the tag of --exclude is empty"), 2, OldList },
         { "--map-path without TO", { "QN.BBS", "--map-path", "C:\\QN" }, "",
             Refused("--map-path takes FROM=TO, TO at most 128 characters with no blank or \";\": C:\\QN"), 2, OldList },
+        { "--map-path with a TO that readers take for a mark", { "QN.BBS", "--map-path", "C:\\QN\\=-/bbs/" }, "",
+            Refused("--map-path: TO may not start with \"-\", \"#\", \"!\", \"$\", \";\", \"%\" or \"@\", which "
+                    "readers take for a mark or a comment: C:\\QN\\=-/bbs/"), 2, OldList },
+        { "--reader with a name it does not know", { "QN.BBS", "--reader", "fastecho" }, "",
+            Refused("--reader takes golded, msged, squish or squish-dos, not fastecho"), 2, OldList },
         { "a second source", { "QN.BBS", "OUT.BBS" }, "", Refused("one source only: OUT.BBS (use -o to name the new list)"),
             2, OldList },
         { "a second source after --", { "--", "QN.BBS", "-x.bbs" }, "",
@@ -152,7 +157,7 @@ TEST_F(Run, HelpListsEveryOptionAndTouchesNothing)
         for (const char* word : { "-h, --help", "-V, --version", "  --  ", "\"-\" reads standard input",
                  "-o, --output FILE", "--origin", "--keep-links", "--backup", "--keep-case", "-f, --force",
                  "-q, --quiet", "Examples:", "--check --keep-links ", "Exit status: 0", "1 a file", "2 the command line",
-                 "3 --check", "--keep-paths", "--map-path FROM=TO", "--exclude TAG", "--drop-links", "--lf", "--crlf",
+                 "3 --check", "--keep-paths", "--map-path FROM=TO", "--exclude TAG", "--reader NAME", "--drop-links", "--lf", "--crlf",
                  "--log FILE" })
             EXPECT_NE(r.Stdout.find(word), std::string::npos) << word;
         // Every line fits an 80-column screen, with room for the cursor.
@@ -508,6 +513,56 @@ TEST_F(Run, AnEndlessSourceEndsAtItsFirstNul)
                      "(--force converts it anyway)");
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
     EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS" }));
+}
+
+} // namespace
+
+namespace {
+
+// What each reader loses or misreads of the new list is told by its line,
+// for the readers that --reader names (every one without it).
+TEST_F(Run, EachReaderIsToldOfWhatItMisreads)
+{
+    if (RunsUnderDos())
+        GTEST_SKIP() << "the DOS program does not read the list as its readers do";
+    struct ReaderCase {
+        const char* name;
+        std::string source;
+        std::vector<std::string> options;
+        std::string warnings;
+    };
+    const std::string origin = "My BBS ! Sysop";
+    const ReaderCase cases[] = {
+        { "GoldED+ looks for its origin line until it has read an area", "c:\\qn\\squish\\hot!  HOT  squish\r\n",
+            { "--origin", origin },
+            "qn2areas: AREAS.BBS: line 5: area HOT is lost to GoldED+, which takes its line for the origin line; a "
+            "\"!\" in the first area's line does that\r\n" },
+        { "a \";\" in a path or a tag cuts the line for GoldED+ and Squish",
+            "c:\\a  A\r\nc:\\qn\\msg\\a;b  AREA.B\r\nc:\\c  C.ECHO;X\r\n", { "--origin", origin },
+            "qn2areas: AREAS.BBS: line 6: area AREA.B is lost to GoldED+ and Squish, which cut the line at the \";\" in "
+            "its path or tag\r\n"
+            "qn2areas: AREAS.BBS: line 7: GoldED+ and Squish read area C.ECHO;X as C.ECHO\r\n" },
+        { "--reader msged: msged reads them all", "c:\\a  A\r\nc:\\qn\\msg\\a;b  AREA.B\r\nc:\\c  C.ECHO;X\r\n",
+            { "--origin", origin, "--reader", "msged" }, "" },
+        { "--reader golded --reader msged: Squish is not named",
+            "c:\\a  A\r\nc:\\qn\\msg\\a;b  AREA.B\r\n", { "--origin", origin, "--reader", "golded", "--reader=msged" },
+            "qn2areas: AREAS.BBS: line 6: area AREA.B is lost to GoldED+, which cuts the line at the \";\" in its path "
+            "or tag\r\n" },
+        { "without an origin line, --reader squish-dos: Squish on DOS loses the first JAM area",
+            "c:\\a  A  jam\r\nc:\\b  B\r\n", { "--reader", "squish-dos" },
+            "qn2areas: AREAS.BBS: line 4: area A is lost to Squish on DOS, which takes its line for the origin line; "
+            "--origin gives the list an origin line of its own\r\n" },
+        { "a tag listed twice, named for the readers given", "c:\\a  A\r\nc:\\b  A\r\n", { "--reader", "squish" },
+            "qn2areas: QN.BBS: line 2: area A is listed again (first on line 1): Squish keeps the last line's path\r\n" },
+    };
+    for (const ReaderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Dir / "QN.BBS", c.source);
+        fs::remove(Dir / "AREAS.BBS");
+        std::vector<std::string> args = c.options;
+        args.push_back("QN.BBS");
+        ExpectSuccess(Convert(args), c.warnings);
+    }
 }
 
 } // namespace
