@@ -92,12 +92,20 @@ public:
 
     bool LeftOut(std::string_view Tag) override { return IsExcluded(Run, Tag); }
 
-    bool NetmailArea(ListCount LineNumber) override
+    bool SquishOwnArea(ListCount LineNumber, std::string_view Tag) override
     {
+        if ((Run.Readers & SquishEither) == 0)
+            return true;
         char n[24];
-        return WriteWarning(Failure, { Run.Source.Text, ": line ", Decimal(LineNumber, n), ": Squish ends on area NETMAIL "
-                                       "where squish.cfg declares it its netmail area (NetArea NETMAIL); --exclude NETMAIL "
-                                       "leaves it out" });
+        std::string_view line = Decimal(LineNumber, n);
+        if (Tag == "BAD_MSGS")
+            return WriteWarning(Failure, { Run.Source.Text, ": line ", line, ": Squish tosses its bad mail into the path "
+                                           "of area BAD_MSGS where squish.cfg declares it its bad-mail area (BadArea "
+                                           "BAD_MSGS); --exclude BAD_MSGS leaves it out" });
+        bool dupes = Tag == "DUPES";
+        return WriteWarning(Failure, { Run.Source.Text, ": line ", line, ": Squish ends on area ", Tag,
+                                       " where squish.cfg declares it its ", dupes ? "dupe area (DupeArea " : "netmail area (NetArea ",
+                                       Tag, "); --exclude ", Tag, " leaves it out" });
     }
 
     bool NulLine(ListCount LineNumber) override

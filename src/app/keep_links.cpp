@@ -118,6 +118,12 @@ bool LinkKeeper::PathChanges(std::string_view Tag, std::string_view OldPath, std
     return true;
 }
 
+bool LinkKeeper::PassthruPathLeft(std::string_view Tag, std::string_view OldPath)
+{
+    return WriteWarning(*To.Failure, { Old.Name, ": area ", Tag, " was passthru, in ", OldPath,
+                                       "; the BBS holds it now, so --keep-paths gives it the source's path" });
+}
+
 // The line is named in the file that holds it once the run is done.
 bool LinkKeeper::NoLongerListed(ListCount Line, const OldLine& l, bool Kept)
 {

@@ -86,6 +86,7 @@ private:
     bool Merged(std::string_view Tag, ListCount Times, ListCount Apart) override;
     bool BaseChanges(std::string_view Tag, char From, char To) override;
     bool PathChanges(std::string_view Tag, std::string_view Old, std::string_view New) override;
+    bool PassthruPathLeft(std::string_view Tag, std::string_view Old) override;
     bool NoLongerListed(ListCount Line, const OldLine& l, bool Kept) override;
     // A step of the merge, which a refusal may have ended: then put into
     // words.

@@ -153,6 +153,13 @@ inline void LookUpTag(AreaListConversion& c, std::string_view Tag, TagKey Print)
     }
 }
 
+// The areas squish.cfg declares by the names of its sample: its netmail,
+// dupe and bad-mail areas.
+bool IsSquishOwnArea(std::string_view Tag)
+{
+    return Tag == "NETMAIL" || Tag == "DUPES" || Tag == "BAD_MSGS";
+}
+
 } // namespace
 
 void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, const char* Line, TagKey Print)
@@ -166,7 +173,7 @@ void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, 
             return;
     } else if (c.Tags != nullptr) {
         LookUpTag(c, tag, Print);
-        if (c.SinkFailed || (tag == "NETMAIL" && !Told(c, c.Sink->NetmailArea(c.LineNumber))))
+        if (c.SinkFailed || (IsSquishOwnArea(tag) && !Told(c, c.Sink->SquishOwnArea(c.LineNumber, tag))))
             return;
     }
     if (*Written == ';' && !Told(c, c.Sink->CommentPath(c.LineNumber, { path, pathSize }, tag)))

@@ -60,9 +60,10 @@ public:
     // With Filtering, for each area with a tag, as written: whether it is
     // left out of the list.
     virtual bool LeftOut(std::string_view) { return false; }
-    // An area whose tag is NETMAIL, which most tossers' setups declare as
-    // their netmail area.
-    virtual bool NetmailArea(ListCount) { return true; }
+    // An area whose tag is NETMAIL, DUPES or BAD_MSGS, which squish.cfg
+    // declares, as its sample names them, as its netmail, dupe and
+    // bad-mail areas.
+    virtual bool SquishOwnArea(ListCount, std::string_view) { return true; }
     // An area whose path starts with ";": every reader takes its line for
     // a comment and skips it. Path and Tag as written.
     virtual bool CommentPath(ListCount, std::string_view, std::string_view) { return true; }

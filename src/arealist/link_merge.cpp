@@ -216,7 +216,7 @@ bool LinkMerge::TakeOldLine(std::size_t i, const OldArea& Area, std::string_view
     if (m.Matches++ == 0) {
         m.Mark = Index.MarkOf(i);
         m.FirstAt = Area.At;
-        if (!SeePath(Tag, Text.substr(0, Area.TagAt), Path))
+        if (!SeePath(Tag, Text.substr(0, Area.TagAt), Index.Holds(i, OldIndex::Passthru), Path))
             return false;
     }
     std::string_view words = Text.substr(Area.WordsAt, Area.WordsSize);
@@ -323,8 +323,9 @@ void LinkMerge::SeeLongLine(bool AsBefore, std::string_view Tag, std::size_t Len
 // A kept area whose path is not the old line's (without its marks, and in
 // any case unless --keep-case) is told: the sysop may have moved its
 // files, or edited the path by hand. With --keep-paths the old path
-// stays, and Path becomes it.
-bool LinkMerge::SeePath(std::string_view Tag, std::string_view BeforeTag, std::string_view& Path)
+// stays, and Path becomes it, but for an area that was passthru: its old
+// path is the tosser's passthru folder, no base of the BBS's.
+bool LinkMerge::SeePath(std::string_view Tag, std::string_view BeforeTag, bool WasPassthru, std::string_view& Path)
 {
     // The old path: the first word, without its marks. Mostly it is the
     // new path as it stands.
@@ -340,7 +341,9 @@ bool LinkMerge::SeePath(std::string_view Tag, std::string_view BeforeTag, std::s
     if (old == Path || (!Options.KeepCase && SameButCase(old, Path)) || SameButCase(old, "P")
         || SameButCase(old, "PASSTHRU") || old.empty())
         return true;
-    if (Options.KeepPaths) {
+    if (Options.KeepPaths && WasPassthru && !Tell.PassthruPathLeft(Tag, old))
+        return false;
+    if (Options.KeepPaths && !WasPassthru) {
         // Kept beyond the old list's window, which the next reads move.
         std::memcpy(Room.KeptPath, old.data(), old.size());
         Path = { Room.KeptPath, old.size() };

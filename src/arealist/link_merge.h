@@ -61,6 +61,9 @@ public:
     virtual bool BaseChanges(std::string_view Tag, char From, char To) = 0;
     // A kept area whose old path is not the new one.
     virtual bool PathChanges(std::string_view Tag, std::string_view Old, std::string_view New) = 0;
+    // With --keep-paths, an area that was passthru and is now a base of
+    // the BBS: it takes the source's path, not its old passthru folder.
+    virtual bool PassthruPathLeft(std::string_view, std::string_view) { return true; }
     // An old area the source no longer lists, on old line Line: kept as a
     // comment, with what the sysop added, or dropped.
     virtual bool NoLongerListed(ListCount Line, const OldLine& Area, bool Kept) = 0;
@@ -179,7 +182,7 @@ private:
     bool LeftOver(bool Commented);
     bool CarriesWhatWasAdded(std::size_t i) const;
     bool IsWritten(std::size_t i) const;
-    bool SeePath(std::string_view Tag, std::string_view BeforeTag, std::string_view& Path);
+    bool SeePath(std::string_view Tag, std::string_view BeforeTag, bool WasPassthru, std::string_view& Path);
     bool EmitComments(std::size_t From, std::size_t To);
     bool EmitCommentsOf(const OldArea& Area);
     bool EmitTop();

@@ -156,6 +156,11 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
             Header + "; Fido areas\r\n;\r\n; linked by hand\r\nA A 1:2/1 \r\n", "" },
         { "this program's header, and the sysop's lines under it", Header + ";\r\n; mine\r\nC:\\A A 1:2/1\r\n",
             "a  A\r\n", {}, Header + ";\r\n; mine\r\nA A 1:2/1 \r\n", "" },
+        { "--keep-paths gives an area that was passthru the source's path, not its passthru folder",
+            "# C:\\PASS\\E E.ECHO 2:5020/1\r\n", "c:\\qn\\msg\\e  E.ECHO\r\n", { "--keep-paths" },
+            Header + "C:\\QN\\MSG\\E E.ECHO 2:5020/1 \r\n",
+            "qn2areas: AREAS.BBS: area E.ECHO was passthru, in C:\\PASS\\E; the BBS holds it now, so --keep-paths gives it "
+            "the source's path\r\n" },
         { "a lone # word before the path marks it, as Squish reads it", "# C:\\B B 2:5020/2\r\n", "b  B\r\n", {},
             Header + "B B 2:5020/2 \r\n", "" },
         { "LF line ends, and a CR after the Ctrl-Z that ends the list", "C:\\A A 1:2/3\n\x1a\r\n", "a  A\r\n", {},

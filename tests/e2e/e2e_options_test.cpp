@@ -554,6 +554,14 @@ TEST_F(Run, EachReaderIsToldOfWhatItMisreads)
             "--origin gives the list an origin line of its own\r\n" },
         { "a tag listed twice, named for the readers given", "c:\\a  A\r\nc:\\b  A\r\n", { "--reader", "squish" },
             "qn2areas: QN.BBS: line 2: area A is listed again (first on line 1): Squish keeps the last line's path\r\n" },
+        { "the areas squish.cfg declares: netmail, dupes and bad mail",
+            "c:\\n  NETMAIL\r\nc:\\d  dupes\r\nc:\\b  BAD_MSGS\r\n", {},
+            NetmailWarning(1)
+                + "qn2areas: QN.BBS: line 2: Squish ends on area DUPES where squish.cfg declares it its dupe area "
+                  "(DupeArea DUPES); --exclude DUPES leaves it out\r\n"
+                  "qn2areas: QN.BBS: line 3: Squish tosses its bad mail into the path of area BAD_MSGS where squish.cfg "
+                  "declares it its bad-mail area (BadArea BAD_MSGS); --exclude BAD_MSGS leaves it out\r\n" },
+        { "which only Squish reads so", "c:\\n  NETMAIL\r\nc:\\d  DUPES\r\n", { "--reader", "golded" }, "" },
     };
     for (const ReaderCase& c : cases) {
         SCOPED_TRACE(c.name);
