@@ -138,12 +138,22 @@ TEST(KeepLinks, MergesTheOldListIntoTheConversion)
             origin + Header + Lines({ "C:\\A A 1:2/3", "C:\\B B 1:2/3", "C:\\C C 1:2/3", "C:\\D D 1:2/3" }),
             "qn2areas: QN.BBS lists 1 of the 4 areas that AREAS.BBS links; AREAS.BBS was left as it was (--force "
             "converts it anyway, keeping the others as comments)\n" },
-        { "a merged line longer than a list may hold is refused",
+        { "a merged line longer than a list may hold is written as two lines of the tag, which Squish reads as one area",
             origin + Header + Lines({ ("C:\\A ONE " + std::string(2100, 'x')).c_str(), ("C:\\A ONE " + std::string(2100, 'y')).c_str() }),
-            Lines({ "c:\\a  ONE" }), {}, 1,
-            origin + Header + Lines({ ("C:\\A ONE " + std::string(2100, 'x')).c_str(), ("C:\\A ONE " + std::string(2100, 'y')).c_str() }),
-            "qn2areas: AREAS.BBS: area ONE would take a line of 4,211 characters, more than the 4,093 a list may hold; "
-            "AREAS.BBS was left as it was\n" },
+            Lines({ "c:\\a  ONE" }), {}, 0,
+            origin + Header + Lines({ ("C:\\A ONE " + std::string(2100, 'x') + " ").c_str(), ("C:\\A ONE " + std::string(2100, 'y') + " ").c_str() }),
+            "qn2areas: AREAS.BBS: area ONE is listed 2 times; their links and flags are merged\n"
+            "qn2areas: AREAS.BBS: line 5: msged reads the end of the line of area ONE as an area with an empty tag: the "
+            "line has 2,110 characters, more than 1,023 it reads whole\n"
+            "qn2areas: AREAS.BBS: line 6: msged reads the end of the line of area ONE as an area with an empty tag: the "
+            "line has 2,110 characters, more than 1,023 it reads whole\n" },
+        { "a note that leaves no room on a line is refused, naming what to do",
+            origin + Header + Lines({ ("C:\\A ONE 1:2/3 ;" + std::string(4070, 'n')).c_str() }),
+            Lines({ ("c:\\" + std::string(21, 'a') + "  ONE").c_str() }), {}, 1,
+            origin + Header + Lines({ ("C:\\A ONE 1:2/3 ;" + std::string(4070, 'n')).c_str() }),
+            "qn2areas: AREAS.BBS: area ONE would take a line of 4,106 characters, and its note or its links leave no room "
+            "on a line of the 4,093 a list may hold; AREAS.BBS was left as it was (shorten the note of ONE, or give its "
+            "links lines of their own, and run again)\n" },
     };
     for (const MergeCase& c : cases) {
         std::vector<std::string> options = c.options;

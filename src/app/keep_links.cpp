@@ -8,13 +8,16 @@ namespace {
 
 // The rooms the merge works in: the text on its way out, the merged words
 // of an area, its notes, and its old path, which --keep-paths keeps.
+// The merged words of one area may fill a few lines where there is room.
 #if defined(QN2AREAS_DOS)
 constexpr std::size_t OutSize = 256;
+constexpr std::size_t WordsSize = OldLineCapacity;
 #else
 constexpr std::size_t OutSize = std::size_t { 64 } * 1024;
+constexpr std::size_t WordsSize = 8 * OldLineCapacity;
 #endif
 char Out[OutSize];
-char Words[OldLineCapacity];
+char Words[WordsSize];
 char Notes[OldLineCapacity];
 char KeptPath[OldLineCapacity];
 
@@ -73,7 +76,7 @@ LinkKeeper::LinkKeeper(OldListFile& Old_, OldIndex& Index, const ListOut& To_, c
     , Text(Old_, *To_.Failure)
     , Writer(To_)
     , Merge(Text, Index, Writer, *this, { To_.Run->KeepCase, To_.Run->KeepPaths, To_.Run->Force, To_.LineEnd },
-          { Out, OutSize, Words, Notes, KeptPath })
+          { Out, OutSize, Words, WordsSize, Notes, KeptPath })
 {
 }
 
@@ -146,13 +149,15 @@ bool LinkKeeper::Refusing(bool Ok)
     char n[32], most[32];
     if (r.Why == MergeRefusal::LineTooLong) {
         Refuse(*To.Failure, { Old.Name, ": area ", r.Tag, " would take a line of ", Grouped(r.Length, n),
-                                " characters, more than the ", Grouped(OldLineCapacity, most), " a list may hold; ",
-                                ListName(run), LeftAsItWas(run) });
+                                " characters, and its note or its links leave no room on a line of the ",
+                                Grouped(OldLineCapacity, most), " a list may hold; ", ListName(run), LeftAsItWas(run),
+                                " (shorten the note of ", r.Tag, ", or give its links lines of their own, and run again)" });
     } else if (r.Why == MergeRefusal::CommentTooLong) {
         char line[24];
         Refuse(*To.Failure, { Old.Name, ": line ", Decimal(r.Line, line),
-                                " is too long to keep as a comment, longer than the ", Grouped(OldLineCapacity, most),
-                                " characters a list may hold; ", ListName(run), LeftAsItWas(run) });
+                                " is too long to keep as a comment, even split between its links, in lines of the ",
+                                Grouped(OldLineCapacity, most), " characters a list may hold; ", ListName(run),
+                                LeftAsItWas(run), " (shorten its path, tag or note, or delete the line, and run again)" });
     } else {
         char of[32];
         Refuse(*To.Failure, { run.Source.Text, " lists ", Grouped(r.Listed, n), " of the ", Grouped(r.Linked, of),

@@ -137,7 +137,8 @@ bool ReaderWarnings::Misread(std::uint64_t Line, ReaderSet Who, const MeantLine&
     case Misreading::PieceRead:
         return WriteWarning(*Failure, { list, ": line ", line, ": ", who, verb(" reads", " read"), " the end of ",
                                        Meant.Is == MeantLine::AreaLine ? "the line of area " : "a comment line",
-                                       Meant.Is == MeantLine::AreaLine ? tag : "", " as an area, ", How.Read,
+                                       Meant.Is == MeantLine::AreaLine ? tag : "",
+                                       How.Read.empty() ? " as an area with an empty tag" : " as an area, ", How.Read,
                                        ": the line has ", Grouped(Length, length), " characters, more than ",
                                        Grouped(ReadWhole(Who), limit), verb(" it reads whole", " they read whole") });
     case Misreading::None:

@@ -50,6 +50,90 @@ bool LinkMerge::EmitAreaLine(std::string_view Text)
     return Emit(Text) && (!bare || Emit(" ")) && Emit(Options.LineEnd);
 }
 
+// An area's words on as few lines as hold them, each line Head, Tail and
+// then words, at most Most characters where a word leaves room: a tag
+// Squish reads on several lines is one area, and each line's links are
+// written so that Squish, which starts each line from the primary
+// address, completes them to the nodes they named. The note ends the
+// last line.
+std::size_t LinkMerge::LineHead::Size() const
+{
+    std::size_t n = 0;
+    for (std::string_view p : Piece)
+        n += p.size();
+    return n;
+}
+
+bool LinkMerge::EmitSplit(const LineHead& Head, std::string_view Words, std::string_view Note, std::size_t Most)
+{
+    const std::size_t head = Head.Size();
+    std::size_t used = 0;
+    LinkNode own = LineStart, written = LineStart, n;
+    char room[48];
+    auto start = [&] {
+        used = head;
+        written = LineStart;
+        for (std::string_view p : Head.Piece) {
+            if (!Emit(p))
+                return false;
+        }
+        return true;
+    };
+    // The word that names n after the link before it on the line.
+    auto named = [&](std::string_view Word) {
+        LinkNode same;
+        return ResolveLink(Word, written, same) && same == n ? Word : WriteLink(n, written, room);
+    };
+    if (!start())
+        return false;
+    for (std::string_view w = NextWord(Words); !w.empty(); w = NextWord(Words)) {
+        bool link = IsLinkWord(w) && ResolveLink(w, own, n);
+        own = link ? n : own;
+        std::string_view out = link ? named(w) : w;
+        if (used > head && used + out.size() + 1 > Most) {
+            if (!Emit(Options.LineEnd) || !start())
+                return false;
+            out = link ? named(w) : w;
+        }
+        if (!Emit(out) || !Emit(" "))
+            return false;
+        used += out.size() + 1;
+        written = link ? n : written;
+    }
+    if (!Note.empty() && used > head && used + Note.size() > Most && !(Emit(Options.LineEnd) && start()))
+        return false;
+    return Emit(Note) && Emit(Options.LineEnd);
+}
+
+// Whether a dropped area's old line can be kept as comments: whole, or
+// split between its words, each comment no longer than a list may hold.
+bool LinkMerge::FitsAsComment(const OldArea& Area, std::string_view Text)
+{
+    std::size_t head = DroppedAreaMark.size() + Area.WordsAt;
+    if (DroppedAreaMark.size() + Text.size() <= OldLineCapacity)
+        return true;
+    if (Area.WordsAt == 0 || head + (Area.NoteAt == 0 ? 0 : Text.size() - Area.NoteAt) > OldLineCapacity)
+        return false;
+    std::string_view words = Text.substr(Area.WordsAt, Area.WordsSize);
+    for (std::string_view w = NextWord(words); !w.empty(); w = NextWord(words)) {
+        if (head + w.size() + 1 > OldLineCapacity)
+            return false;
+    }
+    return true;
+}
+
+// A dropped area kept as a comment: its old line after the mark, or,
+// where that is longer than GoldED+ reads whole, comments of the same
+// tag that each are, so that no part of one is taken for an area.
+bool LinkMerge::EmitDropped(const OldArea& Area, std::string_view Text)
+{
+    if (DroppedAreaMark.size() + Text.size() <= GoldedLine || Area.WordsAt == 0)
+        return Emit(DroppedAreaMark) && EmitLine(Text);
+    std::string_view note = Area.NoteAt == 0 ? std::string_view() : Text.substr(Area.NoteAt);
+    return EmitSplit({ { DroppedAreaMark, Text.substr(0, Area.WordsAt) } }, Text.substr(Area.WordsAt, Area.WordsSize),
+        note, GoldedLine);
+}
+
 bool LinkMerge::TakeHeader(const char* Data, std::size_t Size)
 {
     return Emit({ Data, Size });
@@ -84,7 +168,7 @@ void LinkMerge::AddWord(std::string_view Word, bool Merging)
     }
     // A word that does not fit is counted, and the run refused: no link is
     // ever dropped from a line.
-    if (WordsLost != 0 || WordsUsed + Word.size() + 1 > OldLineCapacity) {
+    if (WordsLost != 0 || WordsUsed + Word.size() + 1 > Room.WordsSize) {
         WordsLost += Word.size() + 1;
         return;
     }
@@ -133,7 +217,7 @@ bool LinkMerge::MergesWhole(std::string_view Words) const
 // Adds an old line's words to the merged ones; the BBS holds the area
 // now, so it is no longer passthru. The first line's stand as they are;
 // a later line's links are written to name the nodes they named, each
-// once.
+// once (MergesWhole found that each can be).
 void LinkMerge::AddWords(std::string_view Words, bool First)
 {
     if (First)
@@ -150,9 +234,11 @@ void LinkMerge::AddWords(std::string_view Words, bool First)
         own = n;
         if (!First && HasNode(n))
             continue;
+        // A later line's link as it stands where it names the same node
+        // after the link before it on the merged line.
         LinkNode same;
-        bool asItStands = First || (ResolveLink(w, MergedLast, same) && same == n);
-        AddWord(asItStands ? w : WriteLink(n, MergedLast, room), false);
+        bool stands = First || (ResolveLink(w, MergedLast, same) && same == n);
+        AddWord(stands ? w : WriteLink(n, MergedLast, room), false);
         MergedLast = n;
     }
 }
@@ -268,7 +354,10 @@ bool LinkMerge::EmitKept(char Mark, std::string_view Path, std::string_view Tag,
     std::string_view note(Room.Notes, NotesUsed);
     // The list must hold no line longer than it reads.
     std::size_t length = (Mark != 0 ? 1 : 0) + Path.size() + Tag.size() + 2 + WordsUsed + WordsLost + note.size();
-    if (length > OldLineCapacity) {
+    // Words that did not fit the merge's room, or a note that leaves no
+    // room on a line: no link is ever dropped.
+    LineHead head { { { &Mark, Mark != 0 ? std::size_t { 1 } : 0 }, Path, " ", Tag, " " } };
+    if (WordsLost != 0 || head.Size() + note.size() > OldLineCapacity) {
         Refusal = {};
         Refusal.Why = MergeRefusal::LineTooLong;
         Refusal.Tag = Tag;
@@ -280,10 +369,17 @@ bool LinkMerge::EmitKept(char Mark, std::string_view Path, std::string_view Tag,
         if (!Tell.BaseChanges(Tag, m.Mark, Mark))
             return false;
     }
-    if (!(Mark == 0 || Emit({ &Mark, 1 })) || !Emit(Path) || !Emit(" ") || !Emit(Tag) || !Emit(" "))
-        return false;
-    if (!(note.empty() ? EmitLine({ Room.Words, WordsUsed }) : Emit({ Room.Words, WordsUsed }) && EmitLine(note)))
-        return false;
+    // Longer than a list may hold: the tag on as many lines as it takes,
+    // which Squish reads as one area.
+    if (length > OldLineCapacity) {
+        if (!EmitSplit(head, { Room.Words, WordsUsed }, note, OldLineCapacity))
+            return false;
+    } else {
+        if (!(Mark == 0 || Emit({ &Mark, 1 })) || !Emit(Path) || !Emit(" ") || !Emit(Tag) || !Emit(" "))
+            return false;
+        if (!(note.empty() ? EmitLine({ Room.Words, WordsUsed }) : Emit({ Room.Words, WordsUsed }) && EmitLine(note)))
+            return false;
+    }
     // The lines kept apart follow, each with its own words as they stood.
     for (int i = 0; i < m.Apart; ++i) {
         std::string_view text;
@@ -408,11 +504,13 @@ bool LinkMerge::Decide()
         if (Index.Holds(i, OldIndex::Passthru) && !commented)
             continue;
         dropped += expected ? 1 : 0;
-        // Written again at the end as a comment: the whole must fit.
+        // Written again at the end as a comment, on several lines where it
+        // is long: each must fit.
         std::string_view text;
-        if (!Old.LineAt(Index.AreaAt(i).At, text))
+        OldArea area = Index.AreaAt(i);
+        if (!Old.LineAt(area.At, text))
             return false;
-        if (!commented && DroppedAreaMark.size() + text.size() > OldLineCapacity) {
+        if (!commented && !FitsAsComment(area, text)) {
             Refusal = {};
             Refusal.Why = MergeRefusal::CommentTooLong;
             Refusal.Line = Index.AreaAt(i).Line;
@@ -449,8 +547,8 @@ bool LinkMerge::LeftOver(bool Commented)
             continue;
         // Its comments above it, then the line itself.
         if (Commented || passthru) {
-            if (!EmitCommentsOf(area) || !Old.LineAt(area.At, text) || (Commented && !Emit(DroppedAreaMark))
-                || !(Commented ? EmitLine(text) : EmitAreaLine(text)))
+            if (!EmitCommentsOf(area) || !Old.LineAt(area.At, text)
+                || !(Commented ? EmitDropped(area, text) : EmitAreaLine(text)))
                 return false;
             if (!Commented && text.size() > GoldedLine)
                 SeeLongLine(true, ParseOldLine(text, true).Tag, text.size());

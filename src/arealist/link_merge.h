@@ -116,11 +116,13 @@ struct MergeOptions {
 };
 
 // The rooms the merge works in, each given by the caller: Out for the
-// text on its way out, and three of OldLineCapacity bytes.
+// text on its way out, Words for the merged words (more than a line
+// holds, for a tag written on several), and two of OldLineCapacity bytes.
 struct MergeRoom {
     char* Out = nullptr;
     std::size_t OutSize = 0;
     char* Words = nullptr;    // the merged words of the area being kept
+    std::size_t WordsSize = 0; // at least OldLineCapacity
     char* Notes = nullptr;    // the notes of its old lines
     char* KeptPath = nullptr; // its old path, which --keep-paths keeps
 };
@@ -189,6 +191,14 @@ private:
     bool Emit(std::string_view Text);
     bool EmitLine(std::string_view Text);
     bool EmitAreaLine(std::string_view Text);
+    // The pieces that start each line of an area written on several.
+    struct LineHead {
+        std::string_view Piece[5];
+        std::size_t Size() const;
+    };
+    bool EmitSplit(const LineHead& Head, std::string_view Words, std::string_view Note, std::size_t Most);
+    bool EmitDropped(const OldArea& Area, std::string_view Text);
+    static bool FitsAsComment(const OldArea& Area, std::string_view Text);
     void SeeLongLine(bool AsBefore, std::string_view Tag, std::size_t Length);
     bool WriteOut();
 

@@ -702,64 +702,83 @@ TEST_F(Run, NothingPastACtrlZTakesAnOldArea)
     EXPECT_EQ(one.Stdout, Title + counts + "  GONE.ECHO (the old ONE.BBS, line 3005), with 1:9/8\r\n" + Done);
 }
 
-// The new list holds no line longer than qn2areas and Squish read whole
-// (4,093 characters, on every system): a kept area whose line would be longer, from a
-// longer path or from links merged from two old lines, refuses the run,
-// and no link is ever cut off.
+// Each line stays within what its readers read whole: an area too long for one line of 4,093 characters
+// is written on lines of its tag, which Squish reads as one area, and a
+// dropped area's comment on comments of at most 254 characters, which
+// GoldED+ reads whole; every link names the node it named.
+std::size_t LongestLine(const std::string& List)
+{
+    std::size_t longest = 0, at = 0;
+    for (std::size_t end; (end = List.find("\r\n", at)) != std::string::npos; at = end + 2)
+        longest = std::max(longest, end - at);
+    return longest;
+}
+
 TEST_F(Run, NoLineLongerThanAListMayHoldIsWritten)
 {
     const std::size_t most = 4093;
     auto links = [](int From, int Count) {
         std::string words;
         for (int i = From; i < From + Count; ++i)
-            words.append(words.empty() ? "" : " ").append("1:2/").append(std::to_string(i));
+            words.append(words.empty() ? "" : " ").append(i == From ? "1:2/" : "").append(std::to_string(i));
         return words;
     };
     // One old line a little short of the limit, which a long path makes
-    // too long.
-    std::string words = links(100, static_cast<int>(most / 8) - 3);
-    std::string old = Header + "C:\\A LONG.ECHO " + words + "\r\n";
+    // too long: two lines of the tag, each link on one of them.
+    std::string words = links(100, 985);
+    std::string old = Header + "C:\\A LONG.ECHO " + words + " ; keep\r\n";
     ASSERT_LE(old.size() - Header.size() - 2, most);
     std::string path = "c:\\" + std::string(100, 'p');
     WriteFile(Dir / "QN.BBS", path + "  LONG.ECHO  msg\r\n");
     WriteFile(Dir / "AREAS.BBS", old);
-    std::size_t length = path.size() + 1 + 9 + 1 + words.size() + 1;
-    ASSERT_GT(length, most);
-    char n[32];
-    std::snprintf(n, sizeof n, "%zu,%03zu", length / 1000, length % 1000);
-    const std::string tail = "4,093";
-    std::string message = "AREAS.BBS: area LONG.ECHO would take a line of ";
-    message.append(length >= 1000 ? n : std::to_string(length)).append(" characters, more than the ").append(tail);
-    ExpectFailure(Convert({ "--keep-links", "QN.BBS" }), message + " a list may hold; AREAS.BBS was left as it was");
-    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), old);
-    // A preview of it writes nothing.
-    RunResult preview = Convert({ "--keep-links", "-o", "-", "QN.BBS" });
-    EXPECT_EQ(preview.Stdout, "");
-    ExpectStderr(preview, "qn2areas: " + message + " a list may hold; nothing was written to standard output\r\n");
-    EXPECT_EQ(preview.Status, 1);
-    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+    RunResult r = Convert({ "-q", "--keep-links", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    std::string list = ReadFile(Dir / "AREAS.BBS");
+    EXPECT_LE(LongestLine(list), most);
+    EXPECT_EQ(SquishNodes(list), SquishNodes(old));
+    const std::string head = "C:\\" + std::string(100, 'P') + " LONG.ECHO ";
+    EXPECT_EQ(list.rfind(Header + head + "1:2/100 101 ", 0), 0u);
+    EXPECT_NE(list.find("\r\n" + head + "1:2/"), std::string::npos);
+    EXPECT_EQ(list.substr(list.size() - 9), " ; keep\r\n");
 
-    // The same line, no longer listed, is too long to keep as a comment.
+    // The same line, no longer listed, is kept as comments that GoldED+
+    // reads whole, and comes back whole once the source lists it again.
     WriteFile(Dir / "QN.BBS", "c:\\a  OTHER.ECHO\r\n");
-    old = Header + "C:\\A LONG.ECHO " + words + "\r\n";
-    ASSERT_LE(old.size() - Header.size() - 2, most);
     WriteFile(Dir / "AREAS.BBS", old);
-    ExpectFailure(Convert({ "--keep-links", "QN.BBS" }),
-        "AREAS.BBS: line 4 is too long to keep as a comment, longer than the " + tail
-            + " characters a list may hold; AREAS.BBS was left as it was");
-    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), old);
+    r = Convert({ "-q", "--keep-links", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    list = ReadFile(Dir / "AREAS.BBS");
+    EXPECT_LE(LongestLine(list), 254u);
+    EXPECT_EQ(list.rfind(Header + "C:\\A OTHER.ECHO \r\n;dropped by qn2areas: C:\\A LONG.ECHO 1:2/100 101 ", 0), 0u);
+    WriteFile(Dir / "QN.BBS", "c:\\a  LONG.ECHO\r\n");
+    r = Convert({ "-q", "--keep-links", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    list = ReadFile(Dir / "AREAS.BBS");
+    EXPECT_EQ(list.rfind(Header + "C:\\A LONG.ECHO 1:2/100 101 ", 0), 0u);
+    EXPECT_LE(LongestLine(list), most);
+    EXPECT_EQ(list.find("dropped"), std::string::npos);
+    EXPECT_EQ(SquishNodes(list), SquishNodes(old));
+    EXPECT_EQ(list.substr(list.size() - 9), " ; keep\r\n");
 
-    // Two old lines of one tag whose links, merged, would not fit.
-    int each = static_cast<int>(most / 10);
-    old = Header + "C:\\A TWICE " + links(100, each) + "\r\nC:\\B TWICE " + links(500, each) + "\r\n";
+    // Two old lines of one tag whose links, merged, would not fit one line:
+    // two lines, where there is room to gather them; DOS refuses, naming
+    // what to do.
+    int each = 700;
+    old = Header + "C:\\A TWICE " + links(100, each) + "\r\nC:\\B TWICE " + links(2000, each) + "\r\n";
     WriteFile(Dir / "QN.BBS", "c:\\a  TWICE  msg\r\n");
     WriteFile(Dir / "AREAS.BBS", old);
-    RunResult r = Convert({ "--keep-links", "QN.BBS" });
-    EXPECT_EQ(r.Status, 1);
-    if (!RunsUnderDos()) { // which can't redirect standard error
-        EXPECT_NE(r.Stderr.find("AREAS.BBS: area TWICE would take a line of "), std::string::npos) << r.Stderr;
+    r = Convert({ "-q", "--keep-links", "QN.BBS" });
+    if (RunsUnderDos()) {
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), old);
+    } else {
+        EXPECT_EQ(r.Status, 0);
+        list = ReadFile(Dir / "AREAS.BBS");
+        EXPECT_LE(LongestLine(list), most);
+        EXPECT_EQ(SquishNodes(list), SquishNodes(old));
+        EXPECT_NE(r.Stderr.find("area TWICE is listed 2 times; their links and flags are merged"), std::string::npos)
+            << r.Stderr;
     }
-    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), old);
 }
 
 // An area the source drops is kept as a comment with what the sysop added
