@@ -37,19 +37,6 @@ std::string_view WordOf(std::string_view& Text)
     return word;
 }
 
-bool IsHudsonBoard(std::string_view Word)
-{
-    if (Word.empty() || Word.size() > 3)
-        return false;
-    int n = 0;
-    for (char c : Word) {
-        if (c < '0' || c > '9')
-            return false;
-        n = n * 10 + (c - '0');
-    }
-    return n >= 1 && n <= 200;
-}
-
 bool HasLink(std::string_view Words)
 {
     for (std::string_view w = WordOf(Words); !w.empty(); w = WordOf(Words)) {
@@ -65,11 +52,65 @@ void KeepTag(std::string_view Tag, char (&Room)[64], std::size_t& Size)
     std::memcpy(Room, Tag.data(), Size);
 }
 
+bool Holds(std::string_view Text, char c)
+{
+    return !Text.empty() && std::memchr(Text.data(), c, Text.size()) != nullptr;
+}
+
+// Whether every reader takes a line for the area it means, as most lines
+// are: "PATH TAG", with a base mark, links and a line end that leaves no
+// CR on a word, shorter than GoldED+ reads whole, and nothing on it that
+// a reader takes for a comment, a flag, the origin line or passthru. Such
+// a line is seen in a few scans; any other is read by each model.
+bool IsPlainArea(const ReaderCheck& c, std::string_view Line, bool Clean, bool& Links)
+{
+    bool cr = !Line.empty() && Line.back() == '\r';
+    std::string_view l = Line.substr(0, Line.size() - (cr ? 1 : 0));
+    if (l.size() < 3 || l.size() > GoldedPiece || (cr && l.back() != ' '))
+        return false;
+    char first = l[0];
+    // A number is a Hudson board for GoldED+.
+    if (first == ' ' || first == '-' || first == '%' || first == '@' || first == 'P' || first == 'p' || first == ';'
+        || first == '#' || (first >= '0' && first <= '9'))
+        return false;
+    // A "!" before the path is a JAM base; one after it a reader may take
+    // for the origin line while it looks for one.
+    bool looking = c.States[Msged].LooksForOrigin || c.States[Squish].LooksForOrigin
+        || c.States[SquishDos].LooksForOrigin || c.States[Golded].LooksForOrigin;
+    if ((first == '!' && looking)
+        || (!Clean && (Holds(l.substr(1), '!') || Holds(l, ';') || Holds(l, '#') || Holds(l, '\t'))))
+        return false;
+    const char* p = l.data();
+    const char* end = p + l.size();
+    const auto* pathEnd = static_cast<const char*>(std::memchr(p, ' ', l.size()));
+    if (pathEnd == nullptr || pathEnd + 1 == end || pathEnd[1] == ' ')
+        return false;
+    const auto* tagEnd = static_cast<const char*>(std::memchr(pathEnd + 1, ' ', static_cast<std::size_t>(end - pathEnd - 1)));
+    const char* rest = tagEnd == nullptr ? end : tagEnd;
+    while (rest < end && *rest == ' ')
+        ++rest;
+    // The words after the tag: links only, no flag.
+    Links = rest < end;
+    if (!Links)
+        return true;
+    std::string_view words(rest, static_cast<std::size_t>(end - rest));
+    // A flag starts with "-" or "/"; a link holds neither after a blank.
+    return IsLinkWord(words) && (Clean || (!Holds(words, '-') && words.find(" /") == std::string_view::npos))
+        && !(first == '!' && (c.Who & SquishEither) != 0);
+}
+
 // The line gathered, ended: each reader's view of it beside its meaning.
-bool CheckLine(ReaderCheck& c)
+bool CheckLine(ReaderCheck& c, std::string_view line, bool Clean)
 {
     ++c.Number;
-    std::string_view line(c.Line, c.Kept);
+    bool links = false;
+    if (!(c.OriginFirst && c.Number == 1) && IsPlainArea(c, line, Clean, links)) {
+        // Each reader has read an area: none looks for the origin line now,
+        // but msged, which looks for a line with a "!".
+        c.States[Golded].LooksForOrigin = c.States[Squish].LooksForOrigin = c.States[SquishDos].LooksForOrigin = false;
+        c.Notes.Junk += (c.Who & ReaderBit(Squish)) != 0 && links && line.back() == '\r' ? 1 : 0;
+        return true;
+    }
     MeantLine meant = MeaningOf(line, c.OriginFirst && c.Number == 1);
     Misreading how[Readers];
     LineRead read[Readers];
@@ -101,7 +142,7 @@ bool CheckLine(ReaderCheck& c)
                 who |= ReaderBit(static_cast<Reader>(o));
         }
         told |= who;
-        std::size_t length = c.Length - (c.Kept != 0 && c.Line[c.Kept - 1] == '\r' && c.Kept == c.Length ? 1 : 0);
+        std::size_t length = c.Length - (!line.empty() && line.back() == '\r' && line.size() == c.Length ? 1 : 0);
         if (!c.Tell->Misread(c.Number, who, meant, how[r], length)) {
             c.Failed = true;
             return false;
@@ -149,8 +190,6 @@ MeantLine MeaningOf(std::string_view Line, bool IsOrigin)
     a.Path = WordOf(p);
     a.Tag = WordOf(p);
     a.Base = mark == '!' ? BaseKind::Jam : mark == '$' ? BaseKind::Squish : BaseKind::Msg;
-    if (mark == 0 && !a.Passthru && IsHudsonBoard(a.Path))
-        a.Base = BaseKind::Hudson;
     if (mark == 0 && !a.Passthru && (SameTag(a.Path, "P") || SameTag(a.Path, "PASSTHRU")) && !a.Tag.empty()) {
         m.PassthruWord = true;
         a.Passthru = true;
@@ -204,7 +243,7 @@ Misreading Compare(Reader r, const MeantLine& Meant, const LineRead& Read)
     } else if (Read.Area.Passthru != Meant.Area.Passthru && squish) {
         how.What = Misreading::PassthruRead;
     } else if (Read.Area.Base != Meant.Area.Base && !Meant.Area.Passthru
-        && !(squish && (Meant.Area.Base == BaseKind::Jam || Meant.Area.Base == BaseKind::Hudson))) {
+        && !(squish && Meant.Area.Base == BaseKind::Jam)) {
         // Squish has no JAM (told once for the list, where it matters).
         how.What = Misreading::BaseRead;
         how.Base = Read.Area.Base;
@@ -229,19 +268,54 @@ void StartCheck(ReaderCheck& c, ReaderSet Who, bool OriginFirst, ReaderTeller& T
         s = {};
 }
 
+// Whether the bytes from a line's start on hold none of what makes a line
+// other than plain, but for a "!" at the start of a line (a JAM base): no
+// ";", "#" or tab, and no "-" or "/" after a blank. Their lines then need
+// no scan of their own for them: a few scans of the block cost less than
+// a few of each line.
+bool IsCleanBlock(const char* Data, std::size_t Size)
+{
+    std::string_view block(Data, Size);
+    if (Holds(block, ';') || Holds(block, '#') || Holds(block, '\t'))
+        return false;
+    for (std::size_t at = block.find('!'); at != std::string_view::npos; at = block.find('!', at + 1)) {
+        if (at != 0 && block[at - 1] != '\n')
+            return false;
+    }
+    for (char flag : { '-', '/' }) {
+        for (std::size_t at = block.find(flag); at != std::string_view::npos; at = block.find(flag, at + 1)) {
+            if (at != 0 && block[at - 1] == ' ')
+                return false;
+        }
+    }
+    return true;
+}
+
 bool CheckWritten(ReaderCheck& c, const char* Data, std::size_t Size)
 {
+    // Looked at from the first whole line on, once.
+    int clean = -1;
     while (Size > 0 && !c.Failed) {
         const auto* lf = static_cast<const char*>(std::memchr(Data, '\n', Size));
         std::size_t n = lf == nullptr ? Size : static_cast<std::size_t>(lf - Data);
-        std::size_t keep = n < sizeof c.Line - c.Kept ? n : sizeof c.Line - c.Kept;
-        std::memcpy(c.Line + c.Kept, Data, keep);
-        c.Kept += keep;
-        c.Length += n;
-        if (lf == nullptr)
-            return true;
-        if (!CheckLine(c))
-            return false;
+        // A whole line in the bytes given is read where it is; one that
+        // comes in pieces is gathered first.
+        if (lf != nullptr && c.Length == 0 && n <= sizeof c.Line) {
+            c.Length = n;
+            if (clean < 0)
+                clean = IsCleanBlock(Data, Size) ? 1 : 0;
+            if (!CheckLine(c, { Data, n }, clean == 1))
+                return false;
+        } else {
+            std::size_t keep = n < sizeof c.Line - c.Kept ? n : sizeof c.Line - c.Kept;
+            std::memcpy(c.Line + c.Kept, Data, keep);
+            c.Kept += keep;
+            c.Length += n;
+            if (lf == nullptr)
+                return true;
+            if (!CheckLine(c, { c.Line, c.Kept }, false))
+                return false;
+        }
         c.Kept = c.Length = 0;
         Data += n + 1;
         Size -= n + 1;
@@ -255,7 +329,7 @@ bool EndCheck(ReaderCheck& c)
         return false;
     if (c.Length == 0)
         return true;
-    bool ok = CheckLine(c);
+    bool ok = CheckLine(c, { c.Line, c.Kept }, false);
     c.Kept = c.Length = 0;
     return ok;
 }

@@ -15,7 +15,8 @@
 // What this program means by a line it writes: a comment (or a blank
 // line), the origin line, or an area. In an area line, a ";" starts the
 // note only after the tag: the path and the tag are the source's, as
-// they stand.
+// they stand; a path is a folder, whatever it holds (GoldED+ takes a
+// number for a Hudson board).
 struct MeantLine {
     enum What : unsigned char { Blank, Comment, OriginLine, AreaLine } Is = Blank;
     ReadArea Area;

@@ -1,0 +1,193 @@
+// The check of a list against its readers: random lists, fed in pieces of
+// any size, give exactly the differences that each reader's model finds
+// line by line, and nothing the models do not justify.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "arealist/reader_check.h"
+
+namespace {
+
+struct Told {
+    std::uint64_t line;
+    ReaderSet who;
+    Misreading::Kind what;
+    std::string read;
+    bool operator==(const Told&) const = default;
+};
+
+void PrintTo(const Told& t, std::ostream* os)
+{
+    *os << "line " << t.line << " readers " << t.who << " kind " << static_cast<int>(t.what) << " read \"" << t.read << "\"";
+}
+
+struct Recorder final : ReaderTeller {
+    std::vector<Told> told;
+    bool Misread(std::uint64_t Line, ReaderSet Who, const MeantLine&, const Misreading& How, std::size_t) override
+    {
+        told.push_back({ Line, Who, How.What, std::string(How.Read) });
+        return true;
+    }
+};
+
+// What the models say of each line, read one after another, grouped by
+// readers that read a line alike: the plain way, with no shortcut.
+std::vector<Told> Expected(const std::vector<std::string>& Lines, ReaderSet Who, bool OriginFirst, ReaderNotes& Notes)
+{
+    std::vector<Told> told;
+    ReaderState states[Readers];
+    for (std::size_t i = 0; i < Lines.size(); ++i) {
+        MeantLine meant = MeaningOf(Lines[i], OriginFirst && i == 0);
+        Misreading how[Readers];
+        LineRead read[Readers];
+        for (int r = 0; r < Readers; ++r) {
+            if ((Who & ReaderBit(static_cast<Reader>(r))) == 0)
+                continue;
+            read[r] = ReadLine(static_cast<Reader>(r), states[r], Lines[i]);
+            how[r] = Compare(static_cast<Reader>(r), meant, read[r]);
+        }
+        auto linked = [](std::string_view Words) {
+            for (std::size_t at = 0; at < Words.size(); ++at) {
+                if ((at == 0 || Words[at - 1] == ' ') && IsLinkWord(Words.substr(at)))
+                    return true;
+            }
+            return false;
+        };
+        if (meant.Is == MeantLine::AreaLine && (Who & SquishEither) != 0 && meant.Area.Base == BaseKind::Jam
+            && linked(meant.Area.Words))
+            ++Notes.JamLinked;
+        if (meant.Is == MeantLine::AreaLine && (Who & (SquishEither | ReaderBit(Msged))) != 0 && meant.PassthruWord)
+            ++Notes.PassthruWords;
+        if ((Who & ReaderBit(Squish)) != 0 && read[Squish].CrWord && linked(read[Squish].Area.Words))
+            ++Notes.Junk;
+        ReaderSet done = 0;
+        for (int r = 0; r < Readers; ++r) {
+            ReaderSet bit = ReaderBit(static_cast<Reader>(r));
+            if ((Who & bit) == 0 || (done & bit) != 0 || how[r].What == Misreading::None)
+                continue;
+            ReaderSet same = 0;
+            for (int o = r; o < Readers; ++o) {
+                if ((Who & ReaderBit(static_cast<Reader>(o))) != 0 && how[o] == how[r])
+                    same |= ReaderBit(static_cast<Reader>(o));
+            }
+            done |= same;
+            told.push_back({ i + 1, same, how[r].What, std::string(how[r].Read) });
+        }
+    }
+    return told;
+}
+
+std::string RandomLine(std::mt19937& rng)
+{
+    auto pick = [&rng](std::initializer_list<const char*> Of) {
+        return std::string(*(Of.begin() + std::uniform_int_distribution<std::size_t>(0, Of.size() - 1)(rng)));
+    };
+    auto chance = [&rng](int Percent) { return std::uniform_int_distribution<int>(0, 99)(rng) < Percent; };
+    switch (std::uniform_int_distribution<int>(0, 9)(rng)) {
+    case 0:
+        return pick({ "", " ", "   ", ";", "; a comment", "  ; Important! keep LOCAL first", ";dropped by qn2areas: C:\\X X 1:2/3",
+            "% x", "-x y", "@x y" });
+    case 1:
+        return pick({ "P TAG 1:2/3", "PASSTHRU T2", "p low 1:2/3", "# C:\\B B 2:5020/2", "#$C:\\S S", "$ C:\\D D" });
+    default:
+        break;
+    }
+    std::string line = pick({ "", "", "", "!", "$", "#", "$#" });
+    line += pick({ "C:\\QN\\MSG\\A", "C:\\QN\\JAM\\LOCAL", "C:\\QN\\SQUISH\\HOT!", "C:\\QN\\MSG\\A;B", "/bbs/qn/x", "12",
+        "C:\\QN-X\\Y" });
+    if (chance(5))
+        return line.append(pick({ "", " " }));
+    line += pick({ " ", " ", "\t", "  " });
+    line += pick({ "FIDO.GENERAL", "LOCAL", "C.ECHO;X", "A!B", "NETMAIL", "R46.SYSOP" });
+    int words = std::uniform_int_distribution<int>(0, 6)(rng);
+    if (chance(3))
+        words = 80; // past what GoldED+ reads whole
+    if (chance(1))
+        words = 260; // past msged
+    for (int i = 0; i < words; ++i)
+        line.append(" ").append(pick({ "2:5020/1", "2:463/5", "6", "11", ".1", "463/7", "-h", "-0", "/0", "-$", "#", "junk" }));
+    if (chance(15))
+        line += pick({ " ; ask Joe!", " ;note", ";x" });
+    if (chance(60))
+        line += " ";
+    return line;
+}
+
+TEST(ReaderCheck, RandomListsGiveWhatTheModelsReadLineByLine)
+{
+    std::mt19937 rng(20270103);
+    for (int list = 0; list < 400; ++list) {
+        SCOPED_TRACE(list);
+        bool origin = list % 3 == 0;
+        std::vector<std::string> lines;
+        if (origin)
+            lines.push_back("My BBS ! Sysop");
+        for (const char* h : { ";", ";           Quenmarel to AREAS.BBS convertor", ";" })
+            lines.push_back(h);
+        int count = std::uniform_int_distribution<int>(1, 40)(rng);
+        for (int i = 0; i < count; ++i)
+            lines.push_back(RandomLine(rng));
+        bool crlf = list % 2 == 0;
+        ReaderSet who = list % 5 == 0 ? ReaderBit(static_cast<Reader>(list % 4)) | ReaderBit(Golded) : AllReaders;
+        std::string text;
+        for (std::string& l : lines) {
+            if (crlf)
+                l += '\r';
+            text.append(l).append("\n");
+        }
+        if (list % 7 == 0) {
+            // A last line without a line end.
+            text.pop_back();
+        }
+        ReaderNotes want;
+        std::vector<Told> expected = Expected(lines, who, origin, want);
+        Recorder got;
+        auto check = std::make_unique<ReaderCheck>();
+        StartCheck(*check, who, origin, got);
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t n = std::uniform_int_distribution<std::size_t>(1, 300)(rng);
+            n = std::min(n, text.size() - at);
+            ASSERT_TRUE(CheckWritten(*check, text.data() + at, n));
+            at += n;
+        }
+        ASSERT_TRUE(EndCheck(*check));
+        EXPECT_EQ(got.told, expected) << [&] {
+            std::string missing;
+            for (const Told& t : expected) {
+                if (std::find(got.told.begin(), got.told.end(), t) == got.told.end())
+                    missing += "not told: line " + std::to_string(t.line) + ": " + lines[t.line - 1] + "\n";
+            }
+            for (const Told& t : got.told) {
+                if (std::find(expected.begin(), expected.end(), t) == expected.end())
+                    missing += "told: line " + std::to_string(t.line) + ": " + lines[t.line - 1] + "\n";
+            }
+            return missing;
+        }();
+        EXPECT_EQ(check->Notes.JamLinked, want.JamLinked);
+        EXPECT_EQ(check->Notes.PassthruWords, want.PassthruWords);
+        EXPECT_EQ(check->Notes.Junk, want.Junk);
+    }
+}
+
+TEST(ReaderCheck, AListEveryReaderReadsAsMeantGivesNothing)
+{
+    const std::string list = "My BBS ! Sysop\r\n;\r\n;           Quenmarel to AREAS.BBS convertor\r\n;\r\n"
+                             "!C:\\QN\\JAM\\LOCAL LOCAL \r\n$C:\\QN\\SQUISH\\GEN FIDO.GENERAL 2:5020/1 2:5020/2 \r\n"
+                             "C:\\QN\\MSG\\SYSOP SYSOP.CHAT 2:5020/1 -h ; Joe's\r\n#C:\\PASS\\FOO FOO.ECHO 2:5020/3 \r\n";
+    Recorder got;
+    auto check = std::make_unique<ReaderCheck>();
+    StartCheck(*check, AllReaders, true, got);
+    ASSERT_TRUE(CheckWritten(*check, list.data(), list.size()));
+    ASSERT_TRUE(EndCheck(*check));
+    EXPECT_TRUE(got.told.empty());
+    EXPECT_EQ(check->Notes.JamLinked, 0u);
+    EXPECT_EQ(check->Notes.Junk, 2u); // the two lines with links that end in a blank before CR LF
+}
+
+} // namespace
