@@ -161,6 +161,11 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
             Header + "C:\\QN\\MSG\\E E.ECHO 2:5020/1 \r\n",
             "qn2areas: AREAS.BBS: area E.ECHO was passthru, in C:\\PASS\\E; the BBS holds it now, so --keep-paths gives it "
             "the source's path\r\n" },
+        { "a blank line first: Squish on Linux reads its CR as a line and reads every area, msged and Squish on DOS "
+          "take the JAM area after it for the origin line",
+            "\r\n!C:\\A A 1:2/1\r\n", "a  A\r\n", {}, Header + "\r\n!A A 1:2/1 \r\n",
+            "qn2areas: AREAS.BBS: line 5: area A is lost to msged and Squish on DOS, which take its line for the origin "
+            "line; --origin gives the list an origin line of its own\r\n" + JamForSquish("AREAS.BBS", "A") },
         { "a lone # word before the path marks it, as Squish reads it", "# C:\\B B 2:5020/2\r\n", "b  B\r\n", {},
             Header + "B B 2:5020/2 \r\n", "" },
         { "LF line ends, and a CR after the Ctrl-Z that ends the list", "C:\\A A 1:2/3\n\x1a\r\n", "a  A\r\n", {},
@@ -348,6 +353,30 @@ TEST_F(Run, AMergeOfLinesKeepsEveryLinksNode)
     r = Convert({ "-q", "--keep-links", "QN.BBS" });
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), list);
+}
+
+// A line that grows past what msged reads whole (1,023 characters) is
+// told, with the line and its length, as it is for GoldED+ (254).
+TEST_F(Run, ALineThatGrowsPastWhatAReaderReadsWholeIsTold)
+{
+    std::string line = "C:\\A A";
+    for (int i = 100; line.size() + 9 <= 1007; ++i)
+        line += " 2:5020/" + std::to_string(i);
+    line += " 2:5020/1";
+    ASSERT_EQ(line.size(), 1016u);
+    WriteFile(Dir / "AREAS.BBS", line + "\r\n");
+    WriteFile(Dir / "QN.BBS", "c:\\aaaaaaaaaaaa  A\r\n");
+    RunResult r = Convert({ "-q", "--keep-links", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    ExpectStderr(r, "qn2areas: AREAS.BBS: line 4: GoldED+ reads the end of the line of area A as an area, 2:5020/122: the "
+                    "line has 1,028 characters, more than 254 it reads whole\r\n"
+                    "qn2areas: AREAS.BBS: line 4: msged reads the end of the line of area A as an area with an empty tag: "
+                    "the line has 1,028 characters, more than 1,023 it reads whole\r\n"
+                    "qn2areas: path changed: A: C:\\A to C:\\AAAAAAAAAAAA\r\n");
+    // Named for the readers given only.
+    WriteFile(Dir / "AREAS.BBS", line + "\r\n");
+    r = Convert({ "-q", "--keep-links", "--reader", "squish", "QN.BBS" });
+    ExpectStderr(r, "qn2areas: path changed: A: C:\\A to C:\\AAAAAAAAAAAA\r\n");
 }
 
 // A tag the source lists twice: what the old list holds goes to its first
