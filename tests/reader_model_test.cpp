@@ -153,7 +153,7 @@ std::string Nodes(const std::vector<std::string>& Words)
             out += " ?";
             continue;
         }
-        for (std::string piece : { std::string(" "), part(n.Zone), std::string(":"), part(n.Net), std::string("/"),
+        for (const std::string& piece : { std::string(" "), part(n.Zone), std::string(":"), part(n.Net), std::string("/"),
                  part(n.Node), std::string("."), part(n.Point) })
             out += piece;
         before = n;

@@ -97,15 +97,17 @@ public:
         if ((Run.Readers & SquishEither) == 0)
             return true;
         char n[24];
-        std::string_view line = Decimal(LineNumber, n);
-        if (Tag == "BAD_MSGS")
-            return WriteWarning(Failure, { Run.Source.Text, ": line ", line, ": Squish tosses its bad mail into the path "
-                                           "of area BAD_MSGS where squish.cfg declares it its bad-mail area (BadArea "
-                                           "BAD_MSGS); --exclude BAD_MSGS leaves it out" });
-        bool dupes = Tag == "DUPES";
-        return WriteWarning(Failure, { Run.Source.Text, ": line ", line, ": Squish ends on area ", Tag,
-                                       " where squish.cfg declares it its ", dupes ? "dupe area (DupeArea " : "netmail area (NetArea ",
-                                       Tag, "); --exclude ", Tag, " leaves it out" });
+        // NETMAIL and DUPES end Squish; BAD_MSGS takes its bad mail.
+        constexpr std::string_view Does[3] = {
+            ": Squish ends on area NETMAIL where squish.cfg declares it its netmail area (NetArea NETMAIL); --exclude "
+            "NETMAIL leaves it out",
+            ": Squish ends on area DUPES where squish.cfg declares it its dupe area (DupeArea DUPES); --exclude DUPES "
+            "leaves it out",
+            ": Squish tosses its bad mail into the path of area BAD_MSGS where squish.cfg declares it its bad-mail area "
+            "(BadArea BAD_MSGS); --exclude BAD_MSGS leaves it out"
+        };
+        return WriteWarning(Failure, { Run.Source.Text, ": line ", Decimal(LineNumber, n),
+                                       Does[Tag[0] == 'N' ? 0 : Tag[0] == 'D' ? 1 : 2] });
     }
 
     bool NulLine(ListCount LineNumber) override

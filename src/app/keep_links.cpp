@@ -96,15 +96,12 @@ bool LinkKeeper::CameBack(std::string_view Tag, std::string_view Words_)
 
 bool LinkKeeper::Merged(std::string_view Tag, ListCount Times, ListCount Apart)
 {
-    char n[24], apart[24];
-    if (Apart == 0)
-        return WriteWarning(*To.Failure,
-            { Old.Name, ": area ", Tag, " is listed ", Decimal(Times, n), " times; their links and flags are merged" });
-    return WriteWarning(*To.Failure,
-        { Old.Name, ": area ", Tag, " is listed ", Decimal(Times, n), " times; their links and flags are merged, but ",
-            Decimal(Apart, apart), Apart == 1 ? " line stays" : " lines stay",
-            " apart: Squish starts each line's short links from the system's own address, and on one line they would "
-            "name other nodes" });
+    char n[24];
+    constexpr std::string_view Why = ", but a line whose first link is short stays a line of its own: Squish starts "
+                                     "each line's short links from the system's own address, and on one line they "
+                                     "would name other nodes";
+    return WriteWarning(*To.Failure, { Old.Name, ": area ", Tag, " is listed ", Decimal(Times, n),
+                                       " times; their links and flags are merged", Apart == 0 ? "" : Why });
 }
 
 bool LinkKeeper::BaseChanges(std::string_view Tag, char From, char To_)

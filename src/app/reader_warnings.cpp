@@ -59,9 +59,9 @@ ReaderCheck* StartReaderCheck(const Options& Run, bool OriginFirst, RunFailure& 
     return &Check;
 }
 
-bool FinishReaderCheck(ReaderCheck& Readers, bool CrLf)
+bool FinishReaderCheck(ReaderCheck& Checked, bool CrLf)
 {
-    return EndCheck(Readers) && Words.Finish(Readers.Notes, CrLf);
+    return EndCheck(Checked) && Words.Finish(Checked.Notes, CrLf);
 }
 
 std::string_view ReaderNamesOf(ReaderSet Who, char (&Room)[64])
@@ -138,7 +138,8 @@ bool ReaderWarnings::Misread(std::uint64_t Line, ReaderSet Who, const MeantLine&
         return WriteWarning(*Failure, { list, ": line ", line, ": ", who, verb(" reads", " read"), " the end of ",
                                        Meant.Is == MeantLine::AreaLine ? "the line of area " : "a comment line",
                                        Meant.Is == MeantLine::AreaLine ? tag : "",
-                                       How.Read.empty() ? " as an area with an empty tag" : " as an area, ", How.Read,
+                                       How.Read.empty() ? " as an area with an empty tag" : " as an area, ",
+                                       How.Read.empty() ? "" : How.Read,
                                        ": the line has ", Grouped(Length, length), " characters, more than ",
                                        Grouped(ReadWhole(Who), limit), verb(" it reads whole", " they read whole") });
     case Misreading::None:
@@ -162,14 +163,15 @@ bool ReaderWarnings::Finish(const ReaderNotes& Notes, bool CrLf)
                                     " as *.MSG folders whose names start with \"!\", and a toss into one fails" }))
         return false;
     ReaderSet pWho = Run->Readers & (SquishEither | ReaderBit(Msged));
+    constexpr std::string_view AtPathP = " as *.MSG areas at the path P or PASSTHRU; \"#\" before a path marks a "
+                                         "passthru area for every reader";
     if (Notes.PassthruWords != 0
         && !WriteWarning(*Failure, { list, ": ", ReaderNamesOf(pWho, names), CountOf(pWho) == 1 ? " reads" : " read",
                                     " the ", Grouped(Notes.PassthruWords, n),
                                     Notes.PassthruWords == 1 ? " \"P TAG\" line (" : " \"P TAG\" lines (",
                                     std::string_view(Notes.PassthruTag, Notes.PassthruTagSize),
                                     Notes.PassthruWords == 1 ? ")" : " first)",
-                                    " as *.MSG areas at the path P or PASSTHRU; \"#\" before a path marks a passthru "
-                                    "area for every reader" }))
+                                    AtPathP }))
         return false;
     if (SquishHereKeepsCr && CrLf && Notes.Junk != 0
         && !WriteWarning(*Failure, { list, ": Squish logs \"Junk in area definition\" for the CR of CR LF on ",

@@ -23,7 +23,7 @@ constexpr bool ReadersChecked = true;
 ReaderCheck* StartReaderCheck(const Options& Run, bool OriginFirst, RunFailure& Failure);
 // Once the list is written: its last line checked, and what is told once
 // for the list.
-bool FinishReaderCheck(ReaderCheck& Check, bool CrLf);
+bool FinishReaderCheck(ReaderCheck& Checked, bool CrLf);
 
 class ReaderWarnings final : public ReaderTeller {
 public:

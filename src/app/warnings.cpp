@@ -89,7 +89,8 @@ std::string_view HeldText(std::size_t At, std::size_t Size)
 #else
 void PutHeld(std::size_t At, const void* Data, std::size_t Size)
 {
-    std::memcpy(HeldRoom + At, Data, Size);
+    if (Size != 0)
+        std::memcpy(HeldRoom + At, Data, Size);
 }
 void GetHeld(std::size_t At, void* Data, std::size_t Size)
 {
@@ -199,20 +200,20 @@ bool WarnListedAgain(const char* Source, ListCount LineNumber, ListCount FirstLi
     ReaderSet Readers, RunFailure& Failure)
 {
     char digits[24], first[24];
-    // What each reader does with a tag listed twice.
-    std::string_view said[3];
-    int named = 0;
-    if ((Readers & ReaderBit(Golded)) != 0)
-        said[named++] = "GoldED+ keeps the first line's path";
-    if ((Readers & SquishEither) != 0) {
-        said[named] = named == 0 ? "Squish keeps the last line's path" : "Squish the last's";
-        ++named;
-    }
-    if ((Readers & ReaderBit(Msged)) != 0)
-        said[named++] = "msged lists both";
+    // What each reader does with a tag listed twice, by which of GoldED+,
+    // Squish and msged read the list.
+    constexpr std::string_view Said[8] = { ")",
+        "): GoldED+ keeps the first line's path",
+        "): Squish keeps the last line's path",
+        "): GoldED+ keeps the first line's path and Squish the last's",
+        "): msged lists both",
+        "): GoldED+ keeps the first line's path and msged lists both",
+        "): Squish keeps the last line's path and msged lists both",
+        "): GoldED+ keeps the first line's path, Squish the last's and msged lists both" };
+    unsigned which = ((Readers & ReaderBit(Golded)) != 0 ? 1U : 0U) | ((Readers & SquishEither) != 0 ? 2U : 0U)
+        | ((Readers & ReaderBit(Msged)) != 0 ? 4U : 0U);
     return WriteWarning(Failure, { Source, ": line ", Decimal(LineNumber, digits), ": area ", Tag, " is listed again (first on line ",
-        Decimal(FirstLine, first), ")", named == 0 ? "" : ": ", said[0], named == 3 ? ", " : named == 2 ? " and " : "",
-        said[1], named == 3 ? " and " : "", said[2] });
+        Decimal(FirstLine, first), Said[which] });
 }
 
 bool WarnTagsNotChecked(const char* Source, ListCount LineNumber, ListCount Capacity, RunFailure& Failure)

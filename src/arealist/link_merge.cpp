@@ -35,6 +35,12 @@ bool LinkMerge::Emit(std::string_view Text)
     return true;
 }
 
+// The start of a kept area's line: its mark, path and tag.
+bool LinkMerge::EmitHead(char Mark, std::string_view Path, std::string_view Tag)
+{
+    return (Mark == 0 || Emit({ &Mark, 1 })) && Emit(Path) && Emit(" ") && Emit(Tag) && Emit(" ");
+}
+
 bool LinkMerge::EmitLine(std::string_view Text)
 {
     return Emit(Text) && Emit(Options.LineEnd);
@@ -50,61 +56,6 @@ bool LinkMerge::EmitAreaLine(std::string_view Text)
     return Emit(Text) && (!bare || Emit(" ")) && Emit(Options.LineEnd);
 }
 
-// An area's words on as few lines as hold them, each line Head, Tail and
-// then words, at most Most characters where a word leaves room: a tag
-// Squish reads on several lines is one area, and each line's links are
-// written so that Squish, which starts each line from the primary
-// address, completes them to the nodes they named. The note ends the
-// last line.
-std::size_t LinkMerge::LineHead::Size() const
-{
-    std::size_t n = 0;
-    for (std::string_view p : Piece)
-        n += p.size();
-    return n;
-}
-
-bool LinkMerge::EmitSplit(const LineHead& Head, std::string_view Words, std::string_view Note, std::size_t Most)
-{
-    const std::size_t head = Head.Size();
-    std::size_t used = 0;
-    LinkNode own = LineStart, written = LineStart, n;
-    char room[48];
-    auto start = [&] {
-        used = head;
-        written = LineStart;
-        for (std::string_view p : Head.Piece) {
-            if (!Emit(p))
-                return false;
-        }
-        return true;
-    };
-    // The word that names n after the link before it on the line.
-    auto named = [&](std::string_view Word) {
-        LinkNode same;
-        return ResolveLink(Word, written, same) && same == n ? Word : WriteLink(n, written, room);
-    };
-    if (!start())
-        return false;
-    for (std::string_view w = NextWord(Words); !w.empty(); w = NextWord(Words)) {
-        bool link = IsLinkWord(w) && ResolveLink(w, own, n);
-        own = link ? n : own;
-        std::string_view out = link ? named(w) : w;
-        if (used > head && used + out.size() + 1 > Most) {
-            if (!Emit(Options.LineEnd) || !start())
-                return false;
-            out = link ? named(w) : w;
-        }
-        if (!Emit(out) || !Emit(" "))
-            return false;
-        used += out.size() + 1;
-        written = link ? n : written;
-    }
-    if (!Note.empty() && used > head && used + Note.size() > Most && !(Emit(Options.LineEnd) && start()))
-        return false;
-    return Emit(Note) && Emit(Options.LineEnd);
-}
-
 // Whether a dropped area's old line can be kept as comments: whole, or
 // split between its words, each comment no longer than a list may hold.
 bool LinkMerge::FitsAsComment(const OldArea& Area, std::string_view Text)
@@ -112,7 +63,7 @@ bool LinkMerge::FitsAsComment(const OldArea& Area, std::string_view Text)
     std::size_t head = DroppedAreaMark.size() + Area.WordsAt;
     if (DroppedAreaMark.size() + Text.size() <= OldLineCapacity)
         return true;
-    if (Area.WordsAt == 0 || head + (Area.NoteAt == 0 ? 0 : Text.size() - Area.NoteAt) > OldLineCapacity)
+    if (!SplitsLongLines || Area.WordsAt == 0 || head + (Area.NoteAt == 0 ? 0 : Text.size() - Area.NoteAt) > OldLineCapacity)
         return false;
     std::string_view words = Text.substr(Area.WordsAt, Area.WordsSize);
     for (std::string_view w = NextWord(words); !w.empty(); w = NextWord(words)) {
@@ -127,7 +78,7 @@ bool LinkMerge::FitsAsComment(const OldArea& Area, std::string_view Text)
 // tag that each are, so that no part of one is taken for an area.
 bool LinkMerge::EmitDropped(const OldArea& Area, std::string_view Text)
 {
-    if (DroppedAreaMark.size() + Text.size() <= GoldedLine || Area.WordsAt == 0)
+    if (!SplitsLongLines || DroppedAreaMark.size() + Text.size() <= GoldedLine || Area.WordsAt == 0)
         return Emit(DroppedAreaMark) && EmitLine(Text);
     std::string_view note = Area.NoteAt == 0 ? std::string_view() : Text.substr(Area.NoteAt);
     return EmitSplit({ { DroppedAreaMark, Text.substr(0, Area.WordsAt) } }, Text.substr(Area.WordsAt, Area.WordsSize),
@@ -192,55 +143,42 @@ bool LinkMerge::HasNode(const LinkNode& Node) const
     return false;
 }
 
-// Whether every link of a later old line can be written on the merged
-// line so that Squish completes it to the node it named on its own line,
-// which started from the area's primary address.
-bool LinkMerge::MergesWhole(std::string_view Words) const
+// The words of an old line added to the merged ones (Write), or only
+// whether they can be: every link named so that Squish completes it to
+// the node it named on its own line, which started from the area's
+// primary address, each node once. The first line's words stand as they
+// are. The BBS holds the area now: no passthru word is kept.
+bool LinkMerge::MergeWords(std::string_view Words, bool First, bool Write)
 {
-    LinkNode own = LineStart, merged = MergedLast, n;
-    char room[48];
-    for (std::string_view w = NextWord(Words); !w.empty(); w = NextWord(Words)) {
-        if (!IsLinkWord(w) || IsPassthruWord(w))
-            continue;
-        if (!ResolveLink(w, own, n))
-            return false;
-        own = n;
-        if (HasNode(n))
-            continue;
-        if (WriteLink(n, merged, room).empty())
-            return false;
-        merged = n;
-    }
-    return true;
-}
-
-// Adds an old line's words to the merged ones; the BBS holds the area
-// now, so it is no longer passthru. The first line's stand as they are;
-// a later line's links are written to name the nodes they named, each
-// once (MergesWhole found that each can be).
-void LinkMerge::AddWords(std::string_view Words, bool First)
-{
-    if (First)
-        MergedLast = LineStart;
-    LinkNode own = LineStart, n;
+    LinkNode own = LineStart, merged = First ? LineStart : MergedLast, n, same;
     char room[48];
     for (std::string_view w = NextWord(Words); !w.empty(); w = NextWord(Words)) {
         if (IsPassthruWord(w))
             continue;
-        if (!IsLinkWord(w) || !ResolveLink(w, own, n)) {
-            AddWord(w, !First);
+        bool link = IsLinkWord(w);
+        if (!link || !ResolveLink(w, own, n)) {
+            // A link that is no address can't be placed: its line stays apart.
+            if (link && !First && !Write)
+                return false;
+            if (Write)
+                AddWord(w, !First);
             continue;
         }
         own = n;
         if (!First && HasNode(n))
             continue;
-        // A later line's link as it stands where it names the same node
-        // after the link before it on the merged line.
-        LinkNode same;
-        bool stands = First || (ResolveLink(w, MergedLast, same) && same == n);
-        AddWord(stands ? w : WriteLink(n, MergedLast, room), false);
-        MergedLast = n;
+        // As it stands where it names the same node after the link before
+        // it on the merged line.
+        std::string_view word = First || (ResolveLink(w, merged, same) && same == n) ? w : WriteLink(n, merged, room);
+        if (word.empty() && !Write)
+            return false;
+        if (Write)
+            AddWord(word.empty() ? w : word, false);
+        merged = n;
     }
+    if (Write)
+        MergedLast = merged;
+    return true;
 }
 
 // One area of the conversion: its old words added, and its line passed on.
@@ -309,12 +247,12 @@ bool LinkMerge::TakeOldLine(std::size_t i, const OldArea& Area, std::string_view
     m.Merged += words.empty() ? 0 : 1;
     // A later line whose short links would name other nodes on the merged
     // line stays a line of its own.
-    if (m.Matches > 1 && !MergesWhole(words) && m.Apart < OldMatch::MostApart) {
+    if (m.Matches > 1 && !MergeWords(words, false, false) && m.Apart < OldMatch::MostApart) {
         m.ApartAt[m.Apart] = Area.At;
         m.ApartWordsAt[m.Apart] = Area.WordsAt;
         m.ApartWordsSize[m.Apart++] = Area.WordsSize;
     } else {
-        AddWords(words, m.Matches == 1);
+        MergeWords(words, m.Matches == 1, true);
     }
     // The notes of every line of the tag, each once, in their order.
     if (Area.NoteAt != 0) {
@@ -353,11 +291,11 @@ bool LinkMerge::EmitKept(char Mark, std::string_view Path, std::string_view Tag,
 {
     std::string_view note(Room.Notes, NotesUsed);
     // The list must hold no line longer than it reads.
-    std::size_t length = (Mark != 0 ? 1 : 0) + Path.size() + Tag.size() + 2 + WordsUsed + WordsLost + note.size();
+    std::size_t head = (Mark != 0 ? 1 : 0) + Path.size() + Tag.size() + 2;
+    std::size_t length = head + WordsUsed + WordsLost + note.size();
     // Words that did not fit the merge's room, or a note that leaves no
     // room on a line: no link is ever dropped.
-    LineHead head { { { &Mark, Mark != 0 ? std::size_t { 1 } : 0 }, Path, " ", Tag, " " } };
-    if (WordsLost != 0 || head.Size() + note.size() > OldLineCapacity) {
+    if (WordsLost != 0 || head + note.size() > OldLineCapacity || (!SplitsLongLines && length > OldLineCapacity)) {
         Refusal = {};
         Refusal.Why = MergeRefusal::LineTooLong;
         Refusal.Tag = Tag;
@@ -371,21 +309,19 @@ bool LinkMerge::EmitKept(char Mark, std::string_view Path, std::string_view Tag,
     }
     // Longer than a list may hold: the tag on as many lines as it takes,
     // which Squish reads as one area.
-    if (length > OldLineCapacity) {
-        if (!EmitSplit(head, { Room.Words, WordsUsed }, note, OldLineCapacity))
+    if (SplitsLongLines && length > OldLineCapacity) {
+        LineHead pieces { { { &Mark, Mark != 0 ? std::size_t { 1 } : 0 }, Path, " ", Tag, " " } };
+        if (!EmitSplit(pieces, { Room.Words, WordsUsed }, note, OldLineCapacity))
             return false;
-    } else {
-        if (!(Mark == 0 || Emit({ &Mark, 1 })) || !Emit(Path) || !Emit(" ") || !Emit(Tag) || !Emit(" "))
-            return false;
-        if (!(note.empty() ? EmitLine({ Room.Words, WordsUsed }) : Emit({ Room.Words, WordsUsed }) && EmitLine(note)))
-            return false;
+    } else if (!EmitHead(Mark, Path, Tag) || !Emit({ Room.Words, WordsUsed }) || !EmitLine(note)) {
+        return false;
     }
     // The lines kept apart follow, each with its own words as they stood.
     for (int i = 0; i < m.Apart; ++i) {
         std::string_view text;
         if (!Old.TextAt(m.ApartAt[i], std::size_t { m.ApartWordsAt[i] } + m.ApartWordsSize[i], text))
             return false;
-        if (!(Mark == 0 || Emit({ &Mark, 1 })) || !Emit(Path) || !Emit(" ") || !Emit(Tag) || !Emit(" "))
+        if (!EmitHead(Mark, Path, Tag))
             return false;
         std::string_view words = text.substr(m.ApartWordsAt[i], m.ApartWordsSize[i]);
         for (std::string_view w = NextWord(words); !w.empty(); w = NextWord(words)) {

@@ -23,6 +23,15 @@
 // GoldED+ splits a longer line into bogus areas; msged one over 1,023.
 constexpr std::size_t GoldedLine = 254;
 
+// An area too long for a line goes on several lines of its tag, and a
+// long dropped area on several comments; DOS has no room for that in its
+// one segment of code, and refuses the area, or keeps one comment.
+#if defined(QN2AREAS_DOS)
+constexpr bool SplitsLongLines = false;
+#else
+constexpr bool SplitsLongLines = true;
+#endif
+
 // The old list's text, by offset, as the index points into it; false
 // where it can't be read (the service keeps why).
 class OldListText {
@@ -171,9 +180,8 @@ private:
         std::uint16_t ApartWordsAt[MostApart] = {}, ApartWordsSize[MostApart] = {};
         int Apart = 0;
     };
-    bool MergesWhole(std::string_view Words) const;
+    bool MergeWords(std::string_view Words, bool First, bool Write);
     bool HasNode(const LinkNode& Node) const;
-    void AddWords(std::string_view Words, bool First);
     bool GatherOld(std::string_view Tag, Fingerprint Print, std::string_view& Path, OldMatch& m);
     bool TakeOldLine(std::size_t i, const OldArea& Area, std::string_view Text, std::string_view Tag,
         std::string_view& Path, OldMatch& m);
@@ -190,11 +198,18 @@ private:
     bool EmitTop();
     bool Emit(std::string_view Text);
     bool EmitLine(std::string_view Text);
+    bool EmitHead(char Mark, std::string_view Path, std::string_view Tag);
     bool EmitAreaLine(std::string_view Text);
     // The pieces that start each line of an area written on several.
     struct LineHead {
         std::string_view Piece[5];
-        std::size_t Size() const;
+        std::size_t Size() const
+        {
+            std::size_t n = 0;
+            for (std::string_view p : Piece)
+                n += p.size();
+            return n;
+        }
     };
     bool EmitSplit(const LineHead& Head, std::string_view Words, std::string_view Note, std::size_t Most);
     bool EmitDropped(const OldArea& Area, std::string_view Text);

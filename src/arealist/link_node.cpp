@@ -41,6 +41,9 @@ char* WriteNumber(char* At, std::int32_t Value)
     return At;
 }
 
+// What follows each part of an address: zone, net, node and point.
+constexpr char After[4] = { ':', '/', '.', '\0' };
+
 } // namespace
 
 bool IsLinkWord(std::string_view Word)
@@ -50,35 +53,33 @@ bool IsLinkWord(std::string_view Word)
 
 bool ResolveLink(std::string_view Word, const LinkNode& Before, LinkNode& Node)
 {
-    LinkNode n = Before;
+    std::int32_t part[4] = { Before.Zone, Before.Net, Before.Node, Before.Point };
+    // The part the word starts with: a point after a ".", a zone before a
+    // ":", a net before a "/", else a node; those before it are taken.
+    std::size_t digits = 0;
+    while (digits < Word.size() && IsDigit(Word[digits]))
+        ++digits;
+    char next = digits < Word.size() ? Word[digits] : '\0';
+    int at = digits == 0 ? 3 : next == ':' ? 0 : next == '/' ? 1 : 2;
     std::string_view w = Word;
-    std::int32_t first = 0;
-    if (Take(w, '.')) {
-        // ".1": a point of the node before.
-        if (!TakeNumber(w, n.Point) || !w.empty())
+    if (at == 3 && !Take(w, '.'))
+        return false;
+    for (int i = at; i < 4; ++i) {
+        if (!TakeNumber(w, part[i]))
             return false;
-        Node = n;
-        return true;
+        if (w.empty()) {
+            // A node needs its net and zone; one given without a point is
+            // the node itself, point 0.
+            if (i < 2)
+                return false;
+            if (i == 2)
+                part[3] = 0;
+            break;
+        }
+        if (i == 3 || !Take(w, After[i]))
+            return false;
     }
-    if (!TakeNumber(w, first))
-        return false;
-    if (Take(w, ':')) {
-        n.Zone = first;
-        if (!TakeNumber(w, n.Net) || !Take(w, '/') || !TakeNumber(w, n.Node))
-            return false;
-    } else if (Take(w, '/')) {
-        n.Net = first;
-        if (!TakeNumber(w, n.Node))
-            return false;
-    } else {
-        n.Node = first;
-    }
-    n.Point = 0;
-    if (Take(w, '.') && !TakeNumber(w, n.Point))
-        return false;
-    if (!w.empty())
-        return false;
-    Node = n;
+    Node = { part[0], part[1], part[2], part[3] };
     return true;
 }
 
@@ -91,28 +92,18 @@ std::string_view WriteLink(const LinkNode& Node, const LinkNode& Before, char* R
     int same = 0;
     while (same < 3 && parts[same] == before[same])
         ++same;
+    char* at = Room;
     for (int i = same; i < 4; ++i) {
         if (parts[i] < 0)
             return {};
-    }
-    char* at = Room;
-    if (same == 3) {
-        *at++ = '.';
-        at = WriteNumber(at, parts[3]);
-        return { Room, static_cast<std::size_t>(at - Room) };
-    }
-    if (same == 0) {
-        at = WriteNumber(at, parts[0]);
-        *at++ = ':';
-    }
-    if (same <= 1) {
-        at = WriteNumber(at, parts[1]);
-        *at++ = '/';
-    }
-    at = WriteNumber(at, parts[2]);
-    if (parts[3] != 0) {
-        *at++ = '.';
-        at = WriteNumber(at, parts[3]);
+        // Point 0 of a node written is the node itself.
+        if (i == 3 && same < 3 && parts[3] == 0)
+            break;
+        if (i == 3)
+            *at++ = '.';
+        at = WriteNumber(at, parts[i]);
+        if (i < 2)
+            *at++ = After[i];
     }
     return { Room, static_cast<std::size_t>(at - Room) };
 }

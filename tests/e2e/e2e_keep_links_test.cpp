@@ -304,7 +304,8 @@ std::map<std::string, std::set<std::string>> SquishNodes(const std::string& List
     std::istringstream lines(List);
     auto part = [](std::int32_t p) { return p == LinkNode::Primary ? std::string("own") : std::to_string(p); };
     for (std::string line; std::getline(lines, line);) {
-        line = line.substr(0, line.find(';'));
+        if (std::size_t note = line.find(';'); note != std::string::npos)
+            line.resize(note);
         std::istringstream words(line);
         std::string path, tag, word;
         if (!(words >> path >> tag) || line.empty() || line[0] == ';')
@@ -344,9 +345,9 @@ TEST_F(Run, AMergeOfLinesKeepsEveryLinksNode)
               "C:\\B B 2:463/7 8 2:5020/9 10 8 \r\n"
               "C:\\E E 2:5020/9 2:463/1 5020/10 -h \r\n");
     EXPECT_EQ(SquishNodes(list), SquishNodes(old));
-    ExpectStderr(r, "qn2areas: AREAS.BBS: area FIDO.GENERAL is listed 2 times; their links and flags are merged, but 1 line "
-                    "stays apart: Squish starts each line's short links from the system's own address, and on one line "
-                    "they would name other nodes\r\n"
+    ExpectStderr(r, "qn2areas: AREAS.BBS: area FIDO.GENERAL is listed 2 times; their links and flags are merged, but a "
+                    "line whose first link is short stays a line of its own: Squish starts each line's short links from "
+                    "the system's own address, and on one line they would name other nodes\r\n"
                     "qn2areas: AREAS.BBS: area B is listed 2 times; their links and flags are merged\r\n"
                     "qn2areas: AREAS.BBS: area E is listed 2 times; their links and flags are merged\r\n");
     // The next run changes nothing.
