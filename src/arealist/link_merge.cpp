@@ -150,7 +150,25 @@ bool LinkMerge::HasNode(const LinkNode& Node) const
 // are. The BBS holds the area now: no passthru word is kept.
 bool LinkMerge::MergeWords(std::string_view Words, bool First, bool Write)
 {
-    LinkNode own = LineStart, merged = First ? LineStart : MergedLast, n, same;
+    // Most tags have one line: its words are taken as they are, and the
+    // node of its last link is found only if another line comes.
+    if (First) {
+        for (std::string_view w = NextWord(Words); !w.empty(); w = NextWord(Words)) {
+            if (!IsPassthruWord(w))
+                AddWord(w, false);
+        }
+        MergedKnown = false;
+        return true;
+    }
+    if (!MergedKnown) {
+        std::string_view have(Room.Words, WordsUsed);
+        LinkNode at = LineStart, n;
+        for (std::string_view w = NextWord(have); !w.empty(); w = NextWord(have))
+            at = IsLinkWord(w) && ResolveLink(w, at, n) ? n : at;
+        MergedLast = at;
+        MergedKnown = true;
+    }
+    LinkNode own = LineStart, merged = MergedLast, n, same;
     char room[48];
     for (std::string_view w = NextWord(Words); !w.empty(); w = NextWord(Words)) {
         if (IsPassthruWord(w))
@@ -158,18 +176,18 @@ bool LinkMerge::MergeWords(std::string_view Words, bool First, bool Write)
         bool link = IsLinkWord(w);
         if (!link || !ResolveLink(w, own, n)) {
             // A link that is no address can't be placed: its line stays apart.
-            if (link && !First && !Write)
+            if (link && !Write)
                 return false;
             if (Write)
-                AddWord(w, !First);
+                AddWord(w, true);
             continue;
         }
         own = n;
-        if (!First && HasNode(n))
+        if (HasNode(n))
             continue;
         // As it stands where it names the same node after the link before
         // it on the merged line.
-        std::string_view word = First || (ResolveLink(w, merged, same) && same == n) ? w : WriteLink(n, merged, room);
+        std::string_view word = ResolveLink(w, merged, same) && same == n ? w : WriteLink(n, merged, room);
         if (word.empty() && !Write)
             return false;
         if (Write)

@@ -227,5 +227,6 @@ private:
     std::size_t OutUsed = 0;
     std::size_t WordsUsed = 0, WordsLost = 0; // and the length of those that did not fit
     std::size_t NotesUsed = 0;
-    LinkNode MergedLast; // the node of the last link in the merged words
+    LinkNode MergedLast;      // the node of the last link in the merged words,
+    bool MergedKnown = false; // once a later line needs it
 };

@@ -62,7 +62,7 @@ bool Holds(std::string_view Text, char c)
 // CR on a word, shorter than GoldED+ reads whole, and nothing on it that
 // a reader takes for a comment, a flag, the origin line or passthru. Such
 // a line is seen in a few scans; any other is read by each model.
-bool IsPlainArea(const ReaderCheck& c, std::string_view Line, bool Clean, bool& Links)
+bool IsPlainArea(const ReaderCheck& c, std::string_view Line, bool Clean, std::string_view& Tag, bool& Links)
 {
     bool cr = !Line.empty() && Line.back() == '\r';
     std::string_view l = Line.substr(0, Line.size() - (cr ? 1 : 0));
@@ -87,6 +87,7 @@ bool IsPlainArea(const ReaderCheck& c, std::string_view Line, bool Clean, bool& 
         return false;
     const auto* tagEnd = static_cast<const char*>(std::memchr(pathEnd + 1, ' ', static_cast<std::size_t>(end - pathEnd - 1)));
     const char* rest = tagEnd == nullptr ? end : tagEnd;
+    Tag = { pathEnd + 1, static_cast<std::size_t>(rest - pathEnd - 1) };
     while (rest < end && *rest == ' ')
         ++rest;
     // The words after the tag: links only, no flag.
@@ -95,8 +96,7 @@ bool IsPlainArea(const ReaderCheck& c, std::string_view Line, bool Clean, bool& 
         return true;
     std::string_view words(rest, static_cast<std::size_t>(end - rest));
     // A flag starts with "-" or "/"; a link holds neither after a blank.
-    return IsLinkWord(words) && (Clean || (!Holds(words, '-') && words.find(" /") == std::string_view::npos))
-        && !(first == '!' && (c.Who & SquishEither) != 0);
+    return IsLinkWord(words) && (Clean || (!Holds(words, '-') && words.find(" /") == std::string_view::npos));
 }
 
 // The line gathered, ended: each reader's view of it beside its meaning.
@@ -104,11 +104,15 @@ bool CheckLine(ReaderCheck& c, std::string_view line, bool Clean)
 {
     ++c.Number;
     bool links = false;
-    if (!(c.OriginFirst && c.Number == 1) && IsPlainArea(c, line, Clean, links)) {
+    std::string_view tag;
+    if (!(c.OriginFirst && c.Number == 1) && IsPlainArea(c, line, Clean, tag, links)) {
         // Each reader has read an area: none looks for the origin line now,
         // but msged, which looks for a line with a "!".
         c.States[Golded].LooksForOrigin = c.States[Squish].LooksForOrigin = c.States[SquishDos].LooksForOrigin = false;
         c.Notes.Junk += (c.Who & ReaderBit(Squish)) != 0 && links && line.back() == '\r' ? 1 : 0;
+        // A JAM area with links, which Squish takes for a *.MSG folder.
+        if (line[0] == '!' && links && (c.Who & SquishEither) != 0 && c.Notes.JamLinked++ == 0)
+            KeepTag(tag, c.Notes.JamTag, c.Notes.JamTagSize);
         return true;
     }
     MeantLine meant = MeaningOf(line, c.OriginFirst && c.Number == 1);

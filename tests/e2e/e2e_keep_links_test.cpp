@@ -761,24 +761,31 @@ TEST_F(Run, NoLineLongerThanAListMayHoldIsWritten)
     std::string path = "c:\\" + std::string(100, 'p');
     WriteFile(Dir / "QN.BBS", path + "  LONG.ECHO  msg\r\n");
     WriteFile(Dir / "AREAS.BBS", old);
+    // DOS has no room for that, and refuses, naming what to edit.
     RunResult r = Convert({ "-q", "--keep-links", "QN.BBS" });
-    EXPECT_EQ(r.Status, 0);
     std::string list = ReadFile(Dir / "AREAS.BBS");
-    EXPECT_LE(LongestLine(list), most);
-    EXPECT_EQ(SquishNodes(list), SquishNodes(old));
-    const std::string head = "C:\\" + std::string(100, 'P') + " LONG.ECHO ";
-    EXPECT_EQ(list.rfind(Header + head + "1:2/100 101 ", 0), 0u);
-    EXPECT_NE(list.find("\r\n" + head + "1:2/"), std::string::npos);
-    EXPECT_EQ(list.substr(list.size() - 9), " ; keep\r\n");
+    if (RunsUnderDos()) {
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(list, old);
+    } else {
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_LE(LongestLine(list), most);
+        EXPECT_EQ(SquishNodes(list), SquishNodes(old));
+        const std::string head = "C:\\" + std::string(100, 'P') + " LONG.ECHO ";
+        EXPECT_EQ(list.rfind(Header + head + "1:2/100 101 ", 0), 0u);
+        EXPECT_NE(list.find("\r\n" + head + "1:2/"), std::string::npos);
+        EXPECT_EQ(list.substr(list.size() - 9), " ; keep\r\n");
+    }
 
     // The same line, no longer listed, is kept as comments that GoldED+
-    // reads whole, and comes back whole once the source lists it again.
+    // reads whole (on DOS, as one), and comes back whole once the source
+    // lists it again.
     WriteFile(Dir / "QN.BBS", "c:\\a  OTHER.ECHO\r\n");
     WriteFile(Dir / "AREAS.BBS", old);
     r = Convert({ "-q", "--keep-links", "QN.BBS" });
     EXPECT_EQ(r.Status, 0);
     list = ReadFile(Dir / "AREAS.BBS");
-    EXPECT_LE(LongestLine(list), 254u);
+    EXPECT_LE(LongestLine(list), RunsUnderDos() ? most : 254u);
     EXPECT_EQ(list.rfind(Header + "C:\\A OTHER.ECHO \r\n;dropped by qn2areas: C:\\A LONG.ECHO 1:2/100 101 ", 0), 0u);
     WriteFile(Dir / "QN.BBS", "c:\\a  LONG.ECHO\r\n");
     r = Convert({ "-q", "--keep-links", "QN.BBS" });
