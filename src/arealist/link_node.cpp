@@ -59,7 +59,8 @@ bool ResolveLink(std::string_view Word, const LinkNode& Before, LinkNode& Node)
     std::size_t digits = 0;
     while (digits < Word.size() && IsDigit(Word[digits]))
         ++digits;
-    char next = digits < Word.size() ? Word[digits] : '\0';
+    std::string_view after = Word.substr(digits);
+    char next = after.empty() ? '\0' : after.front();
     int at = digits == 0 ? 3 : next == ':' ? 0 : next == '/' ? 1 : 2;
     std::string_view w = Word;
     if (at == 3 && !Take(w, '.'))

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "arealist/old_list.h"
+
 namespace {
 
 bool IsBlank(char c)
@@ -25,21 +27,9 @@ bool SameTag(std::string_view a, std::string_view b)
     return true;
 }
 
-std::string_view WordOf(std::string_view& Text)
-{
-    while (!Text.empty() && IsBlank(Text.front()))
-        Text.remove_prefix(1);
-    std::size_t end = 0;
-    while (end < Text.size() && !IsBlank(Text[end]))
-        ++end;
-    std::string_view word = Text.substr(0, end);
-    Text.remove_prefix(end);
-    return word;
-}
-
 bool HasLink(std::string_view Words)
 {
-    for (std::string_view w = WordOf(Words); !w.empty(); w = WordOf(Words)) {
+    for (std::string_view w = NextWord(Words); !w.empty(); w = NextWord(Words)) {
         if (IsLinkWord(w))
             return true;
     }
@@ -191,8 +181,8 @@ MeantLine MeaningOf(std::string_view Line, bool IsOrigin)
         while (!p.empty() && IsBlank(p.front()))
             p.remove_prefix(1);
     }
-    a.Path = WordOf(p);
-    a.Tag = WordOf(p);
+    a.Path = NextWord(p);
+    a.Tag = NextWord(p);
     a.Base = mark == '!' ? BaseKind::Jam : mark == '$' ? BaseKind::Squish : BaseKind::Msg;
     if (mark == 0 && !a.Passthru && (SameTag(a.Path, "P") || SameTag(a.Path, "PASSTHRU")) && !a.Tag.empty()) {
         m.PassthruWord = true;
@@ -206,7 +196,7 @@ MeantLine MeaningOf(std::string_view Line, bool IsOrigin)
     while (!a.Words.empty() && IsBlank(a.Words.back()))
         a.Words.remove_suffix(1);
     std::string_view words = a.Words;
-    for (std::string_view w = WordOf(words); !w.empty(); w = WordOf(words))
+    for (std::string_view w = NextWord(words); !w.empty(); w = NextWord(words))
         a.Passthru = a.Passthru || w == "#" || w == "-0";
     return m;
 }

@@ -1,5 +1,7 @@
 #include "arealist/reader_model.h"
 
+#include "arealist/old_list.h"
+
 namespace {
 
 bool IsBlank(char c)
@@ -15,18 +17,6 @@ char Upper(char c)
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-std::string_view NextWordOf(std::string_view& Text)
-{
-    while (!Text.empty() && IsBlank(Text.front()))
-        Text.remove_prefix(1);
-    std::size_t end = 0;
-    while (end < Text.size() && !IsBlank(Text[end]))
-        ++end;
-    std::string_view word = Text.substr(0, end);
-    Text.remove_prefix(end);
-    return word;
 }
 
 std::string_view Trimmed(std::string_view Text, bool AndCr)
@@ -115,7 +105,7 @@ LineRead GoldedPiece_(ReaderState& s, std::string_view Piece)
         return r;
     }
     std::string_view words = p;
-    std::string_view path = NextWordOf(words), tag = NextWordOf(words);
+    std::string_view path = NextWord(words), tag = NextWord(words);
     if (tag.empty())
         return r;
     s.LooksForOrigin = false;
@@ -139,7 +129,7 @@ LineRead MsgedPiece_(ReaderState& s, std::string_view Piece)
         return r;
     }
     std::string_view words = p;
-    std::string_view path = NextWordOf(words), tag = NextWordOf(words);
+    std::string_view path = NextWord(words), tag = NextWord(words);
     r.Takes = LineRead::AreaLine;
     r.Area = MarkedArea(path, tag, false);
     return r;
@@ -177,14 +167,14 @@ LineRead SquishChunk(ReaderState& s, std::string_view Chunk)
         if (marks != 1 || (!p.empty() && !IsBlank(p.front())))
             break;
     }
-    a.Path = NextWordOf(p);
-    a.Tag = NextWordOf(p);
+    a.Path = NextWord(p);
+    a.Tag = NextWord(p);
     if (a.Path.empty() || a.Tag.empty())
         return r;
     while (!p.empty() && IsBlank(p.front()))
         p.remove_prefix(1);
     a.Words = p;
-    for (std::string_view w = NextWordOf(p); !w.empty(); w = NextWordOf(p)) {
+    for (std::string_view w = NextWord(p); !w.empty(); w = NextWord(p)) {
         if (w[0] == '-' || w[0] == '/') {
             if (w.size() == 2 && w[1] == '0')
                 a.Passthru = true;
