@@ -571,6 +571,13 @@ TEST_F(Run, EachReaderIsToldOfWhatItMisreads)
         args.push_back("QN.BBS");
         ExpectSuccess(Convert(args), c.warnings);
     }
+    // The log's Begin line names the readers given.
+    WriteFile(Dir / "QN.BBS", "c:\\a  A\r\n");
+    EXPECT_EQ(Convert({ "-q", "--reader", "squish", "--reader=golded", "--log", "RUN.LOG", "QN.BBS" }).Status, 0);
+    std::string log = ReadFile(Dir / "RUN.LOG");
+    std::size_t begin = log.find(": QN.BBS to AREAS.BBS --reader golded --reader squish");
+    ASSERT_NE(begin, std::string::npos) << log;
+    EXPECT_NE(std::string("\r\n").find(log[begin + 53]), std::string::npos) << log;
 }
 
 } // namespace
