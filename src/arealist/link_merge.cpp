@@ -128,16 +128,18 @@ void LinkMerge::AddWord(std::string_view Word, bool Merging)
     Room.Words[WordsUsed++] = ' ';
 }
 
-// Whether a node is named by a link of the merged words already.
-bool LinkMerge::HasNode(const LinkNode& Node) const
+// Whether a node is named by a link of the merged words already (none:
+// no node is looked for), and the node of their last link.
+bool LinkMerge::HasNode(const LinkNode* Node, LinkNode& Last) const
 {
     std::string_view have(Room.Words, WordsUsed);
-    LinkNode at = LineStart, n;
+    LinkNode n;
+    Last = LineStart;
     for (std::string_view w = NextWord(have); !w.empty(); w = NextWord(have)) {
-        if (IsLinkWord(w) && ResolveLink(w, at, n)) {
-            if (n == Node)
+        if (IsLinkWord(w) && ResolveLink(w, Last, n)) {
+            if (Node != nullptr && n == *Node)
                 return true;
-            at = n;
+            Last = n;
         }
     }
     return false;
@@ -157,18 +159,10 @@ bool LinkMerge::MergeWords(std::string_view Words, bool First, bool Write)
             if (!IsPassthruWord(w))
                 AddWord(w, false);
         }
-        MergedKnown = false;
         return true;
     }
-    if (!MergedKnown) {
-        std::string_view have(Room.Words, WordsUsed);
-        LinkNode at = LineStart, n;
-        for (std::string_view w = NextWord(have); !w.empty(); w = NextWord(have))
-            at = IsLinkWord(w) && ResolveLink(w, at, n) ? n : at;
-        MergedLast = at;
-        MergedKnown = true;
-    }
-    LinkNode own = LineStart, merged = MergedLast, n, same;
+    LinkNode own = LineStart, merged, n, same;
+    HasNode(nullptr, merged);
     char room[48];
     for (std::string_view w = NextWord(Words); !w.empty(); w = NextWord(Words)) {
         if (IsPassthruWord(w))
@@ -183,7 +177,7 @@ bool LinkMerge::MergeWords(std::string_view Words, bool First, bool Write)
             continue;
         }
         own = n;
-        if (HasNode(n))
+        if (HasNode(&n, same))
             continue;
         // As it stands where it names the same node after the link before
         // it on the merged line.
@@ -194,8 +188,6 @@ bool LinkMerge::MergeWords(std::string_view Words, bool First, bool Write)
             AddWord(word.empty() ? w : word, false);
         merged = n;
     }
-    if (Write)
-        MergedLast = merged;
     return true;
 }
 

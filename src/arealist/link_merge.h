@@ -181,7 +181,7 @@ private:
         int Apart = 0;
     };
     bool MergeWords(std::string_view Words, bool First, bool Write);
-    bool HasNode(const LinkNode& Node) const;
+    bool HasNode(const LinkNode* Node, LinkNode& Last) const;
     bool GatherOld(std::string_view Tag, Fingerprint Print, std::string_view& Path, OldMatch& m);
     bool TakeOldLine(std::size_t i, const OldArea& Area, std::string_view Text, std::string_view Tag,
         std::string_view& Path, OldMatch& m);
@@ -227,6 +227,4 @@ private:
     std::size_t OutUsed = 0;
     std::size_t WordsUsed = 0, WordsLost = 0; // and the length of those that did not fit
     std::size_t NotesUsed = 0;
-    LinkNode MergedLast;      // the node of the last link in the merged words,
-    bool MergedKnown = false; // once a later line needs it
 };
