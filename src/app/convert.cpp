@@ -99,9 +99,9 @@ public:
         char n[24];
         // NETMAIL and DUPES end Squish; BAD_MSGS takes its bad mail.
         constexpr std::string_view Does[3] = {
-            ": Squish ends on area NETMAIL where squish.cfg declares it its netmail area (NetArea NETMAIL); --exclude "
+            ": Squish stops on area NETMAIL where squish.cfg declares it its netmail area (NetArea NETMAIL); --exclude "
             "NETMAIL leaves it out",
-            ": Squish ends on area DUPES where squish.cfg declares it its dupe area (DupeArea DUPES); --exclude DUPES "
+            ": Squish stops on area DUPES where squish.cfg declares it its dupe area (DupeArea DUPES); --exclude DUPES "
             "leaves it out",
             ": Squish tosses its bad mail into the path of area BAD_MSGS where squish.cfg declares it its bad-mail area "
             "(BadArea BAD_MSGS); --exclude BAD_MSGS leaves it out"
@@ -147,8 +147,9 @@ public:
             return true;
         // A program or an archive, most likely: reading on would only make
         // a list of its bytes, and an endless source would never end.
+        // No --force is offered: what it would make of a program is no list.
         Refuse(Failure, { Run.Source.Text, " holds NUL bytes, so it is not a text list; ", ListName(Run),
-                            LeftAsItWas(Run), " (--force converts it anyway)" });
+                            LeftAsItWas(Run) });
         return false;
     }
 

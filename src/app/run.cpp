@@ -44,10 +44,13 @@ constexpr std::string_view Examples =
     "  qn2areas --check --keep-links QN.BBS                  what a run would change\r\n";
 #endif
 
+// The usage shows the program by the name it is run by there.
 #if defined(_WIN32) || defined(QN2AREAS_DOS)
 constexpr std::string_view HelpAlias = "  -h, --help, /?     show this text\r\n";
+constexpr std::string_view Example = "Example:\r\n qn2areas.exe <qn.bbs> \r\n";
 #else
 constexpr std::string_view HelpAlias = "  -h, --help         show this text\r\n";
+constexpr std::string_view Example = "Example:\r\n qn2areas <qn.bbs> \r\n";
 #endif
 
 constexpr std::string_view Help =
@@ -364,7 +367,7 @@ int RunQn2areas(int ArgCount, char** Args)
     const Options& run = line.Run;
     switch (run.Do) {
     case Task::Example:
-        Show(failure, { Title, "Example:\r\n qn2areas.exe <qn.bbs> \r\n" });
+        Show(failure, { Title, Example });
         break;
     case Task::Help:
         Show(failure, { Synopsis, Help, OriginHelp, HelpOptions, HelpAlias, HelpEnd, Examples, ExitHelp });

@@ -264,5 +264,5 @@ bool WarnNoAreas(const Options& Run, RunFailure& Failure)
 {
     // A list that was replaced by one with no areas at all is most likely
     // the wrong source.
-    return WriteWarning(Failure, { Run.Source.Text, ": no areas found; ", NewListName(Run), " lists none" });
+    return WriteWarning(Failure, { Run.Source.Text, ": no areas found" });
 }

@@ -1011,9 +1011,11 @@ TEST_F(Run, EveryRefusalsHintEndsWithNoLinkLost)
     const HintCase cases[] = {
         { "links, without --keep-links", "a  A\r\nb  B\r\nc  C\r\n",
             { { {}, "use --keep-links to keep them" }, { { "--keep-links" }, "" } } },
+        // No hint is offered: a source with NUL bytes is no list. Forced
+        // anyway, it still loses no link unseen.
         { "NUL bytes, then links", std::string("a\0  A\r\n", 7),
-            { { {}, "(--force converts it anyway)" }, { { "--force" }, "use --keep-links to keep them" },
-                { { "--force", "--keep-links" }, "" } } },
+            { { {}, "so it is not a text list; AREAS.BBS was left as it was\r\n" },
+                { { "--force" }, "use --keep-links to keep them" }, { { "--force", "--keep-links" }, "" } } },
         { "no areas, then links", "\r\n\r\n",
             { { {}, "(--force empties it anyway)" }, { { "--force" }, "use --keep-links to keep them" },
                 { { "--force", "--keep-links" }, "" } } },

@@ -229,14 +229,14 @@ TEST_F(Run, WarnsOfASourceThatIsNoAreaList)
             Header + "A A \r\nC C \r\n" },
         { "a program's bytes", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\r\n", 22),
             "qn2areas: QN.BBS: line 1 holds a NUL byte; it was left out\r\n"
-            "qn2areas: QN.BBS: no areas found; AREAS.BBS lists none\r\n",
+            "qn2areas: QN.BBS: no areas found\r\n",
             Header },
         { "only comments", "% my areas\r\n@ none yet\r\n\r\n",
-            "qn2areas: QN.BBS: no areas found; AREAS.BBS lists none\r\n", Header },
+            "qn2areas: QN.BBS: no areas found\r\n", Header },
         { "a NUL after the Ctrl-Z is not read", std::string("a  A\r\n\x1a\0", 8), "", Header + "A A \r\n" },
         { "a NUL in a comment, and no areas", std::string("\r\n% areas\0\r\n", 12),
             "qn2areas: QN.BBS: line 2 holds a NUL byte; it was left out\r\n"
-            "qn2areas: QN.BBS: no areas found; AREAS.BBS lists none\r\n",
+            "qn2areas: QN.BBS: no areas found\r\n",
             Header },
     };
     for (const WarningCase& c : cases) {
@@ -259,8 +259,7 @@ TEST_F(Run, AWrongSourceNeverReplacesAGoodList)
         std::string oldList; // empty: none
         std::string message;  // empty: converted
     };
-    const std::string nul = "QN.BBS holds NUL bytes, so it is not a text list; AREAS.BBS was left as it was "
-                            "(--force converts it anyway)";
+    const std::string nul = "QN.BBS holds NUL bytes, so it is not a text list; AREAS.BBS was left as it was";
     const std::string empty = "QN.BBS gives no areas, while AREAS.BBS lists 1; AREAS.BBS was left as it was "
                               "(--force empties it anyway)";
     std::string bigList;
@@ -509,8 +508,7 @@ TEST_F(Run, AnEndlessSourceEndsAtItsFirstNul)
         GTEST_SKIP() << "/dev/zero is a Linux device";
     WriteFile(Dir / "AREAS.BBS", OldList);
     RunResult r = Convert({ "/dev/zero" });
-    ExpectFailure(r, "/dev/zero holds NUL bytes, so it is not a text list; AREAS.BBS was left as it was "
-                     "(--force converts it anyway)");
+    ExpectFailure(r, "/dev/zero holds NUL bytes, so it is not a text list; AREAS.BBS was left as it was");
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
     EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS" }));
 }
@@ -557,7 +555,7 @@ TEST_F(Run, EachReaderIsToldOfWhatItMisreads)
         { "the areas squish.cfg declares: netmail, dupes and bad mail",
             "c:\\n  NETMAIL\r\nc:\\d  dupes\r\nc:\\b  BAD_MSGS\r\n", {},
             NetmailWarning(1)
-                + "qn2areas: QN.BBS: line 2: Squish ends on area DUPES where squish.cfg declares it its dupe area "
+                + "qn2areas: QN.BBS: line 2: Squish stops on area DUPES where squish.cfg declares it its dupe area "
                   "(DupeArea DUPES); --exclude DUPES leaves it out\r\n"
                   "qn2areas: QN.BBS: line 3: Squish tosses its bad mail into the path of area BAD_MSGS where squish.cfg "
                   "declares it its bad-mail area (BadArea BAD_MSGS); --exclude BAD_MSGS leaves it out\r\n" },

@@ -107,7 +107,7 @@ TEST_F(Run, PreviewsTheNewListOnStandardOutput)
     r = Convert({ "QN.BBS", "-o-" });
     EXPECT_EQ(r.Stdout, "");
     ExpectStderr(r, "qn2areas: QN.BBS holds NUL bytes, so it is not a text list; nothing was written to "
-                    "standard output (--force converts it anyway)\r\n");
+                    "standard output\r\n");
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
 }

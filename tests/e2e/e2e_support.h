@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 
 inline const std::string Title = "\r\n# Convert QN.BBS to AREAS.BBS\r\n\r\n";
 inline const std::string Done = "Done!\r\n";
-inline const std::string Usage = "Example:\r\n qn2areas.exe <qn.bbs> \r\n";
+// The usage names the program as each system runs it.
+inline const std::string Usage
+    = RunsUnderLauncher() ? "Example:\r\n qn2areas.exe <qn.bbs> \r\n" : "Example:\r\n qn2areas <qn.bbs> \r\n";
 inline const std::string Header = ";\r\n;           Quenmarel to AREAS.BBS convertor\r\n;\r\n";
 inline const std::string OldList = ";\r\n; the list from last week\r\nC:\\OLD OLD \r\n";
 
@@ -173,11 +175,11 @@ inline std::string PassthruWords(const std::string& list, int count, const std::
         + " as *.MSG areas at the path P or PASSTHRU; \"#\" before a path marks a passthru area for every reader\r\n";
 }
 
-// The warning of an area NETMAIL, on which Squish ends where squish.cfg
+// The warning of an area NETMAIL, on which Squish stops where squish.cfg
 // declares it its netmail area.
 inline std::string NetmailWarning(int line)
 {
-    return "qn2areas: QN.BBS: line " + std::to_string(line) + ": Squish ends on area NETMAIL where squish.cfg declares it "
+    return "qn2areas: QN.BBS: line " + std::to_string(line) + ": Squish stops on area NETMAIL where squish.cfg declares it "
            "its netmail area (NetArea NETMAIL); --exclude NETMAIL leaves it out\r\n";
 }
 

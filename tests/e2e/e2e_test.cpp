@@ -44,7 +44,7 @@ TEST_F(Run, ConvertsAreaLists)
         if (c.areas.empty()) {
             // Converted as asked, with a word that the source looks wrong.
             EXPECT_EQ(r.Stdout, Title + Done);
-            ExpectStderr(r, "qn2areas: QN.BBS: no areas found; AREAS.BBS lists none\r\n");
+            ExpectStderr(r, "qn2areas: QN.BBS: no areas found\r\n");
             EXPECT_EQ(r.Status, 0);
         } else {
             EXPECT_EQ(r.Stdout, Title + Done);
