@@ -223,7 +223,7 @@ TEST(AreaList, GivesEachAreaAsAValue)
         { '!', "C:\\A", "ONE", true, false, 1 },
         { 0, "C:\\B", "TWO", false, false, 3 },
         { 0, "C:\\C", "THREE", false, false, 4 },
-        { '$', "/var/spool/D", "ONE", true, true, 5 },
+        { '$', "/var/spool/d", "ONE", true, true, 5 },
         { 0, "C:\\E", "", false, false, 6 },
     };
     ASSERT_EQ(areas.size(), std::size(want));
@@ -236,7 +236,7 @@ TEST(AreaList, GivesEachAreaAsAValue)
         EXPECT_EQ(a.Repeated, want[i].repeated) << i;
         EXPECT_EQ(a.LineNumber, want[i].line) << i;
     }
-    EXPECT_EQ(areas[3].Line, "$/var/spool/D ONE ");
+    EXPECT_EQ(areas[3].Line, "$/var/spool/d ONE ");
 }
 
 } // namespace

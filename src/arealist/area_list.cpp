@@ -190,20 +190,26 @@ void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, 
     }
 }
 
-void MapPath(AreaListConversion& c, char* Written, const AreaFields& f)
+void MapPath(AreaListConversion& c, char* Written, const AreaFields& f, const char* Line)
 {
     char* path = Written + (f.Prefix != ' ' ? 1 : 0);
     std::size_t pathSize = f.PathEnd - f.PathStart;
+    auto ends = [](char ch) { return ch == '\\' || ch == '/' || ch == ':'; };
     for (std::size_t i = 0; i < c.MapCount; ++i) {
         std::string_view from = c.Maps[i].From, to = c.Maps[i].To;
-        if (from.size() > pathSize || !SameButCase(from, { path, from.size() }))
+        // FROM is a whole start of the path: it ends where a component
+        // does ("E:\Q" does not start "E:\QN\...").
+        if (from.size() > pathSize || !SameButCase(from, { path, from.size() })
+            || !(from.size() == pathSize || ends(from.back()) || ends(path[from.size()])))
             continue;
         char* end = c.Out + c.OutUsed;
         std::memmove(path + to.size(), path + from.size(), static_cast<std::size_t>(end - (path + from.size())));
         std::memcpy(path, to.data(), to.size());
+        // A path of a system whose names have case keeps the source's.
         if (to.find('/') != std::string_view::npos) {
-            for (char* p = path + to.size(); p < path + to.size() + (pathSize - from.size()); ++p)
-                *p = *p == '\\' ? '/' : *p;
+            const char* source = Line + f.PathStart + from.size();
+            for (char* p = path + to.size(); p < path + to.size() + (pathSize - from.size()); ++p, ++source)
+                *p = *source == '\\' ? '/' : *source;
         }
         c.OutUsed = c.OutUsed + to.size() - from.size();
         return;

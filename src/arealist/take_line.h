@@ -33,7 +33,7 @@ void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, 
 
 // Gives the area line at Written, which ends Out, the path that a map
 // makes of its path.
-void MapPath(AreaListConversion& c, char* Written, const AreaFields& f);
+void MapPath(AreaListConversion& c, char* Written, const AreaFields& f, const char* Line);
 
 // Adds the area line at Written, which ends Out, to the areas to give the
 // sink as values; they are given once there is room for no more.
@@ -81,7 +81,7 @@ inline __attribute__((always_inline)) void TakeLine(AreaListConversion& c, const
         CheckArea(c, f, written, Line, print);
     // Last, once the warnings have named the path as the source gives it.
     if (c.MapCount != 0)
-        MapPath(c, written, f);
+        MapPath(c, written, f, Line);
     if (c.Given != nullptr)
         GiveArea(c, written, f, print);
 }
