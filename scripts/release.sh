@@ -61,7 +61,7 @@ zip_folder() {
 
 # Windows.
 cmake -S . -B "$work/windows" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=OFF \
-    -DCMAKE_BUILD_TYPE=Release -DQN2AREAS_REPRODUCIBLE=ON >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DQN2AREAS_REPRODUCIBLE=ON -DQN2AREAS_RELEASE=ON >/dev/null
 cmake --build "$work/windows" -j "$(nproc)" >/dev/null
 win=$work/win/$name
 mkdir -p "$win/samples"
@@ -74,7 +74,7 @@ cp samples/QN.BBS "$win/samples/QN.BBS"
 
 # DOS, as a FreeDOS package: its name from the zip's, which the LSM's matches.
 cmake -S . -B "$work/dos" -DCMAKE_TOOLCHAIN_FILE=cmake/msdos.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DQN2AREAS_REPRODUCIBLE=ON >/dev/null
+    -DQN2AREAS_REPRODUCIBLE=ON -DQN2AREAS_RELEASE=ON >/dev/null
 cmake --build "$work/dos" -j "$(nproc)" >/dev/null
 dos=$work/dospkg
 mkdir -p "$dos/APPINFO" "$dos/BIN" "$dos/DOC/QN2AREAS"

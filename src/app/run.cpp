@@ -18,6 +18,14 @@ constexpr std::string_view Title = "\r\n# Convert QN.BBS to AREAS.BBS\r\n\r\n";
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 
+// The version, and where the build names it, the commit of its sources.
+#if defined(QN2AREAS_NAMES_COMMIT)
+#include "qn2areas_commit.h"
+#define QN2AREAS_SHOWN_VERSION QN2AREAS_VERSION QN2AREAS_COMMIT
+#else
+#define QN2AREAS_SHOWN_VERSION QN2AREAS_VERSION
+#endif
+
 constexpr std::string_view Synopsis = "Usage: qn2areas [OPTION]... SOURCE\r\n";
 
 // A DOS command line can't quote: an option's text is one word there.
@@ -226,7 +234,7 @@ void LogBegin(const Options& Run)
         std::memcpy(line + used, Text.data(), n);
         used += n;
     };
-    add("Begin, qn2areas " QN2AREAS_VERSION ": ");
+    add("Begin, qn2areas " QN2AREAS_SHOWN_VERSION ": ");
     add(Run.Source.Text);
     add(" to ");
     add(Run.ToStandardOutput ? StdoutName : Run.Output.Text);
@@ -373,7 +381,7 @@ int RunQn2areas(int ArgCount, char** Args)
         Show(failure, { Synopsis, Help, OriginHelp, HelpOptions, HelpAlias, HelpEnd, Examples, ExitHelp });
         break;
     case Task::Version:
-        Show(failure, { "qn2areas " QN2AREAS_VERSION "\r\n" });
+        Show(failure, { "qn2areas " QN2AREAS_SHOWN_VERSION "\r\n" });
         break;
     case Task::Convert: {
         if (run.Logging) {

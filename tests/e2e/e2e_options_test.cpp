@@ -50,8 +50,6 @@ TEST_F(Run, CommandLines)
         { "-q", { "-q", "QN.BBS" }, "", OriginTaken("AREAS.BBS", "A"), 0, Areas },
         { "--quiet after the source", { "QN.BBS", "--quiet" }, "", OriginTaken("AREAS.BBS", "A"), 0, Areas },
         { "bundled -qf", { "-qf", "QN.BBS" }, "", OriginTaken("AREAS.BBS", "A"), 0, Areas },
-        { "-V", { "-V" }, "qn2areas 1.1.0\r\n", "", 0, OldList },
-        { "-V after the source", { "QN.BBS", "-V" }, "qn2areas 1.1.0\r\n", "", 0, OldList },
         { "an unknown option", { "--verbose", "QN.BBS" }, "", Refused("unknown option --verbose"), 2, OldList },
         { "no abbreviations", { "QN.BBS", "--back" }, "", Refused("unknown option --back"), 2, OldList },
         { "options have one spelling", { "--Help" }, "", Refused("unknown option --Help"), 2, OldList },
@@ -99,8 +97,6 @@ TEST_F(Run, CommandLines)
         { "--origin without a source", { "--origin", "A ! B" }, "", Refused("no source list named"), 2, OldList, false },
         { "-- without a source", { "--" }, "", Refused("no source list named"), 2, OldList },
         { "empty source name", { "" }, "", Refused("the source name is empty"), 2, OldList, false },
-        { "--version", { "--version" }, "qn2areas 1.1.0\r\n", "", 0, OldList },
-        { "--version before a source", { "--version", "QN.BBS" }, "qn2areas 1.1.0\r\n", "", 0, OldList },
         { "a name that starts with - is an option", { "-x.bbs" }, "", Refused("unknown option -x"), 2, OldList },
         { "a name that starts with - as ./-x.bbs", { "./-x.bbs" }, Title + Done, "", 0, Header + "X X \r\n", false },
         { "-- and a name that starts with -", { "--", "-x.bbs" }, Title + Done, "", 0, Header + "X X \r\n" },
@@ -194,6 +190,28 @@ TEST_F(Run, OriginLineComesFirstAndTheRestIsUnchanged)
         ExpectSuccess(Convert({ "--origin=Tr\xe9sor ! L\xe9o", "QN.BBS" }), NetmailWarning(3));
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), "Tr\xe9sor ! L\xe9o\r\n" + without);
     }
+}
+
+// --version names the version, and where the build is of a checkout,
+// the commit of its sources, with "-dirty" where they differed from it.
+TEST_F(Run, VersionNamesTheBuildsCommit)
+{
+    WriteFile(Dir / "AREAS.BBS", OldList);
+    for (const std::vector<std::string>& args :
+        { std::vector<std::string> { "--version" }, { "--version", "QN.BBS" }, { "-V" }, { "QN.BBS", "-V" } }) {
+        RunResult r = Convert(args);
+        EXPECT_EQ(r.Status, 0);
+        ExpectStderr(r, "");
+        std::string shown = r.Stdout;
+        ASSERT_EQ(shown.rfind("qn2areas 1.1.0", 0), 0u) << shown;
+        std::string commit = shown.substr(14, shown.size() - 14 - 2);
+        EXPECT_EQ(shown.substr(shown.size() - 2), "\r\n");
+        bool named = commit.size() >= 15 && commit.substr(0, 2) == " (" && commit.back() == ')'
+            && commit.find_first_not_of("0123456789abcdef", 2) == 14
+            && (commit.size() == 15 || commit.substr(14) == "-dirty)");
+        EXPECT_TRUE(commit.empty() || named) << commit;
+    }
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
 }
 
 TEST_F(Run, DashReadsStandardInput)
