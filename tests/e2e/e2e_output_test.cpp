@@ -49,7 +49,8 @@ TEST_F(Run, OutputHasEverySafetyOfAreasBbs)
     ExpectSuccess(Convert({ "-o", "SUB/OUT.BBS", "QN.BBS" }));
     EXPECT_EQ(ModeOf(Dir / "SUB" / "OUT.BBS"), 0640u);
     ASSERT_EQ(chmod((Dir / "SUB" / "OUT.BBS").c_str(), 0444), 0);
-    ExpectFailure(Convert({ "-o", "SUB/OUT.BBS", "QN.BBS" }), "cannot replace SUB/OUT.BBS: Permission denied");
+    ExpectFailure(Convert({ "-o", "SUB/OUT.BBS", "QN.BBS" }),
+        "cannot replace SUB/OUT.BBS: it is read-only (chmod u+w makes it writable)");
     ASSERT_EQ(chmod((Dir / "SUB" / "OUT.BBS").c_str(), 0644), 0);
 
     // Through a link, the file it leads to is replaced and the link stays.

@@ -110,7 +110,10 @@ TEST_F(Run, ReadOnlyListIsLeftAlone)
         WriteFile(Dir / "QN.BBS", "a  A\r\n");
         WriteFile(Dir / "AREAS.BBS", OldList);
         ASSERT_EQ(chmod((Dir / "AREAS.BBS").c_str(), mode), 0);
-        ExpectFailure(Convert({ "QN.BBS" }), "cannot replace AREAS.BBS: Permission denied");
+        // Told as read-only, with what makes it writable there.
+        ExpectFailure(Convert({ "QN.BBS" }), RunsUnderLauncher()
+                ? "cannot replace AREAS.BBS: it is read-only (attrib -r makes it writable)"
+                : "cannot replace AREAS.BBS: it is read-only (chmod u+w makes it writable)");
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
         EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
         if (!RunsUnderLauncher()) {
@@ -130,7 +133,7 @@ TEST_F(Run, ReadOnlyListBehindALinkIsLeftAlone)
     ASSERT_EQ(chmod((Dir / "lists" / "areas.txt").c_str(), 0444), 0);
     fs::create_symlink("lists/areas.txt", Dir / "AREAS.BBS");
     WriteFile(Dir / "QN.BBS", "a  A\r\n");
-    ExpectFailure(Convert({ "QN.BBS" }), "cannot replace AREAS.BBS: Permission denied");
+    ExpectFailure(Convert({ "QN.BBS" }), "cannot replace AREAS.BBS: it is read-only (chmod u+w makes it writable)");
     EXPECT_EQ(ReadFile(Dir / "lists" / "areas.txt"), OldList);
     EXPECT_EQ(Names(Dir / "lists"), (std::set<std::string> { "areas.txt" }));
 }

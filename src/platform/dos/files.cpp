@@ -181,7 +181,7 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
         State.Directory = (attributes & Directory) != 0;
         // A read-only list is one to leave alone, and DOS won't replace it.
         if ((attributes & ReadOnly) != 0)
-            State.NotWritable = DosErrorText(0x05);
+            State.NotWritable = "it is read-only (attrib -r makes it writable)";
     }
     return {};
 }

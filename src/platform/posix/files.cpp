@@ -330,7 +330,7 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
         // A list nobody may write, or this user may not, is one to leave
         // alone, as DOS and Windows do.
         if ((List.Old.st_mode & 0222) == 0)
-            State.NotWritable = std::strerror(EACCES);
+            State.NotWritable = "it is read-only (chmod u+w makes it writable)";
         else if (access(List.FinalPath.c_str(), W_OK) != 0)
             State.NotWritable = std::strerror(errno);
         List.Replaces = true;

@@ -166,7 +166,7 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
         // A read-only list is one to leave alone, and Windows won't
         // replace it anyway; say so before converting.
         if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
-            State.NotWritable = std::strerror(EACCES);
+            State.NotWritable = "it is read-only (attrib -r makes it writable)";
     }
     return {};
 }
