@@ -155,7 +155,7 @@ bool Summary(const Options& Run, RunFailure& Failure, std::initializer_list<std:
 
 // What the sysop must act on, named one by one: under a heading in the
 // summary, or, in a quiet run, each in a line of its own on standard
-// error, so that cron mails it. The log marks each "*", as FidoNet logs
+// error, so that cron mails it; in the log, a line each either way. The log marks each "*", as FidoNet logs
 // mark an event that matters.
 bool ActOn(const Options& Run, RunFailure& Failure, Held Kind, ListCount Count, std::string_view Heading,
     std::string_view Each)
@@ -167,16 +167,14 @@ bool ActOn(const Options& Run, RunFailure& Failure, Held Kind, ListCount Count, 
         return Run.Quiet ? !Failed(Failure, StderrName, WriteMessage(Pieces))
                          : Show(Failure, Pieces) && Show(Failure, { "\r\n" });
     };
+    // The log has the same lines with -q and without: one a name.
     std::string_view indent = Run.Quiet ? Each : "  ";
-    if (!Run.Quiet) {
-        LogLine('*', { Heading });
-        if (!console({ Heading }))
-            return false;
-    }
+    if (!Run.Quiet && !console({ Heading }))
+        return false;
     std::size_t cursor = 0;
     ListCount held = 0;
     for (std::string_view line = NextHeld(Kind, cursor); !line.empty(); line = NextHeld(Kind, cursor)) {
-        LogLine('*', { indent, line });
+        LogLine('*', { Each, line });
         if (held++ < MostNamed && !console({ indent, line }))
             return false;
     }
@@ -185,7 +183,7 @@ bool ActOn(const Options& Run, RunFailure& Failure, Held Kind, ListCount Count, 
     char more[32], unheld[32];
     ListCount shown = held < MostNamed ? held : MostNamed;
     if (Count > held)
-        LogLine('*', { indent, "and ", Grouped(Count - held, unheld), " more" });
+        LogLine('*', { Each, "and ", Grouped(Count - held, unheld), " more" });
     return Count <= shown || console({ indent, "and ", Grouped(Count - shown, more), " more" });
 }
 

@@ -1061,15 +1061,19 @@ TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
     WriteFile(Dir / "AREAS.BBS", old);
     WriteFile(Dir / "QN.BBS", source);
     RunResult r = Convert({ "--keep-links", "--log", "RUN.LOG", "QN.BBS" });
-    // The console names 20 new areas; the log names all of them.
+    // The console names 20 new areas; the log names all of them, a line
+    // each, as with -q.
     const std::string log = ReadFile(Dir / "RUN.LOG");
     for (int i = 0; i < 22; ++i)
-        EXPECT_NE(log.find(" QN2A   N" + std::to_string(i) + (RunsUnderLauncher() ? "\r\n" : "\n")), std::string::npos) << i;
+        EXPECT_NE(log.find(" QN2A new area, to link: N" + std::to_string(i) + (RunsUnderLauncher() ? "\r\n" : "\n")),
+            std::string::npos) << i;
     EXPECT_EQ(log.find("and 2 more"), std::string::npos);
+    EXPECT_EQ(log.find("New areas, to link:"), std::string::npos);
     // What to act on is marked "*" there: a path that changes, an area
     // kept as a comment or dropped.
-    for (const char* act : { " QN2A   A: C:\\A to C:\\MOVED\\A", " QN2A   C (the old AREAS.BBS, line 8), with 1:2/3",
-             " QN2A   D (the old AREAS.BBS, line 10)", " QN2A Areas whose path changed:" }) {
+    for (const char* act : { " QN2A path changed: A: C:\\A to C:\\MOVED\\A",
+             " QN2A no longer listed, kept as a comment: C (the old AREAS.BBS, line 8), with 1:2/3",
+             " QN2A no longer listed, dropped: D (the old AREAS.BBS, line 10)" }) {
         std::size_t at = log.find(act);
         ASSERT_NE(at, std::string::npos) << act << "\n" << log;
         EXPECT_EQ(log[log.rfind('\n', at) + 1], '*') << act;
