@@ -405,8 +405,9 @@ bool OpenLists(const Options& Run, NewList& List, ListState& State, InFile& Sour
 {
     if (Failed(Failure, Run.Output.Text, LookUpNewList(List, Run.Output, State)))
         return false;
-    // A preview and a check replace nothing, and need no write access.
-    if (!CheckReplacedList(State, Run.Output, !Run.ToStandardOutput && !Run.Check, Failure)
+    // A preview replaces nothing, and needs no write access; a check
+    // refuses what a run would.
+    if (!CheckReplacedList(State, Run.Output, !Run.ToStandardOutput, Failure)
         || (Run.Backup && !Run.ToStandardOutput && !CheckBackupName(Run.Output, Failure)))
         return false;
     return OpenSourceList(Source, Run.Source, Run.FromStandardInput, Failure);

@@ -305,8 +305,11 @@ int Convert(const Options& Run, RunFailure& Failure, Converted& done)
     if (Run.Check) {
         // Nothing was written: the list is as a run would leave it, or not.
         bool same = done.Unchanged;
-        Summary(Run, Failure, { "Check: ", Run.Output.Text, same ? " is as a run would write it" : " would be changed by a run",
-                                "; nothing was written" });
+        std::initializer_list<std::string_view> verdict = { "Check: ", Run.Output.Text,
+            same ? " is as a run would write it" : " would be changed by a run", "; nothing was written" };
+        // The verdict is the check's answer: shown with -q too.
+        if (!Summary(Run, Failure, verdict) || (Run.Quiet && !(Show(Failure, verdict) && Show(Failure, { "\r\n" }))))
+            return 0;
         return same ? 0 : ExitWouldChange;
     }
     if (done.Unchanged && !Summary(Run, Failure, { Run.Output.Text, " is unchanged" }))

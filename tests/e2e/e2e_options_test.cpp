@@ -401,7 +401,9 @@ TEST_F(Run, ACheckTellsWhatARunWouldDoAndWritesNothing)
         { "the list is as a run would write it", current, { "--check", "QN.BBS" }, 0, Title + same },
         { "a run would change it", other, { "--check", "QN.BBS" }, 3, Title + changed },
         { "a run would make a first list", "", { "--check", "QN.BBS" }, 3, Title + changed },
-        { "quiet, for cron: the status tells", other, { "-q", "--check", "QN.BBS" }, 3, "" },
+        { "quiet, for cron: the status tells, and the verdict still shows", other, { "-q", "--check", "QN.BBS" }, 3,
+            changed },
+        { "quiet, and as a run would write it", current, { "-q", "--check", "QN.BBS" }, 0, same },
         { "a run would be refused", Header + "C:\\A A 1:2/3\r\n", { "--check", "QN.BBS" }, 1, Title },
         { "with --keep-links, what it keeps", Header + "C:\\A A 1:2/3\r\n", { "--check", "--keep-links", "QN.BBS" }, 3,
             Title + "Kept the links of 1 area; 0 areas are new; 0 kept as comments, 0 dropped.\r\n" + changed },
@@ -431,10 +433,14 @@ TEST_F(Run, ACheckTellsWhatARunWouldDoAndWritesNothing)
     fs::remove(Dir / "CHECK.LOG");
     if (RunsUnderLauncher())
         return;
-    // It needs no write access, and no room on the disk.
+    // It needs no room on the disk; a list a run could not replace, it
+    // refuses as the run would.
     RunOptions full;
     full.FileSizeLimit = 1;
     EXPECT_EQ(Convert({ "--check", "QN.BBS" }, full).Status, 3);
+    chmod((Dir / "AREAS.BBS").c_str(), 0444);
+    ExpectFailure(Convert({ "--check", "QN.BBS" }), "cannot replace AREAS.BBS: it is read-only (chmod u+w makes it writable)");
+    chmod((Dir / "AREAS.BBS").c_str(), 0644);
     std::string whyNot;
     RunOptions nobody;
     if (!AsNobody(nobody, whyNot))
@@ -442,7 +448,8 @@ TEST_F(Run, ACheckTellsWhatARunWouldDoAndWritesNothing)
     chmod(Dir.c_str(), 0555);
     RunResult r = Convert({ "--check", "QN.BBS" }, nobody);
     chmod(Dir.c_str(), 0755);
-    EXPECT_EQ(r.Status, 3) << r.Stderr;
+    EXPECT_EQ(r.Status, 1) << r.Stderr;
+    ExpectStderr(r, "qn2areas: cannot replace AREAS.BBS: Permission denied\r\n");
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), other);
 }
 
