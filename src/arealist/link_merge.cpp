@@ -502,8 +502,13 @@ bool LinkMerge::LeftOver(bool Commented)
         }
         if (!Old.LineAt(area.At, text))
             return false;
+        // A line with a path and no tag, nothing added to it, is no area
+        // to act on: the source's own such line is told as tagless.
+        OldLine old = ParseOldLine(text, true);
+        if (old.Tag.empty() && !asComment)
+            continue;
         ++(asComment ? Kept.AsComments : Kept.Dropped);
-        if (!Tell.NoLongerListed(area.Line, ParseOldLine(text, true), asComment))
+        if (!Tell.NoLongerListed(area.Line, old, asComment))
             return false;
     }
     return true;
