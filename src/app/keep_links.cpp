@@ -130,9 +130,11 @@ bool LinkKeeper::NoLongerListed(ListCount Line, const OldLine& l, bool Kept)
     char n[24];
     std::string_view line = Decimal(Line, n);
     bool tagless = l.Tag.empty();
+    // What --exclude leaves out is named as its doing.
+    bool excluded = !tagless && IsExcluded(*To.Run, l.Tag);
     HoldSummaryLine(Kept ? Held::KeptAsComment : Held::Dropped,
         { tagless ? l.Path : l.Tag, " (", OldName.Before, OldName.Name, OldName.After, line, ")",
-            tagless ? ", which has no area tag" : "", !Kept ? "" : ", with ",
+            tagless ? ", which has no area tag" : excluded ? ", left out by --exclude" : "", !Kept ? "" : ", with ",
             !Kept ? "" : l.Words.empty() ? "its note" : l.Words });
     return true;
 }

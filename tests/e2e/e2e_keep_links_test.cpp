@@ -118,6 +118,11 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
             PassthruWords("AREAS.BBS", 2, "ONE.ECHO") },
         { "an area dropped without links", "C:\\A A\r\nC:\\B B\r\n", "a  A\r\n", {}, Header + "A A \r\n",
             "qn2areas: no longer listed, dropped: B (the old AREAS.BBS, line 2)\r\n" },
+        { "an area --exclude leaves out is named as its doing", "C:\\N NETMAIL 2:5020/1\r\nC:\\A A 1:2/3\r\n",
+            "c:\\n  NETMAIL\r\nc:\\a  A\r\n", { "--exclude", "netmail" },
+            Header + "C:\\A A 1:2/3 \r\n;dropped by qn2areas: C:\\N NETMAIL 2:5020/1\r\n",
+            "qn2areas: no longer listed, kept as a comment: NETMAIL (the old AREAS.BBS, line 1), left out by --exclude, "
+            "with 2:5020/1\r\n" },
         { "a line without a tag is told as tagless, not as no longer listed", "C:\\A A 1:2/3\r\nC:\\ONLY \r\n",
             "a  A\r\nc:\\only\r\n", {}, Header + "A A 1:2/3 \r\nC:\\ONLY \r\n",
             "qn2areas: QN.BBS: line 2: C:\\ONLY has no area tag\r\n" + TaglessRead("AREAS.BBS", 5, "C:\\ONLY") },
