@@ -50,16 +50,8 @@ void Grow(TagTable& t)
 }
 
 // The fewer than eight characters of Tag from At on, the first in the low
-// byte.
-#if defined(QN2AREAS_DOS)
-std::uint64_t LastChars(std::string_view Tag, std::size_t At)
-{
-    std::uint64_t last = 0;
-    for (std::size_t i = At; i < Tag.size(); ++i)
-        last |= std::uint64_t { static_cast<unsigned char>(Tag[i]) } << (8 * (i - At));
-    return last;
-}
-#else
+// byte (DOS takes a tag a character at a time).
+#if !defined(QN2AREAS_DOS)
 // Read as whole words that overlap, as the loop above would gather them (a
 // byte read twice lands where it was), and never past the tag.
 std::uint64_t LastChars(std::string_view Tag, std::size_t At)
@@ -86,6 +78,21 @@ std::uint64_t LastChars(std::string_view Tag, std::size_t At)
 
 } // namespace
 
+#if defined(QN2AREAS_DOS)
+// DOS: 32-bit steps, a character at a time. Each 64-bit multiplication
+// takes a 16-bit program's code by the hundred bytes, and its lists are
+// short.
+std::uint64_t TagFingerprint(std::string_view Tag)
+{
+    std::uint32_t h = 0x811c9dc5u ^ static_cast<std::uint32_t>(Tag.size());
+    for (char c : Tag)
+        h = (h ^ static_cast<unsigned char>(UpperChar(c))) * 0x01000193u;
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    return h != 0 ? h : 1;
+}
+#else
 std::uint64_t TagFingerprint(std::string_view Tag)
 {
     // Eight characters a step, each step mixed in by a multiplication, the
@@ -106,6 +113,7 @@ std::uint64_t TagFingerprint(std::string_view Tag)
     h ^= h >> 33;
     return h != 0 ? h : 1;
 }
+#endif
 
 TagKey ExpectTag(const TagTable& t, std::string_view Tag)
 {
