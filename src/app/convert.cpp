@@ -110,6 +110,14 @@ public:
                                        Does[Tag[0] == 'N' ? 0 : Tag[0] == 'D' ? 1 : 2] });
     }
 
+    bool JamAfterType(ListCount LineNumber, std::string_view Tag) override
+    {
+        char n[24];
+        return !Repeats.Show(Repeated::JamAfterType)
+            || WriteWarning(Failure, { Run.Source.Text, ": line ", Decimal(LineNumber, n), ": area ", Tag,
+                                       " is made a JAM base by a \"JAM\" past its type word (in its description, say)" });
+    }
+
     bool NulLine(ListCount LineNumber) override
     {
         return !Repeats.Show(Repeated::NulLine) || WarnNulByte(Run.Source.Text, LineNumber, Failure);

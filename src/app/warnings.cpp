@@ -233,7 +233,8 @@ bool WarnUpperCased(const char* Source, ListCount LineNumber, std::string_view P
 bool TellRepeatsLeft(const char* Source, const WarningCounts& Counts, RunFailure& Failure)
 {
     constexpr std::string_view What[] = { " more lines longer than ", " more areas without a tag",
-        " more areas listed again", " more lines holding NUL bytes, left out" };
+        " more areas listed again", " more lines holding NUL bytes, left out",
+        " more areas made JAM bases by a \"JAM\" past their type word" };
     for (int kind = 0; kind < static_cast<int>(Repeated::Kinds); ++kind) {
         if (Counts.Given[kind] <= WarningCounts::MaxEach)
             continue;

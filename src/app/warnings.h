@@ -17,7 +17,7 @@ std::string_view Decimal(ListCount n, char (&Room)[24]);
 std::string_view Grouped(ListCount n, char (&Room)[32]);
 
 // The kinds of warning that a long list may give many times over.
-enum class Repeated { LongLine, NoTag, ListedAgain, NulLine, Kinds };
+enum class Repeated { LongLine, NoTag, ListedAgain, NulLine, JamAfterType, Kinds };
 
 // Gives the first MaxEach warnings of each kind, and counts the rest,
 // which TellRepeatsLeft then tells of in one line each, so that a bad list does

@@ -46,6 +46,7 @@ struct AreaFields {
     char Prefix = ' ';    // '!' for a JAM base, '$' for a Squish base
     bool IsArea = false;  // false: nothing but blanks, and nothing is written
     bool HasRest = false; // a word after the tag (a base type), before ignored text
+    bool JamAfterType = false; // the "JAM" that makes it a JAM base is past the type word
 };
 
 // The masks of a line of Length characters (at most LineCapacity), one
@@ -137,6 +138,7 @@ inline __attribute__((always_inline)) AreaFields FindAreaFields(const char* Line
     f.TagEnd = AtMost(TakeFirst(edges), f.End);
     std::size_t restStart = AtMost(TakeFirst(edges), f.End);
     f.HasRest = restStart < f.End;
+    std::size_t typeEnd = AtMost(TakeFirst(edges), f.End);
 
     // The base type follows the tag; any "JAM" in the rest, even inside a
     // longer word, marks a JAM base, and otherwise any "SQUISH" a Squish
@@ -145,6 +147,7 @@ inline __attribute__((always_inline)) AreaFields FindAreaFields(const char* Line
         if ((static_cast<unsigned char>(Line[at]) | 0x20) == 'j') {
             if (at + 3 <= f.End && SpellsJam(Line + at)) {
                 f.Prefix = '!';
+                f.JamAfterType = at >= typeEnd;
                 return f;
             }
         } else if (f.Prefix == ' ' && at + 6 <= f.End && SpellsSquish(Line + at)) {

@@ -178,6 +178,8 @@ void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, 
     }
     if (*Written == ';' && !Told(c, c.Sink->CommentPath(c.LineNumber, { path, pathSize }, tag)))
         return;
+    if (f.JamAfterType && !Told(c, c.Sink->JamAfterType(c.LineNumber, tag)))
+        return;
     if (!c.KeepCase && !c.ToldUpperCased && Line[f.PathStart] == '/') {
         std::string_view source(Line + f.PathStart, pathSize);
         for (char ch : source) {

@@ -64,6 +64,9 @@ public:
     // declares, as its sample names them, as its netmail, dupe and
     // bad-mail areas.
     virtual bool SquishOwnArea(ListCount, std::string_view) { return true; }
+    // An area made a JAM base by a "JAM" past its type word (in its
+    // description, say), Tag as written.
+    virtual bool JamAfterType(ListCount, std::string_view) { return true; }
     // An area whose path starts with ";": every reader takes its line for
     // a comment and skips it. Path and Tag as written.
     virtual bool CommentPath(ListCount, std::string_view, std::string_view) { return true; }

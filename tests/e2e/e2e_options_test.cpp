@@ -492,6 +492,12 @@ TEST_F(Run, WarnsOfLinesThatReadersWillNotReadAsMeant)
             OriginTaken("AREAS.BBS", "GEN"),
             "!/var/spool/fido/jam/Gen GEN \r\n$/x/Sq Y \r\n" },
         { "a DOS path is no Linux path", "c:\\msg\\a  A\r\n", {}, "", "C:\\MSG\\A A \r\n" },
+        { "a \"JAM\" past the type word makes a JAM base, told", "c:\\a  A\r\nc:\\t  LOCAL.TRAFFIC  msg 100  Traffic jams\r\n"
+                                                               "c:\\j  J  jam  Jams\r\n",
+            {},
+            "qn2areas: QN.BBS: line 2: area LOCAL.TRAFFIC is made a JAM base by a \"JAM\" past its type word (in its "
+            "description, say)\r\n" + OriginTaken("AREAS.BBS", "LOCAL.TRAFFIC", false, 5),
+            "C:\\A A \r\n!C:\\T LOCAL.TRAFFIC \r\n!C:\\J J \r\n" },
         { "an area NETMAIL, which stops Squish where it is its netmail area", "c:\\a  A\r\nc:\\n  netmail\r\n", {},
             NetmailWarning(2), "C:\\A A \r\nC:\\N NETMAIL \r\n" },
         { "--map-path gives the paths a tosser sees, \"\\\" made \"/\" and the source's case kept where the new start has one",
