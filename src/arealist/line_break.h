@@ -18,11 +18,18 @@
 
 constexpr char EndOfList = 26; // Ctrl-Z
 
-// A count of lines or areas: 64 bits on every system, so that no list is
-// too long to be counted right.
+// A count of lines or areas: 64 bits, so that no list is too long to be
+// counted right; where a byte of a list stands, counted from its start,
+// as wide. DOS's files end before 4 GiB, so 32 bits count any of them,
+// and its 16-bit code does a 32-bit sum in a few bytes where a 64-bit one
+// takes many.
+#if defined(QN2AREAS_DOS)
+using ListCount = std::uint32_t;
+using ListOffset = std::uint32_t;
+#else
 using ListCount = std::uint64_t;
-// Where a byte of a list stands, counted from its start; as wide.
 using ListOffset = std::uint64_t;
+#endif
 
 // The first CR, LF or Ctrl-Z in [p, end), or end. Every byte of a list
 // passes here, so it looks at sixteen at a time where it can.
