@@ -335,7 +335,7 @@ bool LookAtOldList(const Options& Run, OldListFile& Old, const NewList& List, bo
 // The conversion itself, once everything is prepared; the areas of the new
 // list, and true once it is complete.
 bool ConvertInto(const Options& Run, InFile& Source, const ListOut& Writer, LinkKeeper* Keeper, std::string_view Origin,
-    ListCount& Areas, RunFailure& Failure)
+    AreaListResult& Done, RunFailure& Failure)
 {
     ListFileSink sink(Writer, Run, Failure, Keeper);
     AreaListConversion c;
@@ -358,9 +358,25 @@ bool ConvertInto(const Options& Run, InFile& Source, const ListOut& Writer, Link
     CloseSource(Source);
     if (!read)
         return false;
-    AreaListResult done = FinishAreaList(c);
-    Areas = done.AreaCount;
-    return !done.SinkFailed && sink.TellRepeatsLeft();
+    Done = FinishAreaList(c);
+    return !Done.SinkFailed && sink.TellRepeatsLeft();
+}
+
+// A source that is an AREAS.BBS (one tab away from AREAS.BAK) would turn
+// its header and origin line into areas, and mark its paths twice: it is
+// refused, with what gave it away, and --force is not offered.
+bool CheckSourceIsNoAreaList(const Options& Run, const AreaListResult& Done, RunFailure& Failure)
+{
+    bool marked = Done.AreasBbsLines != 0 && 2 * Done.AreasBbsLines >= Done.AreaCount;
+    if (Run.Force || (Done.HeaderTitleLine == 0 && !marked))
+        return true;
+    char n[24], of[32];
+    constexpr std::string_view Marks = " of its areas have a base mark before the path or a link after the tag";
+    Refuse(Failure, { Run.Source.Text, " is an AREAS.BBS, not a Quenmarel list: ",
+                        Done.HeaderTitleLine != 0 ? "this program's header title is its line " : "",
+                        Done.HeaderTitleLine != 0 ? Decimal(Done.HeaderTitleLine, n) : Grouped(Done.AreasBbsLines, of),
+                        Done.HeaderTitleLine != 0 ? "" : Marks, "; ", ListName(Run), LeftAsItWas(Run) });
+    return false;
 }
 
 // How the old list's lines are named once the run is done, where they then
@@ -475,7 +491,10 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     // Nothing of the run is shown until it is decided: the source's own
     // refusals first, then the old list's.
     HoldMessages();
-    bool decided = ConvertInto(Run, source, writer, keeping ? &keeper : nullptr, origin, areas, Failure);
+    AreaListResult done;
+    bool decided = ConvertInto(Run, source, writer, keeping ? &keeper : nullptr, origin, done, Failure)
+        && CheckSourceIsNoAreaList(Run, done, Failure);
+    areas = done.AreaCount;
     // A plain run writes nothing more: whether the list changes is known.
     bool unchanged = decided && !keeping && writer.Compare != nullptr && EndComparison(compare);
     decided = decided && (keeping || !state.Exists || LookAtOldList(Run, old, list, unchanged, later, Failure))

@@ -164,6 +164,17 @@ bool IsSquishOwnArea(std::string_view Tag)
 
 void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, const char* Line, TagKey Print)
 {
+    // What an AREAS.BBS has and a Quenmarel list never does: a base mark
+    // before the path, a link for a type word, this program's title.
+    char first = Line[f.PathStart];
+    const char* type = Line + f.TagEnd;
+    while (type < Line + f.End && (*type == ' ' || *type == '\t'))
+        ++type;
+    bool link = type < Line + f.End && *type >= '0' && *type <= '9'
+        && std::memchr(type, ':', static_cast<std::size_t>(Line + f.End - type)) != nullptr;
+    c.AreasBbsLines += first == '!' || first == '$' || first == '#' || link ? 1 : 0;
+    if (c.HeaderTitleLine == 0 && std::string_view(Line, f.End) == AreasHeader[1])
+        c.HeaderTitleLine = c.LineNumber;
     const char* path = Written + (f.Prefix != ' ' ? 1 : 0);
     std::size_t pathSize = f.PathEnd - f.PathStart;
     // The tag as written, upper-cased.
@@ -287,5 +298,5 @@ AreaListResult FinishAreaList(AreaListConversion& c)
     if (LastLine(c.Lines) && !c.SinkFailed)
         FinishGatheredLine(c);
     DrainOut(c);
-    return { c.AreaCount, c.SinkFailed };
+    return { c.AreaCount, c.SinkFailed, c.HeaderTitleLine, c.AreasBbsLines };
 }

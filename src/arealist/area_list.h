@@ -82,6 +82,12 @@ protected:
 struct AreaListResult {
     ListCount AreaCount = 0; // area lines written
     bool SinkFailed = false; // the sink refused something: the list is incomplete
+    // Signs that the source is an AREAS.BBS, which no Quenmarel list has:
+    // the line of this program's header title (0: none), and the areas
+    // whose path starts with a base mark ("!", "$" or "#") or whose type
+    // word is a link.
+    ListCount HeaderTitleLine = 0;
+    ListCount AreasBbsLines = 0;
 };
 
 // A source path that starts with From (in any case) starts with To in the
@@ -129,6 +135,7 @@ struct AreaListConversion {
     bool TagsFull = false;
     bool ToldUpperCased = false;
     bool TagRepeated = false; // the area being written has a tag listed before
+    ListCount HeaderTitleLine = 0, AreasBbsLines = 0; // as AreaListResult tells them
     std::size_t GivenCount = 0; // areas in Given, not yet given
     // How much of a UTF-8 byte order mark the source has started with, and
     // whether the start is past.

@@ -77,6 +77,7 @@ inline __attribute__((always_inline)) void TakeLine(AreaListConversion& c, const
     // Most areas give no warning and need no look at the tags: only these
     // go on to the checks.
     if (f.TagEnd == f.TagStart || (c.Tags != nullptr && !c.TagsFull) || Line[f.PathStart] == ';' || f.JamAfterType
+        || Line[f.PathStart] == '!' || Line[f.PathStart] == '$' || Line[f.PathStart] == '#' || f.HasRest
         || (!c.KeepCase && !c.ToldUpperCased && Line[f.PathStart] == '/'))
         CheckArea(c, f, written, Line, print);
     // Last, once the warnings have named the path as the source gives it.

@@ -1157,3 +1157,43 @@ TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
 }
 
 } // namespace
+
+namespace {
+
+// An AREAS.BBS given as the source (one tab away from AREAS.BAK) is
+// refused, with what gave it away, and no --force is offered: it would
+// make areas of its header and origin line, and mark its paths twice.
+TEST_F(Run, AnAreasBbsGivenAsTheSourceIsRefused)
+{
+    const std::string old = Header + "C:\\A A 2:5020/1 \r\n";
+    struct SourceCase {
+        const char* name;
+        std::string source;
+        std::string why;
+    };
+    const SourceCase cases[] = {
+        { "a list this program wrote, origin line and all",
+            "My BBS ! Sysop\r\n" + Header + "!C:\\QN\\JAM\\LOCAL LOCAL 2:5020/1 \r\nC:\\QN\\MSG\\A A 2:5020/1 \r\n",
+            "this program's header title is its line 3" },
+        { "a tosser's list, its paths marked", "$C:\\SQ\\A A 2:5020/1\r\n!C:\\JAM\\B B\r\n#C:\\PASS\\C C 2:5020/2\r\n",
+            "3 of its areas have a base mark before the path or a link after the tag" },
+        { "links after the tags", "C:\\A A 2:5020/1\r\nC:\\B B 2:5020/2 2:5020/3\r\nC:\\C C msg\r\n",
+            "2 of its areas have a base mark before the path or a link after the tag" },
+    };
+    for (const SourceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Dir / "AREAS.BBS", old);
+        WriteFile(Dir / "OTHER.BBS", c.source);
+        for (const char* keep : { "--keep-links", "--drop-links" }) {
+            ExpectFailure(Convert({ keep, "OTHER.BBS" }),
+                "OTHER.BBS is an AREAS.BBS, not a Quenmarel list: " + c.why + "; AREAS.BBS was left as it was");
+            EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), old);
+        }
+    }
+    // A Quenmarel list with one odd path is no AREAS.BBS.
+    WriteFile(Dir / "QN.BBS", "c:\\a  A  msg\r\n$c:\\b  B\r\nc:\\c  C  jam\r\n");
+    fs::remove(Dir / "AREAS.BBS");
+    EXPECT_EQ(Convert({ "-q", "QN.BBS" }).Status, 0);
+}
+
+} // namespace
