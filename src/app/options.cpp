@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include <cstring>
+
 #include "app/warnings.h"
 #include "arealist/origin_line.h"
 #include "platform/backup_name.h"
@@ -24,24 +26,35 @@ CommandLine Wrong(std::string_view First, std::string_view Second = {}, std::str
     return c;
 }
 
+// The same, of more pieces.
+CommandLine Wrong(std::string_view First, std::string_view Second, std::string_view Third, std::string_view Fourth,
+    std::string_view Fifth = {})
+{
+    CommandLine c = Wrong(First, Second, Third);
+    c.Error[3] = Fourth;
+    c.Error[4] = Fifth;
+    return c;
+}
+
 // Whether the log is, by any name or link, a file the run reads or writes:
 // the source, the list (or the one a preview shows the new form of), its
 // backup, or the standard stream that carries a list.
-bool IsAFileOfTheRun(const Options& Run)
+// Which of them it is, in words; empty for none.
+std::string_view FileOfTheRun(const Options& Run)
 {
     bool same = false;
     auto check = [&same](const IoStatus& Status) { return !Status.Failed() && same; };
     if (Run.FromStandardInput ? check(IsStandardStream(Run.Log, true, same)) : check(IsSameFile(Run.Log, Run.Source, same)))
-        return true;
+        return Run.FromStandardInput ? "standard input, which holds the source" : "the source";
     if (check(IsSameFile(Run.Log, Run.Output, same)))
-        return true;
+        return Run.ToStandardOutput ? "the list that standard output previews" : "the new list";
     if (Run.ToStandardOutput)
-        return check(IsStandardStream(Run.Log, false, same));
+        return check(IsStandardStream(Run.Log, false, same)) ? "standard output, which takes the list" : "";
     char backup[1024];
     std::string_view list = Run.Output.Text;
     if (!Run.Backup || BackupNameOf(list.data(), list.size(), backup, sizeof backup) == 0)
-        return false;
-    return check(IsSameFile(Run.Log, FileName { backup, -1 }, same));
+        return "";
+    return check(IsSameFile(Run.Log, FileName { backup, -1 }, same)) ? "the new list's backup" : "";
 }
 
 } // namespace
@@ -269,6 +282,15 @@ bool ReadShort(WordReader& r, std::string_view arg)
             }
         }
         if (!known) {
+            // "-keep-links": one "-" short of a long option.
+            constexpr std::string_view LongNames = " quiet force keep-links drop-links backup keep-case keep-paths "
+                                                   "check lf crlf origin output log map-path exclude reader help version ";
+            std::string_view word = arg.substr(1, arg.find('=') - 1);
+            std::size_t at = word.size() < 2 ? LongNames.npos : LongNames.find(word);
+            if (at != LongNames.npos && LongNames[at - 1] == ' ' && LongNames[at + word.size()] == ' ') {
+                r.Line = Wrong("unknown option ", arg, " (did you mean -", arg, "?)");
+                return false;
+            }
             r.Line = Wrong("unknown option -", std::string_view(arg.data() + i, 1));
             return false;
         }
@@ -337,9 +359,12 @@ CommandLine ReadTexts(WordReader& r)
             return Wrong("the name of the log file is empty");
         run.Log = { name.data(), r.LogWord, r.LogSkip };
         run.Logging = true;
-        if (name == "-" || SameButCase(name, run.Source.Text) || SameButCase(name, run.Output.Text)
-            || IsAFileOfTheRun(run))
-            return Wrong("--log names the source, the new list, its backup or standard output: ", name);
+        std::string_view which = name == "-"                 ? "standard output"
+            : SameButCase(name, run.Source.Text)               ? "the source"
+            : SameButCase(name, run.Output.Text)               ? "the new list"
+                                                               : FileOfTheRun(run);
+        if (!which.empty())
+            return Wrong("--log names ", which, ": ", name);
     }
     return r.Line;
 }

@@ -58,7 +58,7 @@ bool IsExcluded(const Options& Run, std::string_view Tag);
 struct CommandLine {
     Options Run;
     bool Wrong = false;
-    std::string_view Error[3]; // the message, in pieces, when Wrong
+    std::string_view Error[5]; // the message, in pieces, when Wrong
 };
 
 // Args holds the words, the program's name first. Options may stand

@@ -356,7 +356,7 @@ void LogWrongCommandLine(int ArgCount, char** Args, const CommandLine& Line)
     if (!ours)
         return;
     StartLog(log);
-    LogLine('!', { Line.Error[0], Line.Error[1], Line.Error[2] });
+    LogLine('!', { Line.Error[0], Line.Error[1], Line.Error[2], Line.Error[3], Line.Error[4] });
     EndLog();
 }
 
@@ -366,7 +366,7 @@ int RunQn2areas(int ArgCount, char** Args)
     if (line.Wrong) {
         // A command line that can't be run: nothing is opened or created.
         // Where standard error fails, the exit status still tells.
-        WriteMessage({ line.Error[0], line.Error[1], line.Error[2] },
+        WriteMessage({ line.Error[0], line.Error[1], line.Error[2], line.Error[3], line.Error[4] },
             { Synopsis, "Try \"qn2areas --help\" for more.\r\n" });
         LogWrongCommandLine(ArgCount, Args, line);
         return ExitUsage;

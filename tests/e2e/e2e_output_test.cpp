@@ -290,17 +290,20 @@ TEST_F(Run, TheLogIsNeverAFileOfTheRun)
     WriteFile(Dir / "QN.BBS", source);
     WriteFile(Dir / "AREAS.BBS", old);
     WriteFile(Dir / "AREAS.BAK", backup);
-    std::vector<std::vector<std::string>> clashes = { { "--log", here + "QN.BBS", "QN.BBS" },
-        { "--keep-links", "--log", here + "AREAS.BBS", "QN.BBS" },
-        { "--keep-links", "--backup", "--log", here + "AREAS.BAK", "QN.BBS" },
-        { "--keep-links", "-o", "-", "--log", here + "AREAS.BBS", "QN.BBS" } };
+    // Each with the file the log would be, in words.
+    std::vector<std::pair<std::vector<std::string>, std::string>> clashes = {
+        { { "--log", here + "QN.BBS", "QN.BBS" }, "the source" },
+        { { "--keep-links", "--log", here + "AREAS.BBS", "QN.BBS" }, "the new list" },
+        { { "--keep-links", "--backup", "--log", here + "AREAS.BAK", "QN.BBS" }, "the new list's backup" },
+        { { "--keep-links", "-o", "-", "--log", here + "AREAS.BBS", "QN.BBS" }, "the list that standard output previews" },
+        { { "--log", "-", "QN.BBS" }, "standard output" } };
     if (!RunsUnderLauncher()) {
         fs::create_symlink("AREAS.BBS", Dir / "LINK.LOG");
-        clashes.push_back({ "--keep-links", "-o", "-", "--log", "LINK.LOG", "QN.BBS" });
-        clashes.push_back({ "--keep-links", "-o", "-", "--log", "/dev/stdout", "QN.BBS" });
-        clashes.push_back({ "--keep-links", "--log", here + "QN.BBS", "-" });
+        clashes.push_back({ { "--keep-links", "-o", "-", "--log", "LINK.LOG", "QN.BBS" }, "the list that standard output previews" });
+        clashes.push_back({ { "--keep-links", "-o", "-", "--log", "/dev/stdout", "QN.BBS" }, "standard output, which takes the list" });
+        clashes.push_back({ { "--keep-links", "--log", here + "QN.BBS", "-" }, "standard input, which holds the source" });
     }
-    for (const std::vector<std::string>& args : clashes) {
+    for (const auto& [args, which] : clashes) {
         SCOPED_TRACE(args[args.size() - 2]);
         RunOptions options;
         if (args.back() == "-")
@@ -308,8 +311,7 @@ TEST_F(Run, TheLogIsNeverAFileOfTheRun)
         RunResult r = Convert(args, options);
         EXPECT_EQ(r.Status, 2);
         EXPECT_EQ(r.Stdout, "");
-        ExpectStderr(r, "qn2areas: --log names the source, the new list, its backup or standard output: "
-                + args[args.size() - 2] + "\r\nUsage: qn2areas [OPTION]... SOURCE\r\nTry \"qn2areas --help\" for more.\r\n");
+        ExpectStderr(r, "qn2areas: --log names " + which + ": " + args[args.size() - 2] + "\r\nUsage: qn2areas [OPTION]... SOURCE\r\nTry \"qn2areas --help\" for more.\r\n");
         EXPECT_EQ(ReadFile(Dir / "QN.BBS"), source);
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), old);
         EXPECT_EQ(ReadFile(Dir / "AREAS.BAK"), backup);
