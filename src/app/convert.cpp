@@ -503,7 +503,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
         Failure = later;
         decided = false;
     }
-    decided = decided && (!keeping || keeper.Decide());
+    decided = decided && (!keeping || keeper.Decide(done.EndsCut));
     if (decided && ReleaseWarnings(Failure) && (!keeping || keeper.Finish())
         && (!ReadersChecked || writer.Readers == nullptr || FinishReaderCheck(*writer.Readers, !lf))
         && (!Run.ToStandardOutput || CopyToStandardOutput(list, Failure))) {

@@ -160,7 +160,9 @@ bool LinkKeeper::Refusing(bool Ok)
     } else {
         char of[32];
         Refuse(*To.Failure, { run.Source.Text, " lists ", Grouped(r.Listed, n), " of the ", Grouped(r.Linked, of),
-                                " areas that ", Old.Name, " links; ", ListName(run), LeftAsItWas(run),
+                                " areas that ", Old.Name, " links",
+                                r.EndsCut ? ", and its last line has no line end, as a file cut short" : "", "; ",
+                                ListName(run), LeftAsItWas(run),
                                 " (--force converts it anyway, keeping the others as comments)" });
     }
     return false;

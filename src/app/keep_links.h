@@ -50,7 +50,7 @@ public:
 
     bool TakeHeader(const char* Data, std::size_t Size) { return Merge.TakeHeader(Data, Size); }
     bool KeepArea(const ListArea& Area) { return Refusing(Merge.KeepArea(Area)); }
-    bool Decide() { return Refusing(Merge.Decide()); }
+    bool Decide(bool SourceEndsCut) { return Refusing(Merge.Decide(SourceEndsCut)); }
     // And the warning for lines longer than GoldED+ reads whole.
     bool Finish();
     const KeptLinks& Kept() const { return Merge.Kept; }

@@ -295,8 +295,10 @@ AreaListResult FinishAreaList(AreaListConversion& c)
         c.PastStart = true;
         FeedLines(c, Bom, c.BomSeen);
     }
-    if (LastLine(c.Lines) && !c.SinkFailed)
+    bool open = LastLine(c.Lines);
+    bool cut = open && c.LineNumber != 0;
+    if (open && !c.SinkFailed)
         FinishGatheredLine(c);
     DrainOut(c);
-    return { c.AreaCount, c.SinkFailed, c.HeaderTitleLine, c.AreasBbsLines };
+    return { c.AreaCount, c.SinkFailed, c.HeaderTitleLine, c.AreasBbsLines, cut };
 }

@@ -88,6 +88,9 @@ struct AreaListResult {
     // word is a link.
     ListCount HeaderTitleLine = 0;
     ListCount AreasBbsLines = 0;
+    // The source's last line had no line end where an earlier one had:
+    // the mark of a file cut short, as by a crash while it was saved.
+    bool EndsCut = false;
 };
 
 // A source path that starts with From (in any case) starts with To in the

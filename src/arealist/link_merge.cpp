@@ -431,7 +431,7 @@ bool LinkMerge::CarriesWhatWasAdded(std::size_t i) const
     return Index.Holds(i, OldIndex::Linked) || Index.Holds(i, OldIndex::Noted);
 }
 
-bool LinkMerge::Decide()
+bool LinkMerge::Decide(bool SourceEndsCut)
 {
     // The source is expected to list the linked areas that are neither
     // passthru nor kept as comments already: only those count, and only
@@ -464,13 +464,15 @@ bool LinkMerge::Decide()
         }
     }
     // A source cut short, as by a crash while it was saved, would drop most
-    // of what the sysop linked.
-    if (Options.Force || dropped < 3 || 2 * dropped <= linked)
+    // of what the sysop linked; one whose last line ends cut, any more
+    // than a few.
+    if (Options.Force || dropped < 3 || (2 * dropped <= linked && !SourceEndsCut))
         return true;
     Refusal = {};
     Refusal.Why = MergeRefusal::SourceCut;
     Refusal.Listed = listed;
     Refusal.Linked = linked;
+    Refusal.EndsCut = SourceEndsCut;
     return false;
 }
 

@@ -108,12 +108,13 @@ struct MergeRefusal {
         None,
         LineTooLong,    // area Tag would take a line of Length characters
         CommentTooLong, // old line Line would be too long as a comment
-        SourceCut,      // the source lists Listed of the Linked linked areas
+        SourceCut,      // the source lists Listed of the Linked linked areas (EndsCut: and ends cut)
     } Why = None;
     std::string_view Tag; // in the merge's room, until the next area
     ListCount Line = 0;
     std::size_t Length = 0;
     ListCount Listed = 0, Linked = 0;
+    bool EndsCut = false;
 };
 
 // What the merge is told of the run.
@@ -150,7 +151,7 @@ public:
     // After the conversion: false, with Refusal set, where the source
     // lists too few of the old list's linked areas, or a dropped area is
     // too long to keep as a comment.
-    bool Decide();
+    bool Decide(bool SourceEndsCut);
     // Once the run is decided: the passthru areas and comments the old
     // list holds, the dropped areas that are kept as comments, and what
     // is still gathered.

@@ -909,6 +909,18 @@ TEST_F(Run, ACutSourceIsRefusedAndThenForced)
     EXPECT_EQ(Convert({ "--keep-links", "-o", "TWO.BBS", "QN.BBS" }).Status, 0);
     WriteFile(Dir / "QN.BBS", full.substr(0, full.find("ECHO.10") - 9));
     EXPECT_EQ(Convert({ "--keep-links", "-o", "HALF.BBS", "QN.BBS" }).Status, 0);
+    // But a source cut at 60%, its last line without a line end and its
+    // type word cut short, is: a few areas dropped are enough then.
+    const std::string sixty = full.substr(0, full.find("ECHO.12") - 9) + "c:\\m\\a12  ECHO.12  ja";
+    WriteFile(Dir / "QN.BBS", sixty);
+    fs::copy_file(Dir / "AREAS.BBS", Dir / "SIXTY.BBS");
+    ExpectFailure(Convert({ "--keep-links", "-o", "SIXTY.BBS", "QN.BBS" }),
+        "QN.BBS lists 13 of the 20 areas that SIXTY.BBS links, and its last line has no line end, as a file cut "
+        "short; SIXTY.BBS was left as it was (--force converts it anyway, keeping the others as comments)");
+    EXPECT_EQ(ReadFile(Dir / "SIXTY.BBS"), old);
+    // Whole, with its line end, the same 60% is a choice of the sysop's.
+    WriteFile(Dir / "QN.BBS", sixty + "m\r\n");
+    EXPECT_EQ(Convert({ "--keep-links", "-q", "-o", "SIXTY.BBS", "QN.BBS" }).Status, 0);
 
     WriteFile(Dir / "QN.BBS", cut);
     r = Convert({ "--keep-links", "--force", "-q", "QN.BBS" });
