@@ -327,6 +327,8 @@ bool LookAtOldList(const Options& Run, OldListFile& Old, const NewList& List, bo
         return true;
     if (!Old.Read(List, Run.Output.Text, nullptr, LookedAt, Failure))
         return false;
+    if (!Run.Force && !IsTextList(Old.Found, Run.Output.Text, ListName(Run), LeftAsItWas(Run), Later))
+        return true;
     if (!Run.DropLinks)
         CheckNothingIsDropped(Old.Found, Run, Later);
     return true;

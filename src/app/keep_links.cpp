@@ -43,7 +43,8 @@ bool IndexOldList(OldListFile& Old, OldIndex& Index, const NewList& List, const 
         Refuse(Failure, { "there is not enough memory for --keep-links; ", name, WasLeftAsItWas });
         return false;
     }
-    if (!Old.Read(List, name, &Index, ~ListOffset { 0 }, Failure))
+    if (!Old.Read(List, name, &Index, ~ListOffset { 0 }, Failure)
+        || !IsTextList(Old.Found, name, ListName(Run), LeftAsItWas(Run), Failure))
         return false;
     const OldListFound& s = Old.Found;
     if (s.TooLongLine != 0) {

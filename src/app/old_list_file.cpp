@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "app/warnings.h"
+
 namespace {
 
 // The block the list is read in, which is then the window its lines are
@@ -105,6 +107,11 @@ bool OldListFile::End()
         Found.TooLongLine = Number;
     TooLong = false;
     ListOffset lineStart = Lines.LineStart;
+    // UTF-16, as an editor saves "Unicode", and NUL bytes are no text of
+    // a list: the run refuses it.
+    Found.Utf16 = Found.Utf16 || (Number == 1 && (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF"));
+    if (Found.NulLine == 0 && text.find('\0') != std::string_view::npos)
+        Found.NulLine = Number;
     // A UTF-8 byte order mark, as some editors save, is no part of the list.
     constexpr std::string_view Bom = "\xEF\xBB\xBF";
     if (Number == 1 && text.substr(0, Bom.size()) == Bom) {
@@ -246,4 +253,18 @@ void OldListFile::Close()
     if (Open)
         CloseSource(File);
     Open = false;
+}
+
+bool IsTextList(const OldListFound& Found, const char* Name, std::string_view ListName, std::string_view LeftAs,
+    RunFailure& Failure)
+{
+    if (!Found.Utf16 && Found.NulLine == 0)
+        return true;
+    char n[24];
+    constexpr std::string_view Utf16 = " is saved as UTF-16 (an editor's \"Unicode\"), which no reader of it reads; "
+                                       "save it as ANSI or UTF-8 text and run again; ";
+    Refuse(Failure, { Name, Found.Utf16 ? Utf16 : ": line ", Found.Utf16 ? "" : Decimal(Found.NulLine, n),
+                        Found.Utf16 ? "" : " holds NUL bytes, which no reader of it reads; mend it and run again; ",
+                        ListName, LeftAs });
+    return false;
 }

@@ -27,7 +27,17 @@ struct OldListFound {
     bool Full = false;         // more areas or comments than the index keeps (DOS)
     bool TooLarge = false;     // a line number or an offset too large for the index
     bool HasCr = false, HasLf = false; // line ends seen: any CR, any LF
+    // Text no reader of AREAS.BBS reads: UTF-16 (an editor's "Unicode"),
+    // or NUL bytes, first on this line (0: none).
+    bool Utf16 = false;
+    ListCount NulLine = 0;
 };
+
+// Refuses, with what to do, a list no reader reads as text (UTF-16, NUL
+// bytes): converting it would lose its links and write NUL bytes. Name is
+// the list's, LeftAs what the refusal says became of it.
+bool IsTextList(const OldListFound& Found, const char* Name, std::string_view ListName, std::string_view LeftAs,
+    RunFailure& Failure);
 
 class OldListFile final : LineTaker {
 public:

@@ -1209,3 +1209,36 @@ TEST_F(Run, AnAreasBbsGivenAsTheSourceIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// A list saved as UTF-16 (Notepad's "Unicode"), or holding NUL bytes, is
+// no text any reader of it reads: refused, the list named as what to mend,
+// whatever the source, and no hint leads to a list with NUL bytes.
+TEST_F(Run, AListNoReaderReadsAsTextIsRefused)
+{
+    auto utf16 = [](const std::string& Text) {
+        std::string wide = "\xFF\xFE";
+        for (char c : Text)
+            wide.append(1, c).append(1, '\0');
+        return wide;
+    };
+    const std::string wide = utf16("My BBS ! Sysop\r\nC:\\A A 2:5020/1\r\nC:\\B B 2:5020/2\r\n");
+    const std::string nul = std::string("C:\\A A 2:5020/1\r\nC:\\B B\0 2:5020/2\r\n", 34);
+    WriteFile(Dir / "QN.BBS", "c:\\a  A\r\nc:\\b  B\r\n");
+    const std::string left = "; AREAS.BBS was left as it was";
+    for (const std::vector<std::string>& args : { std::vector<std::string> { "--keep-links", "QN.BBS" },
+             { "QN.BBS" }, { "--keep-links", "--force", "QN.BBS" } }) {
+        SCOPED_TRACE(args.size());
+        WriteFile(Dir / "AREAS.BBS", wide);
+        ExpectFailure(Convert(args), "AREAS.BBS is saved as UTF-16 (an editor's \"Unicode\"), which no reader of it "
+                                     "reads; save it as ANSI or UTF-8 text and run again" + left);
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), wide);
+        WriteFile(Dir / "AREAS.BBS", nul);
+        ExpectFailure(Convert(args), "AREAS.BBS: line 2 holds NUL bytes, which no reader of it reads; mend it and run "
+                                     "again" + left);
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), nul);
+    }
+}
+
+} // namespace
