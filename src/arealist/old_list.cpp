@@ -124,6 +124,31 @@ OldLine OldListReader::Read(std::string_view Line)
     return l;
 }
 
+namespace {
+
+// The header's lines as a sysop may have edited them: a lone ";" with
+// blanks after it, and the title after any blanks, in any case, with
+// anything after it.
+bool IsLoneSemicolon(std::string_view Text)
+{
+    while (!Text.empty() && IsBlank(Text.back()))
+        Text.remove_suffix(1);
+    return Text == AreasHeader[0];
+}
+
+bool IsTitle(std::string_view Text)
+{
+    constexpr std::string_view Title = AreasHeader[1].substr(AreasHeader[1].find('Q'));
+    if (Text.empty() || Text[0] != ';')
+        return false;
+    Text.remove_prefix(1);
+    while (!Text.empty() && IsBlank(Text.front()))
+        Text.remove_prefix(1);
+    return SameButCase(Text.substr(0, Title.size()), Title);
+}
+
+} // namespace
+
 OldListReader::Header OldListReader::IsOurHeader(const OldLine& Line, std::string_view Text)
 {
     bool maybe = HeaderAt == 1;
@@ -134,14 +159,14 @@ OldListReader::Header OldListReader::IsOurHeader(const OldLine& Line, std::strin
     }
     if (HeaderAt == 2) {
         HeaderAt = 3;
-        return Text == AreasHeader[2] ? Header::Yes : Header::No;
+        return IsLoneSemicolon(Text) ? Header::Yes : Header::No;
     }
-    if (Text == AreasHeader[1]) {
+    if (IsTitle(Text)) {
         TitleFollowed = maybe;
         HeaderAt = 2;
         return Header::Yes;
     }
-    HeaderAt = Text == AreasHeader[0] ? 1 : 0;
+    HeaderAt = IsLoneSemicolon(Text) ? 1 : 0;
     return HeaderAt == 1 ? Header::Maybe : Header::No;
 }
 

@@ -131,6 +131,9 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
             "qn2areas: no longer listed, kept as a comment: B (the old AREAS.BBS, line 2), with its note\r\n" },
         { "our own header is written anew", Header + "C:\\A A 1:2/3\r\n", "a  A\r\n", {},
             Header + "A A 1:2/3 \r\n", "" },
+        { "our header, edited by hand, is still ours: written anew, not twice",
+            ";  \r\n;   quenmarel to AREAS.BBS Convertor (do not edit)\r\n; \r\nC:\\A A 1:2/3\r\n", "a  A\r\n", {},
+            Header + "A A 1:2/3 \r\n", "" },
         { "the line of an area whose path starts with \";\" is written once, not kept as a comment too",
             ";ODD ODD \r\nC:\\A A 1:2/3\r\n", ";odd  ODD\r\na  A\r\n", {}, Header + ";ODD ODD \r\nA A 1:2/3 \r\n",
             "qn2areas: QN.BBS: line 1: the path ;ODD starts with \";\", so every reader skips area ODD as a comment\r\n"
