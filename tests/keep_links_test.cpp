@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <map>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/run.h"
+#include "arealist/link_node.h"
 #include "reference_link_merge.h"
 #include "support/memory_platform.h"
 
@@ -334,6 +338,67 @@ TEST(PlainRun, TellsWhatItWritesMayBeDroppedWhileItIsTheOldList)
             EXPECT_EQ(dropped, 0u) << c.name;
             break;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The nodes Squish links each area to, as it reads a list: each line's
+// links completed from the area's primary address at its start, a short
+// one from the link before it; a tag's lines are one area.
+std::map<std::string, std::set<std::string>> SquishNodes(const std::string& List)
+{
+    std::map<std::string, std::set<std::string>> nodes;
+    std::istringstream lines(List);
+    auto part = [](std::int32_t p) { return p == LinkNode::Primary ? std::string("P") : std::to_string(p); };
+    for (std::string line; std::getline(lines, line);) {
+        if (std::size_t note = line.find(';'); note != std::string::npos)
+            line.resize(note);
+        std::istringstream words(line);
+        std::string path, tag, word;
+        if (!(words >> path >> tag))
+            continue;
+        LinkNode before = LineStart, n;
+        while (words >> word) {
+            if (IsLinkWord(word) && ResolveLink(word, before, n)) {
+                std::string node = part(n.Zone);
+                node.append(":").append(part(n.Net)).append("/").append(part(n.Node)).append(".").append(part(n.Point));
+                nodes[tag].insert(node);
+                before = n;
+            }
+        }
+    }
+    return nodes;
+}
+
+// Random lists whose tags stand on several lines, with short links,
+// points and flags: merged, every area links Squish's nodes as before.
+TEST(KeepLinks, AMergeKeepsTheNodesSquishLinksEveryAreaTo)
+{
+    std::mt19937 rng(40);
+    auto pick = [&rng](std::initializer_list<const char*> Of) {
+        return std::string(*(Of.begin() + std::uniform_int_distribution<std::size_t>(0, Of.size() - 1)(rng)));
+    };
+    for (int list = 0; list < 300; ++list) {
+        SCOPED_TRACE(list);
+        std::string old = "My BBS ! Sysop\r\n" + Header, source;
+        int tags = std::uniform_int_distribution<int>(1, 6)(rng);
+        for (int t = 0; t < tags; ++t)
+            source.append("c:\\a").append(std::to_string(t)).append("  T").append(std::to_string(t)).append("\r\n");
+        int lines = std::uniform_int_distribution<int>(1, 14)(rng);
+        for (int l = 0; l < lines; ++l) {
+            std::string line = "C:\\A";
+            line.append(std::to_string(l % tags)).append(" T").append(std::to_string(l % tags));
+            int words = std::uniform_int_distribution<int>(0, 5)(rng);
+            for (int w = 0; w < words; ++w)
+                line.append(" ").append(pick({ "2:5020/1", "2:463/5", "6", "11", ".1", "463/7", "8.2", "1:2/3", "-h", "7" }));
+            old.append(line).append("\r\n");
+        }
+        Night n = KeepLinks(old, source);
+        ASSERT_EQ(n.Status, 0) << old << n.Warnings;
+        EXPECT_EQ(SquishNodes(n.List), SquishNodes(old)) << old << "\n" << n.List;
     }
 }
 
