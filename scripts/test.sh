@@ -166,14 +166,20 @@ debian_package() {
     deb=$(./scripts/package.sh | tail -n 1)
     dpkg-deb --info "$deb" | grep -E 'Package|Version|Depends'
     # The completion, the README and the sample list ship with the program.
+    # The contents listed into a file first: grep -q stopping early would
+    # break dpkg-deb's pipe, and it says so.
+    contents=$(mktemp)
+    dpkg-deb -c "$deb" > "$contents"
     for shipped in usr/share/bash-completion/completions/qn2areas usr/share/doc/qn2areas/README.md.gz \
         usr/share/doc/qn2areas/readme.txt.gz \
         usr/share/doc/qn2areas/examples/QN.BBS; do
-        if ! dpkg-deb -c "$deb" | grep -q " \./$shipped\$"; then
+        if ! grep -q " \./$shipped\$" "$contents"; then
             echo "$deb lacks /$shipped" >&2
+            rm -f "$contents"
             exit 1
         fi
     done
+    rm -f "$contents"
     # No error and no warning; informational tags are shown, not failed.
     if ! report=$(lintian --fail-on error,warning --display-info "$deb" 2>&1); then
         printf '%s\n' "$report" >&2
