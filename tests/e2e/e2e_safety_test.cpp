@@ -530,6 +530,32 @@ TEST_F(Run, ARunKilledAtItsRenameLeavesWhatTheNextRunRemoves)
     }
 }
 
+// A signal that interrupts the opening of a file (EINTR) is no failure:
+// the open is made again. Each file of a run is tried so: the source, the
+// list it replaces, the log.
+TEST_F(Run, AnOpenInterruptedByASignalIsMadeAgain)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "strace is a Linux tool";
+    if (access("/usr/bin/strace", X_OK) != 0)
+        GTEST_SKIP() << "strace is not installed";
+    WriteFile(Dir / "QN.BBS", "c:\\a  A\r\n");
+    for (const char* file : { "QN.BBS", "AREAS.BBS", "RUN.LOG" }) {
+        SCOPED_TRACE(file);
+        WriteFile(Dir / "AREAS.BBS", Header + "C:\\A A 1:2/3 \r\n");
+        WriteFile(Dir / "RUN.LOG", "");
+        RunOptions traced;
+        traced.Program = "/usr/bin/strace";
+        std::vector<std::string> args = { "-f", "-qq", "-o", "/dev/null", "-P", file, "-e", "trace=openat",
+            "-e", "inject=openat:error=EINTR:when=1", ProgramCommand().back(), "-q", "--keep-links", "--log", "RUN.LOG",
+            "QN.BBS" };
+        RunResult r = Convert(args, traced);
+        EXPECT_EQ(r.Status, 0) << r.Stderr;
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "C:\\A A 1:2/3 \r\n");
+        EXPECT_NE(ReadFile(Dir / "RUN.LOG").find("End, AREAS.BBS unchanged"), std::string::npos);
+    }
+}
+
 // What a run killed beyond holding left beside the list (its temporaries'
 // names, untouched for ten minutes) the next run removes, in one line; any
 // other name, a fresh one, or one that is no file stays.

@@ -19,6 +19,15 @@
 #include "platform/make_backup.h"
 #include "platform/posix/posix.h"
 
+int OpenRetrying(const char* Path, int Flags, unsigned Mode)
+{
+    int handle = -1;
+    do
+        handle = open(Path, Flags, static_cast<mode_t>(Mode));
+    while (handle < 0 && errno == EINTR);
+    return handle;
+}
+
 std::string DirectoryOf(const std::string& path)
 {
     std::string::size_type slash = path.rfind('/');
@@ -149,7 +158,7 @@ std::string TemporaryPrefix(const std::string& final)
 bool CreateUnnamed(NewList& f, const std::string& Folder)
 {
 #if defined(O_TMPFILE) && !defined(QN2AREAS_NAMED_TEMPORARY)
-    f.Handle = open(Folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    f.Handle = OpenRetrying(Folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (f.Handle < 0)
         return false;
     // Without privileges the file is named through /proc; without /proc
@@ -233,7 +242,7 @@ void RemoveTemporaryName(NewList& f)
 // in its place can't hold the run, and only a regular file is read.
 IoStatus OpenForReading(InFile& File, const char* Path, bool ListOnly = false)
 {
-    File.Handle = open(Path, O_RDONLY | O_CLOEXEC | (ListOnly ? O_NONBLOCK : 0));
+    File.Handle = OpenRetrying(Path, O_RDONLY | O_CLOEXEC | (ListOnly ? O_NONBLOCK : 0));
     if (File.Handle < 0)
         return Fail("open", errno);
     struct stat st;
@@ -370,7 +379,7 @@ IoStatus CreateBeside(NewList& List, const std::string& Near, unsigned Attempt, 
     // O_EXCL: a new name that no existing file or link can take. The name
     // is given to the signal handler only once the file has it.
     sigset_t was = HoldInterrupts();
-    List.Handle = open(List.TempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    List.Handle = OpenRetrying(List.TempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     int error = errno;
     if (List.Handle >= 0)
         NameToRemove = List.TempPath.c_str();
@@ -436,10 +445,10 @@ struct PosixBackupFiles {
     // A copy with the list's permissions, on disk before it takes its name.
     int Copy(const std::string& From, const std::string& To)
     {
-        int from = open(From.c_str(), O_RDONLY | O_CLOEXEC);
+        int from = OpenRetrying(From.c_str(), O_RDONLY | O_CLOEXEC);
         if (from < 0)
             return errno;
-        int to = open(To.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, f.Old.st_mode & 0777);
+        int to = OpenRetrying(To.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, f.Old.st_mode & 0777);
         int error = to < 0 ? errno : 0;
         char block[65536];
         for (ssize_t n; error == 0 && (n = read(from, block, sizeof block)) != 0;)
@@ -447,7 +456,7 @@ struct PosixBackupFiles {
         if (to >= 0 && error == 0 && fsync(to) != 0)
             error = errno;
         close(from);
-        if (to >= 0 && close(to) != 0 && error == 0)
+        if (to >= 0 && close(to) != 0 && errno != EINTR && error == 0)
             error = errno;
         // Only a file of its own making goes: a name that was taken stays.
         if (to >= 0 && error != 0)
@@ -547,7 +556,7 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& NotSynced)
     } else {
         int handle = f.Handle;
         f.Handle = -1;
-        if (close(handle) != 0) {
+        if (close(handle) != 0 && errno != EINTR) {
             error = errno;
         } else if (rename(f.TempPath.c_str(), f.FinalPath.c_str()) != 0) {
             error = errno;
@@ -566,7 +575,7 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& NotSynced)
     // Make the new name itself durable. The list is complete and in place
     // by now, so a directory that can't be synced is no failure of the run,
     // but the user is told.
-    int dir = open(DirectoryOf(f.FinalPath).c_str(), O_RDONLY | O_CLOEXEC);
+    int dir = OpenRetrying(DirectoryOf(f.FinalPath).c_str(), O_RDONLY | O_CLOEXEC);
     if (dir < 0 || fsync(dir) != 0)
         NotSynced = Fail("sync", errno);
     if (dir >= 0)

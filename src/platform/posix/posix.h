@@ -18,5 +18,10 @@ int WriteAll(int Handle, const char* Data, std::size_t Size);
 // temporary list first (files.cpp).
 void CatchInterrupts();
 
+// open(2), again where a signal interrupted it; close(2) is not retried,
+// since Linux has closed the file then, and its EINTR is no failure
+// (files.cpp).
+int OpenRetrying(const char* Path, int Flags, unsigned Mode = 0);
+
 // The folder a path names a file in: "." for a bare name (files.cpp).
 std::string DirectoryOf(const std::string& Path);

@@ -89,9 +89,9 @@ IoStatus OpenLog(LogFile& Log, const FileName& Name)
 {
     // O_NONBLOCK: a FIFO without a reader fails at once, rather than wait.
     constexpr int Flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    int handle = open(Name.Text, Flags);
+    int handle = OpenRetrying(Name.Text, Flags);
     if (handle < 0 && errno == ENOENT)
-        handle = open(Name.Text, Flags | O_CREAT | O_EXCL, 0644);
+        handle = OpenRetrying(Name.Text, Flags | O_CREAT | O_EXCL, 0644);
     // ENXIO: a FIFO that no one reads.
     if (handle < 0)
         return IoFailure("open", errno == ENXIO ? "not a regular file" : std::strerror(errno));
@@ -151,7 +151,7 @@ IoStatus CloseLog(LogFile& Log)
 {
     int handle = Log.Handle;
     Log.Handle = -1;
-    return handle >= 0 && close(handle) != 0 ? IoFailure("write", std::strerror(errno)) : IoStatus {};
+    return handle >= 0 && close(handle) != 0 && errno != EINTR ? IoFailure("write", std::strerror(errno)) : IoStatus {};
 }
 
 LocalTime Now()
