@@ -67,7 +67,11 @@ TEST_F(Run, CommandLines)
             Refused("--exclude needs the tag of the area to leave out"), 2, OldList },
         { "--exclude= empty", { "QN.BBS", "--exclude=" }, "", Refused("the tag of --exclude is empty"), 2, OldList },
         { "--map-path without TO", { "QN.BBS", "--map-path", "C:\\QN" }, "",
-            Refused("--map-path takes FROM=TO, TO at most 128 characters with no blank or \";\": C:\\QN"), 2, OldList },
+            Refused("--map-path takes FROM=TO, TO at most 128 characters with no blank, \";\" or control character: "
+                    "C:\\QN"), 2, OldList },
+        { "--map-path with a CR in TO, which would end its lines", { "QN.BBS", "--map-path", "C:\\QN\\=D:\\\rX\\" }, "",
+            Refused("--map-path takes FROM=TO, TO at most 128 characters with no blank, \";\" or control character: "
+                    "C:\\QN\\=D:\\\\rX\\"), 2, OldList, false },
         { "--map-path with a TO that readers take for a mark", { "QN.BBS", "--map-path", "C:\\QN\\=-/bbs/" }, "",
             Refused("--map-path: TO may not start with \"-\", \"#\", \"!\", \"$\", \";\", \"%\" or \"@\", which "
                     "readers take for a mark or a comment: C:\\QN\\=-/bbs/"), 2, OldList },
