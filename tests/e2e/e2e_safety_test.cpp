@@ -544,9 +544,11 @@ TEST_F(Run, AnOpenInterruptedByASignalIsMadeAgain)
         SCOPED_TRACE(file);
         WriteFile(Dir / "AREAS.BBS", Header + "C:\\A A 1:2/3 \r\n");
         WriteFile(Dir / "RUN.LOG", "");
+        // Through env: a sanitizer's leak check can't run under ptrace.
         RunOptions traced;
-        traced.Program = "/usr/bin/strace";
-        std::vector<std::string> args = { "-f", "-qq", "-o", "/dev/null", "-P", file, "-e", "trace=openat",
+        traced.Program = "/usr/bin/env";
+        std::vector<std::string> args = { "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-f", "-qq", "-o", "/dev/null",
+            "-P", file, "-e", "trace=openat",
             "-e", "inject=openat:error=EINTR:when=1", ProgramCommand().back(), "-q", "--keep-links", "--log", "RUN.LOG",
             "QN.BBS" };
         RunResult r = Convert(args, traced);
