@@ -4,17 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <map>
 #include <random>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/run.h"
-#include "arealist/link_node.h"
 #include "reference_link_merge.h"
 #include "support/memory_platform.h"
+#include "support/squish_nodes.h"
 
 namespace {
 
@@ -344,34 +341,6 @@ TEST(PlainRun, TellsWhatItWritesMayBeDroppedWhileItIsTheOldList)
 } // namespace
 
 namespace {
-
-// The nodes Squish links each area to, as it reads a list: each line's
-// links completed from the area's primary address at its start, a short
-// one from the link before it; a tag's lines are one area.
-std::map<std::string, std::set<std::string>> SquishNodes(const std::string& List)
-{
-    std::map<std::string, std::set<std::string>> nodes;
-    std::istringstream lines(List);
-    auto part = [](std::int32_t p) { return p == LinkNode::Primary ? std::string("P") : std::to_string(p); };
-    for (std::string line; std::getline(lines, line);) {
-        if (std::size_t note = line.find(';'); note != std::string::npos)
-            line.resize(note);
-        std::istringstream words(line);
-        std::string path, tag, word;
-        if (!(words >> path >> tag))
-            continue;
-        LinkNode before = LineStart, n;
-        while (words >> word) {
-            if (IsLinkWord(word) && ResolveLink(word, before, n)) {
-                std::string node = part(n.Zone);
-                node.append(":").append(part(n.Net)).append("/").append(part(n.Node)).append(".").append(part(n.Point));
-                nodes[tag].insert(node);
-                before = n;
-            }
-        }
-    }
-    return nodes;
-}
 
 // Random lists whose tags stand on several lines, with short links,
 // points and flags: merged, every area links Squish's nodes as before.

@@ -334,8 +334,25 @@ bool LookAtOldList(const Options& Run, OldListFile& Old, const NewList& List, bo
     return true;
 }
 
-// The conversion itself, once everything is prepared; the areas of the new
-// list, and true once it is complete.
+// A source that is an AREAS.BBS (one tab away from AREAS.BAK) would turn
+// its header and origin line into areas, and mark its paths twice: it is
+// refused, with what gave it away, and --force is not offered.
+bool CheckSourceIsNoAreaList(const Options& Run, const AreaListResult& Done, RunFailure& Failure)
+{
+    bool marked = Done.AreasBbsLines != 0 && 2 * Done.AreasBbsLines >= Done.AreaCount;
+    if (Run.Force || (Done.HeaderTitleLine == 0 && !marked))
+        return true;
+    char n[24], of[32];
+    constexpr std::string_view Marks = " of its areas have a base mark before the path or a link after the tag";
+    Refuse(Failure, { Run.Source.Text, " is an AREAS.BBS, not a Quenmarel list: ",
+                        Done.HeaderTitleLine != 0 ? "this program's header title is its line " : "",
+                        Done.HeaderTitleLine != 0 ? Decimal(Done.HeaderTitleLine, n) : Grouped(Done.AreasBbsLines, of),
+                        Done.HeaderTitleLine != 0 ? "" : Marks, "; ", ListName(Run), LeftAsItWas(Run) });
+    return false;
+}
+
+// The conversion itself, once everything is prepared: what it made, and
+// true once it is complete and its source is a Quenmarel list.
 bool ConvertInto(const Options& Run, InFile& Source, const ListOut& Writer, LinkKeeper* Keeper, std::string_view Origin,
     AreaListResult& Done, RunFailure& Failure)
 {
@@ -361,24 +378,7 @@ bool ConvertInto(const Options& Run, InFile& Source, const ListOut& Writer, Link
     if (!read)
         return false;
     Done = FinishAreaList(c);
-    return !Done.SinkFailed && sink.TellRepeatsLeft();
-}
-
-// A source that is an AREAS.BBS (one tab away from AREAS.BAK) would turn
-// its header and origin line into areas, and mark its paths twice: it is
-// refused, with what gave it away, and --force is not offered.
-bool CheckSourceIsNoAreaList(const Options& Run, const AreaListResult& Done, RunFailure& Failure)
-{
-    bool marked = Done.AreasBbsLines != 0 && 2 * Done.AreasBbsLines >= Done.AreaCount;
-    if (Run.Force || (Done.HeaderTitleLine == 0 && !marked))
-        return true;
-    char n[24], of[32];
-    constexpr std::string_view Marks = " of its areas have a base mark before the path or a link after the tag";
-    Refuse(Failure, { Run.Source.Text, " is an AREAS.BBS, not a Quenmarel list: ",
-                        Done.HeaderTitleLine != 0 ? "this program's header title is its line " : "",
-                        Done.HeaderTitleLine != 0 ? Decimal(Done.HeaderTitleLine, n) : Grouped(Done.AreasBbsLines, of),
-                        Done.HeaderTitleLine != 0 ? "" : Marks, "; ", ListName(Run), LeftAsItWas(Run) });
-    return false;
+    return !Done.SinkFailed && sink.TellRepeatsLeft() && CheckSourceIsNoAreaList(Run, Done, Failure);
 }
 
 // How the old list's lines are named once the run is done, where they then
@@ -489,18 +489,15 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     ReaderCheck* readers = ReadersChecked ? StartReaderCheck(Run, !origin.empty(), Failure) : nullptr;
     ListOut writer = WriterOf(Run, list, state.Exists, lf, compare, readers, Failure);
     LinkKeeper keeper(old, index, writer, NameOldLines(Run));
-    ListCount areas = 0;
     // Nothing of the run is shown until it is decided: the source's own
     // refusals first, then the old list's.
     HoldMessages();
     AreaListResult done;
-    bool decided = ConvertInto(Run, source, writer, keeping ? &keeper : nullptr, origin, done, Failure)
-        && CheckSourceIsNoAreaList(Run, done, Failure);
-    areas = done.AreaCount;
+    bool decided = ConvertInto(Run, source, writer, keeping ? &keeper : nullptr, origin, done, Failure);
     // A plain run writes nothing more: whether the list changes is known.
     bool unchanged = decided && !keeping && writer.Compare != nullptr && EndComparison(compare);
     decided = decided && (keeping || !state.Exists || LookAtOldList(Run, old, list, unchanged, later, Failure))
-        && CheckAreasLeft(Run, old, state, areas, Failure);
+        && CheckAreasLeft(Run, old, state, done.AreaCount, Failure);
     if (decided && later.Set()) {
         Failure = later;
         decided = false;
@@ -510,7 +507,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
         && (!ReadersChecked || writer.Readers == nullptr || FinishReaderCheck(*writer.Readers, !lf))
         && (!Run.ToStandardOutput || CopyToStandardOutput(list, Failure))) {
         old.Close();
-        result.Areas = areas;
+        result.Areas = done.AreaCount;
         if (keeping)
             result.Kept = keeper.Kept();
         // A list that would not change is left as it is, backup and all.

@@ -97,6 +97,15 @@ void OldListFile::Piece(const char* Text, std::size_t Size)
     TooLong = TooLong || kept < Size;
 }
 
+// UTF-16, as an editor saves "Unicode", and NUL bytes are no text of a
+// list: the run refuses it (IsTextList).
+void OldListFile::SeeNoText(std::string_view Text)
+{
+    Found.Utf16 = Found.Utf16 || (Number == 1 && (Text.substr(0, 2) == "\xFF\xFE" || Text.substr(0, 2) == "\xFE\xFF"));
+    if (Found.NulLine == 0 && Text.find('\0') != std::string_view::npos)
+        Found.NulLine = Number;
+}
+
 // A line read: what it is, and where it stands for the index.
 bool OldListFile::End()
 {
@@ -107,11 +116,7 @@ bool OldListFile::End()
         Found.TooLongLine = Number;
     TooLong = false;
     ListOffset lineStart = Lines.LineStart;
-    // UTF-16, as an editor saves "Unicode", and NUL bytes are no text of
-    // a list: the run refuses it.
-    Found.Utf16 = Found.Utf16 || (Number == 1 && (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF"));
-    if (Found.NulLine == 0 && text.find('\0') != std::string_view::npos)
-        Found.NulLine = Number;
+    SeeNoText(text);
     // A UTF-8 byte order mark, as some editors save, is no part of the list.
     constexpr std::string_view Bom = "\xEF\xBB\xBF";
     if (Number == 1 && text.substr(0, Bom.size()) == Bom) {

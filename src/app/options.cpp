@@ -154,11 +154,8 @@ bool ReadMapPath(WordReader& r, std::string_view Arg)
     std::string_view from = map.substr(0, equals), to = equals == std::string_view::npos ? "" : map.substr(equals + 1);
     // TO is written into area lines: a blank or a ";" would end its path,
     // a control character (CR, LF, Ctrl-Z) its line or the list.
-    bool control = false;
-    for (char c : to)
-        control = control || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
     if (from.empty() || to.empty() || to.size() > MostMappedPath || to.find_first_of(" \t;") != std::string_view::npos
-        || control) {
+        || HoldsControl(to)) {
         static_assert(MostMappedPath == 128, "the message names the longest TO");
         r.Line = Wrong("--map-path takes FROM=TO, TO at most 128 characters with no blank, \";\" or control "
                        "character: ", map);

@@ -37,6 +37,13 @@ std::string_view BaseName(BaseKind Base)
     return "a *.MSG";
 }
 
+// The readers as they are named: Squish on both systems once, where both
+// read alike.
+ReaderSet AsNamed(ReaderSet Who)
+{
+    return (Who & SquishEither) == SquishEither ? Who & ~ReaderBit(SquishDos) : Who;
+}
+
 // The longest line the readers read whole, the shortest of them.
 std::size_t ReadWhole(ReaderSet Who)
 {
@@ -66,9 +73,7 @@ bool FinishReaderCheck(ReaderCheck& Checked, bool CrLf)
 
 std::string_view ReaderNamesOf(ReaderSet Who, char (&Room)[64])
 {
-    // Squish on both systems is named once where both read alike.
-    if ((Who & SquishEither) == SquishEither)
-        Who &= ~ReaderBit(SquishDos);
+    Who = AsNamed(Who);
     int left = CountOf(Who);
     std::size_t used = 0;
     auto add = [&](std::string_view Text) {
@@ -86,19 +91,22 @@ std::string_view ReaderNamesOf(ReaderSet Who, char (&Room)[64])
     return { Room, used };
 }
 
+bool ReaderWarnings::Shown(std::uint64_t Line)
+{
+    // A line that several readers misread in different ways counts once.
+    Lines += Line != LastLine ? 1 : 0;
+    LastLine = Line;
+    return Lines <= MostShown;
+}
+
 bool ReaderWarnings::Misread(std::uint64_t Line, ReaderSet Who, const MeantLine& Meant, const Misreading& How,
     std::size_t Length)
 {
-    // A line that several readers misread in different ways counts once.
-    bool again = Line == LastLine;
-    LastLine = Line;
-    if (!again)
-        ++Lines;
-    if (Lines > MostShown)
+    if (!Shown(Line))
         return true;
     char names[64], n[24], length[32], limit[32];
     std::string_view who = ReaderNamesOf(Who, names);
-    bool one = CountOf((Who & SquishEither) == SquishEither ? Who & ~ReaderBit(SquishDos) : Who) == 1;
+    bool one = CountOf(AsNamed(Who)) == 1;
     auto verb = [one](std::string_view One, std::string_view Many) { return one ? One : Many; };
     std::string_view list = NewListName(*Run), line = Decimal(Line, n);
     std::string_view tag = Meant.Area.Tag;

@@ -43,6 +43,9 @@ public:
     static constexpr std::uint64_t MostShown = 20;
 
 private:
+    // Whether the misreadings of Line are named, not only counted.
+    bool Shown(std::uint64_t Line);
+
     const Options* Run = nullptr;
     RunFailure* Failure = nullptr;
     std::uint64_t Lines = 0, LastLine = 0;

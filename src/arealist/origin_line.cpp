@@ -1,16 +1,12 @@
 #include "arealist/origin_line.h"
 
 #include "arealist/area_list.h"
+#include "text/text_helpers.h"
 
 const char* OriginLineFault(std::string_view Text)
 {
-    for (char ch : Text) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        // CR, LF and Ctrl-Z would end the line or the file early; other
-        // control characters have no place in a line that readers show.
-        if (c < 32 || c == 127)
-            return "the origin line must not hold control characters";
-    }
+    if (HoldsControl(Text))
+        return "the origin line must not hold control characters";
     // Squish cuts the origin at 62 characters, and one reader copies it
     // into an 80-byte buffer unchecked.
     static_assert(MaxOriginLine == 60, "the message names the longest origin line");

@@ -3,28 +3,13 @@
 #include <cstring>
 
 #include "arealist/old_list.h"
+#include "text/text_helpers.h"
 
 namespace {
 
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-char Upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameTag(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Upper(a[i]) != Upper(b[i]))
-            return false;
-    }
-    return true;
 }
 
 bool HasLink(std::string_view Words)
@@ -184,7 +169,7 @@ MeantLine MeaningOf(std::string_view Line, bool IsOrigin)
     a.Path = NextWord(p);
     a.Tag = NextWord(p);
     a.Base = mark == '!' ? BaseKind::Jam : mark == '$' ? BaseKind::Squish : BaseKind::Msg;
-    if (mark == 0 && !a.Passthru && (SameTag(a.Path, "P") || SameTag(a.Path, "PASSTHRU")) && !a.Tag.empty()) {
+    if (mark == 0 && !a.Passthru && (SameButCase(a.Path, "P") || SameButCase(a.Path, "PASSTHRU")) && !a.Tag.empty()) {
         m.PassthruWord = true;
         a.Passthru = true;
         a.Path = {};
@@ -225,7 +210,7 @@ Misreading Compare(Reader r, const MeantLine& Meant, const LineRead& Read)
     } else if (Meant.PassthruWord) {
         // Told once for the whole list: the readers that do not know the
         // form read an ordinary area at the path "P".
-    } else if (!SameTag(Read.Area.Tag, Meant.Area.Tag)) {
+    } else if (!SameButCase(Read.Area.Tag, Meant.Area.Tag)) {
         how.What = Misreading::TagRead;
         how.Read = Read.Area.Tag;
     } else if (Read.Area.Path != Meant.Area.Path

@@ -1,17 +1,13 @@
 #include "arealist/reader_model.h"
 
 #include "arealist/old_list.h"
+#include "text/text_helpers.h"
 
 namespace {
 
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-char Upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 bool IsDigit(char c)
@@ -91,10 +87,10 @@ LineRead GoldedPiece_(ReaderState& s, std::string_view Piece)
     std::string_view p = Trimmed(CutAtSemicolon(Piece), true);
     if (p.empty() || p[0] == '-' || p[0] == '#' || p[0] == '%' || p[0] == '@')
         return r;
-    if ((p.size() > 1 && Upper(p[0]) == 'P' && IsBlank(p[1])) || (p.size() >= 8 && [&] {
+    if ((p.size() > 1 && UpperChar(p[0]) == 'P' && IsBlank(p[1])) || (p.size() >= 8 && [&] {
             constexpr std::string_view Passthru = "PASSTHRU";
             for (std::size_t i = 0; i < Passthru.size(); ++i) {
-                if (Upper(p[i]) != Passthru[i])
+                if (UpperChar(p[i]) != Passthru[i])
                     return false;
             }
             return true;

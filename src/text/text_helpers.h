@@ -18,6 +18,18 @@ inline char UpperChar(char ch)
     return static_cast<char>(c - lower * ('a' - 'A'));
 }
 
+// Whether Text holds a control character (CR, LF, Ctrl-Z, DEL, ...), which
+// would end a line of a list early, or its file, or has no place in it.
+inline bool HoldsControl(std::string_view Text)
+{
+    for (char ch : Text) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 32 || c == 127)
+            return true;
+    }
+    return false;
+}
+
 // Whether two texts are the same but for the case of a to z.
 inline bool SameButCase(std::string_view a, std::string_view b)
 {

@@ -4,9 +4,7 @@
 
 #include "e2e_support.h"
 
-#include <map>
-
-#include "arealist/link_node.h"
+#include "support/squish_nodes.h"
 
 namespace {
 
@@ -305,32 +303,6 @@ TEST_F(Run, BackupKeepsTheReplacedList)
     fs::remove(Dir / "SUB" / "NEW.BAK");
     EXPECT_EQ(Convert({ "--backup", "-o", "SUB/NEW.LST", "QN.BBS" }).Status, 0);
     EXPECT_EQ(Names(Dir / "SUB"), (std::set<std::string> { "NEW.LST" }));
-}
-
-// The nodes Squish links each area to: each line's links completed from
-// the system's own address at its start, a short one from the one before.
-std::map<std::string, std::set<std::string>> SquishNodes(const std::string& List)
-{
-    std::map<std::string, std::set<std::string>> nodes;
-    std::istringstream lines(List);
-    auto part = [](std::int32_t p) { return p == LinkNode::Primary ? std::string("own") : std::to_string(p); };
-    for (std::string line; std::getline(lines, line);) {
-        if (std::size_t note = line.find(';'); note != std::string::npos)
-            line.resize(note);
-        std::istringstream words(line);
-        std::string path, tag, word;
-        if (!(words >> path >> tag) || line.empty() || line[0] == ';')
-            continue;
-        LinkNode before = LineStart;
-        while (words >> word) {
-            LinkNode n;
-            if (IsLinkWord(word) && ResolveLink(word, before, n)) {
-                nodes[tag].insert(part(n.Zone) + ":" + part(n.Net) + "/" + part(n.Node) + "." + part(n.Point));
-                before = n;
-            }
-        }
-    }
-    return nodes;
 }
 
 // Lines of one tag merged: every link names the node it named before, for
