@@ -610,13 +610,20 @@ TEST_F(Run, EachReaderIsToldOfWhatItMisreads)
         args.push_back("QN.BBS");
         ExpectSuccess(Convert(args), c.warnings);
     }
-    // The log's Begin line names the readers given.
+}
+
+// --reader is taken on every system, DOS too, whose program reads no list
+// as its readers do; the log's Begin line names the readers given.
+TEST_F(Run, TheReaderOptionIsTakenOnEverySystem)
+{
     WriteFile(Dir / "QN.BBS", "c:\\a  A\r\n");
     EXPECT_EQ(Convert({ "-q", "--reader", "squish", "--reader=golded", "--log", "RUN.LOG", "QN.BBS" }).Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "C:\\A A \r\n");
     std::string log = ReadFile(Dir / "RUN.LOG");
     std::size_t begin = log.find(": QN.BBS to AREAS.BBS --reader golded --reader squish");
     ASSERT_NE(begin, std::string::npos) << log;
     EXPECT_NE(std::string("\r\n").find(log[begin + 53]), std::string::npos) << log;
+    EXPECT_EQ(Convert({ "-q", "--reader=fastecho", "QN.BBS" }).Status, 2);
 }
 
 } // namespace
