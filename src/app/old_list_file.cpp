@@ -97,13 +97,20 @@ void OldListFile::Piece(const char* Text, std::size_t Size)
     TooLong = TooLong || kept < Size;
 }
 
-// UTF-16, as an editor saves "Unicode", and NUL bytes are no text of a
-// list: the run refuses it (IsTextList).
-void OldListFile::SeeNoText(std::string_view Text)
+// What a line says of the list's encoding: UTF-16, as an editor saves
+// "Unicode", and NUL bytes are no text of a list, and the run refuses it
+// (IsTextList); a UTF-8 byte order mark, as some editors save, is no part
+// of the list, and is taken off the line, which then starts past it.
+std::string_view OldListFile::SeeEncoding(std::string_view Text, ListOffset& LineStart)
 {
     Found.Utf16 = Found.Utf16 || (Number == 1 && (Text.substr(0, 2) == "\xFF\xFE" || Text.substr(0, 2) == "\xFE\xFF"));
     if (Found.NulLine == 0 && Text.find('\0') != std::string_view::npos)
         Found.NulLine = Number;
+    constexpr std::string_view Bom = "\xEF\xBB\xBF";
+    if (Number != 1 || Text.substr(0, Bom.size()) != Bom)
+        return Text;
+    LineStart += Bom.size();
+    return Text.substr(Bom.size());
 }
 
 // A line read: what it is, and where it stands for the index.
@@ -116,13 +123,7 @@ bool OldListFile::End()
         Found.TooLongLine = Number;
     TooLong = false;
     ListOffset lineStart = Lines.LineStart;
-    SeeNoText(text);
-    // A UTF-8 byte order mark, as some editors save, is no part of the list.
-    constexpr std::string_view Bom = "\xEF\xBB\xBF";
-    if (Number == 1 && text.substr(0, Bom.size()) == Bom) {
-        text.remove_prefix(Bom.size());
-        lineStart += Bom.size();
-    }
+    text = SeeEncoding(text, lineStart);
     ListOffset start = lineStart;
     OldLine l = Reader.Read(text);
     // An index of a list too large for it keeps nothing more.

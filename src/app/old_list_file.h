@@ -61,7 +61,7 @@ public:
 private:
     void Piece(const char* Text, std::size_t Size) override;
     bool End() override;
-    void SeeNoText(std::string_view Text);
+    std::string_view SeeEncoding(std::string_view Text, ListOffset& LineStart);
     IoStatus FillWindow(std::uint32_t At, std::size_t Least, bool Whole);
 
     InFile File;
