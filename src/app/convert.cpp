@@ -313,8 +313,10 @@ bool Prepare(const Options& Run, InFile& Source, NewList& List, bool Keeping, Ol
         if (Origin.empty() && Old.Found.HasOrigin && !Old.LineAt(Old.Found.OriginAt, Origin, Failure))
             return false;
     }
-    // A check makes no file: what a run would write goes nowhere.
-    return Run.Check || CreateTargetList(List, Run.Output, Run.ToStandardOutput, Failure);
+    // A check makes the new list's file too, so that it fails where a run
+    // would (a folder it can't write in), but writes nothing into it and
+    // only ever discards it.
+    return CreateTargetList(List, Run.Output, Run.ToStandardOutput, Failure);
 }
 
 // Without --keep-links, once the new list is made: what the list it

@@ -459,6 +459,21 @@ TEST_F(Run, ACheckTellsWhatARunWouldDoAndWritesNothing)
     EXPECT_EQ(r.Status, 1) << r.Stderr;
     ExpectStderr(r, "qn2areas: cannot replace AREAS.BBS: Permission denied\r\n");
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), other);
+    // A list it may write, in a folder it may not, fails as a run does,
+    // also where the list would not change.
+    for (const std::string& list : { current, other }) {
+        WriteFile(Dir / "AREAS.BBS", list);
+        chmod((Dir / "AREAS.BBS").c_str(), 0666);
+        chmod(Dir.c_str(), 0555);
+        RunResult check = Convert({ "--check", "-q", "QN.BBS" }, nobody);
+        RunResult run = Convert({ "-q", "QN.BBS" }, nobody);
+        chmod(Dir.c_str(), 0755);
+        EXPECT_EQ(check.Status, 1) << check.Stderr;
+        EXPECT_EQ(run.Status, 1) << run.Stderr;
+        ExpectStderr(check, "qn2areas: cannot create AREAS.BBS: Permission denied (its directory . can't be written)\r\n");
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), list);
+        EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS", "qn2areas" })); // the program run as nobody
+    }
 }
 
 TEST_F(Run, WarnsOfLinesThatReadersWillNotReadAsMeant)
