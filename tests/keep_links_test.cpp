@@ -129,7 +129,7 @@ TEST(KeepLinks, MergesTheOldListIntoTheConversion)
             origin + Header + Lines({ "C:\\OLD ONE 1:2/3" }), Lines({ "c:\\new  ONE" }), {}, 0,
             origin + Header + Lines({ "C:\\NEW ONE 1:2/3 " }), "",
             "Kept the links of 1 area; 0 areas are new; 0 kept as comments, 0 dropped.\n"
-            "Areas whose path changed:\n  ONE: C:\\OLD to C:\\NEW\nDone!\n" },
+            "Areas whose path changed (--keep-paths keeps the old list's):\n  ONE: C:\\OLD to C:\\NEW\nDone!\n" },
         { "the old origin line stays, and an LF list stays LF",
             "Old BBS ! Sysop\n;\n;           Quenmarel to AREAS.BBS convertor\n;\nC:\\A ONE 1:2/3\n", Lines({ "c:\\a  ONE" }),
             {}, 0, "Old BBS ! Sysop\n;\n;           Quenmarel to AREAS.BBS convertor\n;\nC:\\A ONE 1:2/3 \n", "" },

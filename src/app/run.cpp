@@ -215,7 +215,9 @@ bool ShowKeptLinks(const Options& Run, const KeptLinks& k, RunFailure& Failure)
         && ActOn(Run, Failure, Held::KeptAsComment, k.AsComments, "Areas no longer listed, kept as comments:",
             "no longer listed, kept as a comment: ")
         && ActOn(Run, Failure, Held::Dropped, k.Dropped, "Areas no longer listed, dropped:", "no longer listed, dropped: ")
-        && ActOn(Run, Failure, Held::PathChanged, k.PathsChanged, "Areas whose path changed:", "path changed: ")
+        && ActOn(Run, Failure, Held::PathChanged, k.PathsChanged,
+            Run.KeepPaths ? "Areas whose path changed:" : "Areas whose path changed (--keep-paths keeps the old list's):",
+            Run.KeepPaths ? "path changed: " : "path changed (--keep-paths keeps the old): ")
         && ActOn(Run, Failure, Held::BaseChanged, k.BasesChanged, "Areas whose base changed:", "base changed: ");
 }
 

@@ -205,7 +205,7 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
         for (std::size_t at = 0, end; at < r.Stderr.size(); at = end) {
             end = std::min(r.Stderr.find('\n', at), r.Stderr.size() - 1) + 1;
             std::string line = r.Stderr.substr(at, end - at);
-            if (line.rfind("qn2areas: path changed: ", 0) != 0)
+            if (line.rfind("qn2areas: path changed", 0) != 0)
                 told += line;
         }
         r.Stderr = told;
@@ -356,11 +356,11 @@ TEST_F(Run, ALineThatGrowsPastWhatAReaderReadsWholeIsTold)
                     "line has 1,028 characters, more than 254 it reads whole\r\n"
                     "qn2areas: AREAS.BBS: line 4: msged reads the end of the line of area A as an area with an empty tag: "
                     "the line has 1,028 characters, more than 1,023 it reads whole\r\n"
-                    "qn2areas: path changed: A: C:\\A to C:\\AAAAAAAAAAAA\r\n");
+                    "qn2areas: path changed (--keep-paths keeps the old): A: C:\\A to C:\\AAAAAAAAAAAA\r\n");
     // Named for the readers given only.
     WriteFile(Dir / "AREAS.BBS", line + "\r\n");
     r = Convert({ "-q", "--keep-links", "--reader", "squish", "QN.BBS" });
-    ExpectStderr(r, "qn2areas: path changed: A: C:\\A to C:\\AAAAAAAAAAAA\r\n");
+    ExpectStderr(r, "qn2areas: path changed (--keep-paths keeps the old): A: C:\\A to C:\\AAAAAAAAAAAA\r\n");
 }
 
 // A tag the source lists twice: what the old list holds goes to its first
@@ -1066,7 +1066,7 @@ TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
     EXPECT_EQ(log.find("New areas, to link:"), std::string::npos);
     // What to act on is marked "*" there: a path that changes, an area
     // kept as a comment or dropped.
-    for (const char* act : { " QN2A path changed: A: C:\\A to C:\\MOVED\\A",
+    for (const char* act : { " QN2A path changed (--keep-paths keeps the old): A: C:\\A to C:\\MOVED\\A",
              " QN2A no longer listed, kept as a comment: C (the old AREAS.BBS, line 8), with 1:2/3",
              " QN2A no longer listed, dropped: D (the old AREAS.BBS, line 10)" }) {
         std::size_t at = log.find(act);
@@ -1084,7 +1084,7 @@ TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
     EXPECT_EQ(r.Stdout, Title + "Kept the links of 2 areas; 22 areas are new; 1 kept as a comment, 1 dropped.\r\n" + named
             + "  and 2 more\r\nAreas no longer listed, kept as comments:\r\n  C (the old AREAS.BBS, line 8), with 1:2/3\r\n"
               "Areas no longer listed, dropped:\r\n  D (the old AREAS.BBS, line 10)\r\n"
-              "Areas whose path changed:\r\n  A: C:\\A to C:\\MOVED\\A\r\n"
+              "Areas whose path changed (--keep-paths keeps the old list's):\r\n  A: C:\\A to C:\\MOVED\\A\r\n"
             + Done);
     ExpectStderr(r, "");
     EXPECT_EQ(r.Status, 0);
@@ -1107,7 +1107,7 @@ TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
     if (!RunsUnderDos()) { // DOS names have no case
         r = Convert({ "--keep-links", "--keep-case", "-q", "QN.BBS" });
         EXPECT_EQ(r.Stdout, "");
-        ExpectStderr(r, "qn2areas: path changed: A: C:\\msg\\A to C:\\Msg\\A\r\n");
+        ExpectStderr(r, "qn2areas: path changed (--keep-paths keeps the old): A: C:\\msg\\A to C:\\Msg\\A\r\n");
     }
 
     // --keep-paths keeps the old path, hand-edited or moved, of every kept
