@@ -10,9 +10,10 @@ set(CMAKE_ASM_COMPILER gcc)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(QN2AREAS_DOS ON)
 
-# Arguments in registers and no frame pointer keep the code small; every
-# part of the program, its run-time routines included, is built so.
-set(dos_flags "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector -fno-tree-loop-distribute-patterns -fno-use-cxa-atexit -ffunction-sections -fdata-sections -mregparm=3 -fomit-frame-pointer")
+# Arguments in registers, no frame pointer and a stack kept to 4-byte
+# steps (no SSE needs more) keep the code small; every part of the
+# program, its run-time routines included, is built so.
+set(dos_flags "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector -fno-tree-loop-distribute-patterns -fno-use-cxa-atexit -ffunction-sections -fdata-sections -mregparm=3 -fomit-frame-pointer -mpreferred-stack-boundary=2")
 set(CMAKE_CXX_FLAGS_INIT "${dos_flags}")
 set(CMAKE_ASM_FLAGS_INIT "-m16")
 set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")

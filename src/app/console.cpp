@@ -1,5 +1,7 @@
 #include "app/console.h"
 
+#include <cstring>
+
 namespace {
 
 // The program's texts end their lines in CR LF, as Windows and DOS want;
@@ -125,12 +127,34 @@ struct MessageOut {
         for (char c : s) {
             if (c == '\r' && !ConsoleCr)
                 continue;
+            if (Used == sizeof Buffer && Held)
+                return;
             if (Used == sizeof Buffer)
                 FlushWholeCharacters();
             Buffer[Used++] = c;
         }
     }
+
+    bool Held = false; // kept whole for later, never written: what does not fit is cut
 };
+
+// A run that a signal or Ctrl-C stops says so on the console and ends its
+// log: these are the words, made while the run can still make them.
+struct Stopped {
+    MessageOut Before, After, Line;
+    bool Logged = false;
+} LastSaid;
+
+void SetWords()
+{
+    LastWords w { LastSaid.Before.Buffer, LastSaid.Before.Used, LastSaid.After.Buffer, LastSaid.After.Used };
+    if (LastSaid.Logged && Log.Name != nullptr) {
+        w.Log = &Log.File;
+        w.Line = LastSaid.Line.Buffer;
+        w.LineSize = LastSaid.Line.Used;
+    }
+    SetLastWords(w);
+}
 
 } // namespace
 
@@ -168,6 +192,7 @@ void LogFailed(const IoStatus& Status)
 {
     const char* name = Log.Name;
     Log.Name = nullptr;
+    SetWords();
     CloseLog(Log.File);
     WriteMessage({ "cannot ", Status.What, " ", name, ": ", Status.Reason, "; the run goes on without its log" });
 }
@@ -183,37 +208,26 @@ void StartLog(const FileName& Name, std::string_view Kind)
         LogFailed(opened);
 }
 
+namespace {
+
+// A log line's start: its mark, the time and the program's short name.
+void AddLogStart(MessageOut& Out, char Mark)
+{
+    char start[LogLineStart] = { Mark, ' ' };
+    WriteLogTime(start + 2, Now());
+    std::memcpy(start + 17, " QN2A ", 6);
+    Out.Add({ start, LogLineStart });
+}
+
+} // namespace
+
 void LogLine(char Mark, std::initializer_list<std::string_view> Pieces, bool WithKind)
 {
     if (Log.Name == nullptr)
         return;
-    static constexpr char Months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
-    LocalTime t = Now();
-    char digits[10];
-    int used = 0;
-    auto two = [&digits, &used](int n) {
-        n = n >= 0 && n <= 99 ? n : 0;
-        char* at = digits + used;
-        at[0] = static_cast<char>('0' + n / 10);
-        at[1] = static_cast<char>('0' + n % 10);
-        used += 2;
-        return std::string_view(at, 2);
-    };
     MessageOut out;
     out.ToLog = true;
-    char mark[2] = { Mark, ' ' };
-    out.Add({ mark, 2 });
-    out.Add(two(t.Day));
-    out.Add(" ");
-    std::size_t month = t.Month >= 1 && t.Month <= 12 ? static_cast<std::size_t>(t.Month - 1) : 0;
-    out.Add(std::string_view(Months).substr(3 * month, 3));
-    out.Add(" ");
-    out.Add(two(t.Hour));
-    out.Add(":");
-    out.Add(two(t.Minute));
-    out.Add(":");
-    out.Add(two(t.Second));
-    out.Add(" QN2A ");
+    AddLogStart(out, Mark);
     out.Add(WithKind ? Log.Kind : std::string_view());
     for (std::string_view piece : Pieces)
         out.AddShown(piece, false);
@@ -221,6 +235,26 @@ void LogLine(char Mark, std::initializer_list<std::string_view> Pieces, bool Wit
     out.Flush(out.Used);
     if (out.Status.Failed())
         LogFailed(out.Status);
+}
+
+void PrepareLastWords(std::string_view List, std::string_view ListPath, std::string_view Kind)
+{
+    Stopped& s = LastSaid;
+    s.Before.Held = s.After.Held = s.Line.Held = true;
+    s.Before.Add("qn2areas: interrupted; ");
+    s.Before.AddShown(List, false);
+    s.Before.Add(" was left as it was\r\n");
+    s.After.Add("qn2areas: interrupted, once ");
+    s.After.AddShown(List, false);
+    s.After.Add(" was replaced\r\n");
+    AddLogStart(s.Line, '+');
+    s.Line.Add("End, ");
+    s.Line.Add(Kind);
+    s.Line.Add("interrupted: ");
+    s.Line.AddShown(ListPath, false);
+    s.Line.Add("\r\n");
+    s.Logged = true;
+    SetWords();
 }
 
 bool IsLogLineStart(std::string_view Text)
@@ -233,8 +267,13 @@ void EndLog()
 {
     if (Log.Name == nullptr)
         return;
-    IoStatus closed = CloseLog(Log.File);
-    if (closed.Failed())
-        LogFailed(closed);
+    const char* name = Log.Name;
     Log.Name = nullptr;
+    SetWords();
+    IoStatus closed = CloseLog(Log.File);
+    if (closed.Failed()) {
+        Log.Name = name;
+        LogFailed(closed);
+        Log.Name = nullptr;
+    }
 }

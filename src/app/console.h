@@ -37,3 +37,9 @@ void LogLine(char Mark, std::initializer_list<std::string_view> Pieces, bool Wit
 constexpr std::size_t LogLineStart = 23;
 bool IsLogLineStart(std::string_view Text);
 void EndLog();
+
+// Makes what a run that a signal or Ctrl-C stops says as it ends: on the
+// console that List was left as it was (or that it was replaced, once it
+// was), and in the log, where there is one, an End line that names the
+// list by ListPath.
+void PrepareLastWords(std::string_view List, std::string_view ListPath, std::string_view Kind);

@@ -223,6 +223,17 @@ bool ShowKeptLinks(const Options& Run, const KeptLinks& k, RunFailure& Failure)
 
 constexpr int ExitWouldChange = 3;
 
+// The list as the log names it: by its full path, so that a run started
+// in the wrong folder shows where its list went.
+char ListPathRoom[MostNameLength + 8];
+std::string_view ListPath = TargetName;
+
+void FindListPath(const Options& Run)
+{
+    std::size_t n = FullNameOf(Run.Output, ListPathRoom, sizeof ListPathRoom);
+    ListPath = n != 0 ? std::string_view { ListPathRoom, n } : std::string_view { Run.Output.Text };
+}
+
 // A run's first line in the log, as FidoNet tools begin theirs: the
 // version, the lists, and the options that change what is written.
 void LogBegin(const Options& Run)
@@ -237,7 +248,7 @@ void LogBegin(const Options& Run)
     add("Begin, qn2areas " QN2AREAS_SHOWN_VERSION ": ");
     add(Run.Source.Text);
     add(" to ");
-    add(Run.ToStandardOutput ? StdoutName : Run.Output.Text);
+    add(Run.ToStandardOutput ? StdoutName : ListPath);
     const std::pair<bool, std::string_view> flags[] = { { Run.KeepLinks, " --keep-links" }, { Run.DropLinks, " --drop-links" },
         { Run.Backup, " --backup" }, { Run.KeepCase, " --keep-case" }, { Run.KeepPaths, " --keep-paths" },
         { Run.Lf, " --lf" }, { Run.Crlf, " --crlf" }, { Run.Force, " --force" }, { !Run.Origin.empty(), " --origin" },
@@ -277,15 +288,15 @@ void LogEnd(const Options& Run, const RunFailure& Failure, const Converted& Done
     char n[32];
     std::string_view kind = KindOf(Run);
     if (Failure.Set())
-        LogLine('+', { "End, ", kind, Failure.Refusal[0] != '\0' ? "refused" : "failed" }, false);
+        LogLine('+', { "End, ", kind, Failure.Refusal[0] != '\0' ? "refused: " : "failed: ", ListPath }, false);
     else if (Run.Check)
-        LogLine('+', { "End, check: ", Status == 0 ? "" : "a run would change ", Run.Output.Text,
+        LogLine('+', { "End, check: ", Status == 0 ? "" : "a run would change ", ListPath,
                        Status == 0 ? " is as a run would write it" : "" }, false);
     else if (Done.Unchanged)
-        LogLine('+', { "End, ", Run.Output.Text, " unchanged" }, false);
+        LogLine('+', { "End, ", ListPath, " unchanged" }, false);
     else
-        LogLine('+', { "End, ", kind, Grouped(Done.Areas, n), Done.Areas == 1 ? " area written" : " areas written",
-                       Run.ToStandardOutput ? " to standard output" : "" }, false);
+        LogLine('+', { "End, ", kind, Grouped(Done.Areas, n), Done.Areas == 1 ? " area written to " : " areas written to ",
+                       Run.ToStandardOutput ? StdoutName : ListPath }, false);
 }
 
 // The conversion, between the title and "Done!"; a check tells, in place
@@ -387,10 +398,12 @@ int RunQn2areas(int ArgCount, char** Args)
         Show(failure, { "qn2areas " QN2AREAS_SHOWN_VERSION "\r\n" });
         break;
     case Task::Convert: {
+        FindListPath(run);
         if (run.Logging) {
             StartLog(run.Log, KindOf(run));
             LogBegin(run);
         }
+        PrepareLastWords(run.Output.Text, ListPath, KindOf(run));
         Converted done;
         int told = Convert(run, failure, done);
         int status = EndRun(failure, !run.Quiet || run.ToStandardOutput);

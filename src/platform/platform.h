@@ -167,11 +167,56 @@ IoStatus IsStandardStream(const FileName& Name, bool Input, bool& Same);
 IoStatus WriteLog(LogFile& Log, const char* Data, std::size_t Size);
 IoStatus CloseLog(LogFile& Log);
 
+// Name as a full path (with its drive or from the root), written into
+// Room: the log names the list so, wherever the run was started. Returns
+// its length, or 0 where the system can't tell or Room is too small.
+std::size_t FullNameOf(const FileName& Name, char* Room, std::size_t Size);
+
 // The local time, for the log's lines.
 struct LocalTime {
     int Day = 1, Month = 1, Hour = 0, Minute = 0, Second = 0; // Month from 1
 };
 LocalTime Now();
+
+// Writes t as the log's lines show it, "DD Mon HH:MM:SS", into the 15
+// bytes from At.
+inline void WriteLogTime(char* At, const LocalTime& t)
+{
+    static constexpr char Months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    auto two = [](char* To, int n) {
+        n = n >= 0 && n <= 99 ? n : 0;
+        To[0] = static_cast<char>('0' + n / 10);
+        To[1] = static_cast<char>('0' + n % 10);
+    };
+    int month = t.Month >= 1 && t.Month <= 12 ? t.Month - 1 : 0;
+    two(At, t.Day);
+    At[2] = ' ';
+    for (int i = 0; i < 3; ++i)
+        At[3 + i] = Months[3 * month + i];
+    At[6] = ' ';
+    two(At + 7, t.Hour);
+    At[9] = ':';
+    two(At + 10, t.Minute);
+    At[12] = ':';
+    two(At + 13, t.Second);
+}
+
+// What a run that a signal or Ctrl-C stops says as it ends: on standard
+// error Before while the old list is in place, After once the new one has
+// taken its place; and, where Log is not null, Line to the log, whose time
+// (as WriteLogTime writes it, from its third byte) the system brings up to
+// the moment it stops where it can. The texts stay as they are until the
+// next call.
+struct LastWords {
+    const char* Before = nullptr;
+    std::size_t BeforeSize = 0;
+    const char* After = nullptr;
+    std::size_t AfterSize = 0;
+    LogFile* Log = nullptr;
+    char* Line = nullptr;
+    std::size_t LineSize = 0;
+};
+void SetLastWords(const LastWords& Words);
 
 enum class Stream { Output, Error };
 

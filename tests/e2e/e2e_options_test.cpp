@@ -437,7 +437,7 @@ TEST_F(Run, ACheckTellsWhatARunWouldDoAndWritesNothing)
     const std::string log = ReadFile(Dir / "CHECK.LOG");
     EXPECT_NE(log.find(" QN2A check: Check: AREAS.BBS would be changed by a run"), std::string::npos) << log;
     EXPECT_NE(log.find(" QN2A Begin, "), std::string::npos) << log;
-    EXPECT_NE(log.find(" QN2A End, check: a run would change AREAS.BBS"), std::string::npos) << log;
+    EXPECT_NE(log.find(" QN2A End, check: a run would change " + ListPathIn(Dir) + (RunsUnderLauncher() ? "\r\n" : "\n")), std::string::npos) << log;
     fs::remove(Dir / "CHECK.LOG");
     if (RunsUnderLauncher())
         return;
@@ -635,9 +635,10 @@ TEST_F(Run, TheReaderOptionIsTakenOnEverySystem)
     EXPECT_EQ(Convert({ "-q", "--reader", "squish", "--reader=golded", "--log", "RUN.LOG", "QN.BBS" }).Status, 0);
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "C:\\A A \r\n");
     std::string log = ReadFile(Dir / "RUN.LOG");
-    std::size_t begin = log.find(": QN.BBS to AREAS.BBS --reader golded --reader squish");
-    ASSERT_NE(begin, std::string::npos) << log;
-    EXPECT_NE(std::string("\r\n").find(log[begin + 53]), std::string::npos) << log;
+    const std::string begin = ": QN.BBS to " + ListPathIn(Dir) + " --reader golded --reader squish";
+    std::size_t at = log.find(begin);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(std::string("\r\n").find(log[at + begin.size()]), std::string::npos) << log;
     EXPECT_EQ(Convert({ "-q", "--reader=fastecho", "QN.BBS" }).Status, 2);
 }
 

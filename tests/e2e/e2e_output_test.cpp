@@ -227,10 +227,11 @@ TEST_F(Run, LogKeepsARecordOfEachRun)
     // became of the list.
     std::string version = Convert({ "--version" }).Stdout;
     version.resize(version.find('\r'));
-    std::vector<std::string> first = { "+ Begin, " + version + ": QN.BBS to AREAS.BBS --keep-links",
+    const std::string list = ListPathIn(Dir);
+    std::vector<std::string> first = { "+ Begin, " + version + ": QN.BBS to " + list + " --keep-links",
         "? QN.BBS: line 2 is longer than 128 characters; only the first 128 were converted",
         "+ Kept the links of 1 area; 1 area is new; 0 kept as comments, 0 dropped.", "* new area, to link: B", "+ Done!",
-        "+ End, 2 areas written" };
+        "+ End, 2 areas written to " + list };
     if (!RunsUnderLauncher())
         first.insert(first.begin() + 2, "? AREAS.BBS: Squish logs \"Junk in area definition\" for the CR of CR LF on 1 "
                                         "line, on every run; --lf ends the lines in LF alone");
@@ -240,10 +241,10 @@ TEST_F(Run, LogKeepsARecordOfEachRun)
     r = Convert({ "--log=RUN.LOG", "QN.BBS" });
     EXPECT_EQ(r.Status, 1);
     std::vector<std::string> both = first;
-    both.push_back("+ Begin, " + version + ": QN.BBS to AREAS.BBS");
+    both.push_back("+ Begin, " + version + ": QN.BBS to " + list);
     both.push_back("! QN.BBS gives no areas, while AREAS.BBS lists 2; AREAS.BBS was left as it was (--force empties "
                    "it anyway)");
-    both.push_back("+ End, refused");
+    both.push_back("+ End, refused: " + list);
     EXPECT_EQ(lines(ReadFile(Dir / "RUN.LOG")), both);
     // A wrong command line is logged too, where it names a log this
     // program wrote before; a log it would make is not made for it.

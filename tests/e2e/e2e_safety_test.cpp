@@ -227,13 +227,33 @@ TEST_F(Run, InterruptedRunLeavesTheOldListAndNothingElse)
             ASSERT_EQ(mkfifo((Dir / "QN.BBS").c_str(), 0600), 0);
             WriteFile(Dir / "AREAS.BBS", OldList);
             RunResult r = Convert({ "QN.BBS" }, StopAt(Dir, signal, moment));
-            // Ended by the signal itself, so that a calling script sees it.
+            // Ended by the signal itself, so that a calling script sees it,
+            // and told.
             EXPECT_EQ(r.Signal, signal);
             EXPECT_EQ(r.Stdout, Title);
-            ExpectStderr(r, "");
+            ExpectStderr(r, "qn2areas: interrupted; AREAS.BBS was left as it was\r\n");
             EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
             EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
         }
+    }
+    // The log gets its End line; a check's says it was one.
+    for (const char* check : { "", "--check" }) {
+        SCOPED_TRACE(check);
+        fs::remove(Dir / "QN.BBS");
+        ASSERT_EQ(mkfifo((Dir / "QN.BBS").c_str(), 0600), 0);
+        std::vector<std::string> args { "-q", "--log", "RUN.LOG", "QN.BBS" };
+        if (*check != '\0')
+            args.insert(args.begin(), check);
+        RunResult r = Convert(args, StopAt(Dir, SIGTERM, Moment::PartOfTheListRead));
+        EXPECT_EQ(r.Signal, SIGTERM);
+        std::string log = ReadFile(Dir / "RUN.LOG");
+        fs::remove(Dir / "RUN.LOG");
+        const std::string end = std::string(" QN2A End, ") + (*check != '\0' ? "check: " : "") + "interrupted: "
+            + (Dir / "AREAS.BBS").string() + "\n";
+        ASSERT_GT(log.size(), end.size());
+        EXPECT_EQ(log.substr(log.size() - end.size()), end) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
     }
 }
 
@@ -259,8 +279,13 @@ TEST_F(Run, InterruptAtAnyMomentLeavesOneWholeList)
                 ++stopped;
                 EXPECT_EQ(r.Signal, signal);
                 std::string now = ReadFile(Dir / "AREAS.BBS");
-                // The signal may come after the new list took its name.
+                // The signal may come after the new list took its name,
+                // and the word on the console says which (unless it came
+                // before the program could catch it).
                 EXPECT_TRUE(now == OldList || now == newList) << now.size() << " bytes";
+                if (delayMs != 0)
+                    ExpectStderr(r, now == OldList ? "qn2areas: interrupted; AREAS.BBS was left as it was\r\n"
+                                                   : "qn2areas: interrupted, once AREAS.BBS was replaced\r\n");
             } else {
                 // Done before the signal came, with this source's warnings.
                 EXPECT_EQ(r.Status, 0);
@@ -554,7 +579,7 @@ TEST_F(Run, AnOpenInterruptedByASignalIsMadeAgain)
         RunResult r = Convert(args, traced);
         EXPECT_EQ(r.Status, 0) << r.Stderr;
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "C:\\A A 1:2/3 \r\n");
-        EXPECT_NE(ReadFile(Dir / "RUN.LOG").find("End, AREAS.BBS unchanged"), std::string::npos);
+        EXPECT_NE(ReadFile(Dir / "RUN.LOG").find("End, " + ListPathIn(Dir) + " unchanged"), std::string::npos);
     }
 }
 
@@ -643,6 +668,8 @@ TEST_F(Run, ConsoleStopLeavesTheOldListAndNothingElse)
         if (r.Stdout == Title) {
             ++caught;
             EXPECT_TRUE(now == OldList || now == newList) << now.size() << " bytes";
+            ExpectStderr(r, now == OldList ? "qn2areas: interrupted; AREAS.BBS was left as it was\r\n"
+                                           : "qn2areas: interrupted, once AREAS.BBS was replaced\r\n");
         } else {
             ExpectSuccess(r);
             EXPECT_TRUE(now == newList) << now.size() << " bytes";

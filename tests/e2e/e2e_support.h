@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -126,6 +127,19 @@ inline std::string WithoutCrLfNote(const std::string& Stderr)
         at = end;
     }
     return kept;
+}
+
+// The full path the log names a list in Dir by: DOSBox sees Dir as C:\,
+// Wine as a folder of drive Z:.
+inline std::string ListPathIn(const fs::path& Dir, const std::string& Name = "AREAS.BBS")
+{
+    if (RunsUnderDos())
+        return "C:\\" + Name;
+    if (!RunsUnderLauncher())
+        return (Dir / Name).string();
+    std::string path = "Z:" + (Dir / Name).string();
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
 }
 
 inline void ExpectStderr(const RunResult& r, const std::string& text)

@@ -197,6 +197,15 @@ IoStatus CloseLog(LogFile&)
     return {};
 }
 
+// The memory system has no folders: a name is its own full path.
+std::size_t FullNameOf(const FileName&, char*, std::size_t)
+{
+    return 0;
+}
+
+// Nothing stops a run in memory.
+void SetLastWords(const LastWords&) { }
+
 LocalTime Now()
 {
     return {};

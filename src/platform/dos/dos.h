@@ -47,7 +47,8 @@ void CatchBreak();
 // the temporary list when it is not to be kept; false ends the run.
 extern "C" bool DosBreakGoesOn();
 
-// Removes the temporary list, for a run that ends early (files.cpp).
-// Returns true while the list is being swapped in, when stopping now
-// would leave neither list in place.
+// For a Ctrl-C: removes the temporary list, says the run's last words
+// and ends the run, status 1 (files.cpp). Returns, true, only while the
+// list is being swapped in, when stopping would leave neither list in
+// place; the swap then ends the run.
 bool DiscardForBreak();

@@ -17,6 +17,21 @@ NewList* volatile Writing = nullptr;
 volatile bool Swapping = false;
 // A Ctrl-C came during the swap, which ends the run once it is done.
 volatile bool BreakPending = false;
+// What the run says as a Ctrl-C ends it; the log line keeps the time it
+// was given, since the handler asks DOS for nothing it need not.
+LastWords Words;
+
+// Says the last words, Replaced telling which, and ends the run, status 1.
+[[noreturn]] void EndForBreak(bool Replaced)
+{
+    DosWrite(2, Replaced ? Words.After : Words.Before, Replaced ? Words.AfterSize : Words.BeforeSize);
+    if (Words.Log != nullptr && Words.Log->Open)
+        DosWrite(Words.Log->Handle, Words.Line, Words.LineSize);
+    DosCall end;
+    end.ax = 0x4C01;
+    Int21(end);
+    __builtin_unreachable();
+}
 
 IoStatus Fail(const char* What, int Code)
 {
@@ -254,9 +269,7 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus&)
         if (done.Error == 0)
             List.TempName[0] = '\0';
         Writing = nullptr;
-        DosCall end;
-        end.ax = 0x4C01;
-        Int21(end);
+        EndForBreak(done.Error == 0);
     }
     if (done.Error != 0) {
         if (done.BackupName[0] != '\0') {
@@ -301,7 +314,12 @@ bool DiscardForBreak()
     }
     if (NewList* list = Writing)
         DiscardNewList(*list);
-    return false;
+    EndForBreak(false);
+}
+
+void SetLastWords(const LastWords& Set)
+{
+    Words = Set;
 }
 
 IoStatus OpenReplacedList(const NewList& List, InFile& File)
@@ -337,6 +355,17 @@ IoStatus IsReplacedList(const InFile&, const FileName& Name, const NewList& List
     // DOS can't tell which file standard input is.
     Same = Name.Word >= 0 && SameTrueName(Name.Text, List.FinalName);
     return {};
+}
+
+std::size_t FullNameOf(const FileName& Name, char* Room, std::size_t Size)
+{
+    char full[128];
+    if (!TrueName(Name.Text, full))
+        return 0;
+    std::size_t n = 0;
+    for (; full[n] != '\0' && n < Size; ++n)
+        Room[n] = full[n];
+    return full[n] == '\0' ? n : 0;
 }
 
 IoStatus IsSameFile(const FileName& Name, const FileName& Other, bool& Same)

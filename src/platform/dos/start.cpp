@@ -86,12 +86,7 @@ bool EnvironmentValue(const char* Name, char* Room, std::size_t Size)
 
 extern "C" bool DosBreakGoesOn()
 {
-    if (DiscardForBreak())
-        return true;
-    DosCall r;
-    r.ax = 0x4C01; // end the run, status 1
-    Int21(r);
-    return false;
+    return DiscardForBreak();
 }
 
 extern "C" int DosMain()

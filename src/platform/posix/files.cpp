@@ -48,6 +48,36 @@ const char* volatile NameToRemove = nullptr;
 constexpr int InterruptSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGXFSZ, SIGXCPU, SIGALRM, SIGUSR1,
     SIGUSR2, SIGVTALRM, SIGPROF };
 
+// What the handler says as the run ends, and whether the new list has
+// taken the old one's place by then.
+LastWords Words;
+volatile bool ListReplaced = false;
+// Seconds east of UTC, as the time was when the words were set: the
+// handler can't ask for the local time, only for the clock.
+long UtcOffset = 0;
+
+// The local time of the clock, from the offset: a day count made a date
+// (the days from 1 March of year 0, so that a leap day ends its year).
+LocalTime LocalTimeNow()
+{
+    long long t = static_cast<long long>(time(nullptr)) + UtcOffset;
+    long long days = t / 86400, seconds = t % 86400;
+    if (seconds < 0) {
+        seconds += 86400;
+        --days;
+    }
+    days += 719468;
+    long long era = (days >= 0 ? days : days - 146096) / 146097;
+    long long ofEra = days - era * 146097;
+    long long yearOfEra = (ofEra - ofEra / 1460 + ofEra / 36524 - ofEra / 146096) / 365;
+    long long ofYear = ofEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    long long monthFromMarch = (5 * ofYear + 2) / 153;
+    int day = static_cast<int>(ofYear - (153 * monthFromMarch + 2) / 5 + 1);
+    int month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+    int s = static_cast<int>(seconds);
+    return { day, month, s / 3600, s / 60 % 60, s % 60 };
+}
+
 extern "C" void RemoveTemporaryAndDie(int Signal)
 {
     // Only async-signal-safe calls here. The action is back to the default
@@ -55,6 +85,13 @@ extern "C" void RemoveTemporaryAndDie(int Signal)
     // handler returns, and whoever started it sees the signal.
     if (const char* name = NameToRemove)
         unlink(name);
+    bool replaced = ListReplaced;
+    if (const char* words = replaced ? Words.After : Words.Before)
+        [[maybe_unused]] ssize_t n = write(2, words, replaced ? Words.AfterSize : Words.BeforeSize);
+    if (Words.Log != nullptr && Words.Line != nullptr) {
+        WriteLogTime(Words.Line + 2, LocalTimeNow());
+        [[maybe_unused]] ssize_t n = write(Words.Log->Handle, Words.Line, Words.LineSize);
+    }
     raise(Signal);
 }
 
@@ -261,6 +298,17 @@ IoStatus OpenForReading(InFile& File, const char* Path, bool ListOnly = false)
 }
 
 } // namespace
+
+void SetLastWords(const LastWords& Set)
+{
+    time_t now = time(nullptr);
+    struct tm t {};
+    localtime_r(&now, &t);
+    sigset_t was = HoldInterrupts();
+    Words = Set;
+    UtcOffset = t.tm_gmtoff;
+    ReleaseInterrupts(was);
+}
 
 void CatchInterrupts()
 {
@@ -563,6 +611,7 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& NotSynced)
             what = "replace";
         } else {
             NameToRemove = nullptr;
+            ListReplaced = true;
             f.TempPath.clear();
         }
     }

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +132,25 @@ IoStatus IsSameFile(const FileName& Name, const FileName& Other, bool& Same)
     if (FolderOf(Name.Text, a, lastA) && FolderOf(Other.Text, b, lastB))
         Same = a.st_dev == b.st_dev && a.st_ino == b.st_ino && lastA == lastB;
     return {};
+}
+
+std::size_t FullNameOf(const FileName& Name, char* Room, std::size_t Size)
+{
+    std::string_view name = Name.Text;
+    std::size_t used = 0;
+    if (name.empty() || name[0] != '/') {
+        if (getcwd(Room, Size) == nullptr)
+            return 0;
+        used = std::strlen(Room);
+        while (name.substr(0, 2) == "./")
+            name.remove_prefix(2);
+        if (used < Size && Room[used - 1] != '/')
+            Room[used++] = '/';
+    }
+    if (name.size() > Size - used)
+        return 0;
+    std::memcpy(Room + used, name.data(), name.size());
+    return used + name.size();
 }
 
 IoStatus IsStandardStream(const FileName& Name, bool Input, bool& Same)

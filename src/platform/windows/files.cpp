@@ -26,6 +26,35 @@ namespace {
 // the file no longer has it.
 const wchar_t* volatile NameToRemove = nullptr;
 
+// What the handler says as the run ends, and whether the new list has
+// taken the old one's place by then; the lock keeps the handler's thread
+// from reading the words while the run sets them.
+LastWords Words;
+volatile bool ListReplaced = false;
+SRWLOCK WordsLock = SRWLOCK_INIT;
+
+void WriteAll(HANDLE To, const char* Data, std::size_t Size)
+{
+    DWORD written = 0;
+    if (Data != nullptr && To != nullptr && To != INVALID_HANDLE_VALUE)
+        WriteFile(To, Data, static_cast<DWORD>(Size), &written, nullptr);
+}
+
+void SayLastWords()
+{
+    AcquireSRWLockExclusive(&WordsLock);
+    bool replaced = ListReplaced;
+    WriteAll(GetStdHandle(STD_ERROR_HANDLE), replaced ? Words.After : Words.Before,
+        replaced ? Words.AfterSize : Words.BeforeSize);
+    if (Words.Log != nullptr && Words.Line != nullptr) {
+        SYSTEMTIME t;
+        GetLocalTime(&t);
+        WriteLogTime(Words.Line + 2, { t.wDay, t.wMonth, t.wHour, t.wMinute, t.wSecond });
+        WriteAll(static_cast<HANDLE>(Words.Log->Handle), Words.Line, Words.LineSize);
+    }
+    ReleaseSRWLockExclusive(&WordsLock);
+}
+
 BOOL WINAPI RemoveTemporaryOnStop(DWORD Event)
 {
     switch (Event) {
@@ -37,6 +66,7 @@ BOOL WINAPI RemoveTemporaryOnStop(DWORD Event)
         // The file is open for writing, shared for deletion: it goes when
         // the process ends, which the system's own handler does next.
         RemoveTemporaryList();
+        SayLastWords();
         return FALSE;
     default:
         return FALSE;
@@ -109,6 +139,13 @@ IoStatus FailWindows(const char* What, unsigned long Error)
         --n;
     std::string words = n > 0 ? Utf8(text, static_cast<int>(n)) : "error " + std::to_string(Error);
     return IoFailure(What, words.c_str());
+}
+
+void SetLastWords(const LastWords& Set)
+{
+    AcquireSRWLockExclusive(&WordsLock);
+    Words = Set;
+    ReleaseSRWLockExclusive(&WordsLock);
 }
 
 void CatchConsoleStops()
@@ -271,6 +308,7 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus&)
     if (!MoveFileExW(List.TempPath.c_str(), List.FinalPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return FailWindows("replace", GetLastError());
     NameToRemove = nullptr;
+    ListReplaced = true;
     List.TempPath.clear();
     return {};
 }

@@ -126,6 +126,21 @@ std::wstring FullName(const FileName& Name)
 
 } // namespace
 
+std::size_t FullNameOf(const FileName& Name, char* Room, std::size_t Size)
+{
+    std::wstring full = FullName(Name);
+    // The long-path form is how the system is asked, not how a user writes it.
+    if (full.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        full.replace(0, 8, L"\\\\");
+    else if (full.rfind(L"\\\\?\\", 0) == 0)
+        full.erase(0, 4);
+    std::string text = Utf8(full.c_str(), static_cast<int>(full.size()));
+    if (text.empty() || text.size() > Size)
+        return 0;
+    std::memcpy(Room, text.data(), text.size());
+    return text.size();
+}
+
 IoStatus IsSameFile(const FileName& Name, const FileName& Other, bool& Same)
 {
     Same = false;
