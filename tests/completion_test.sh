@@ -32,7 +32,8 @@ expect '"Qn l' -- "Qn list.bbs"
 expect "it\\'" -- "it's.bbs"
 expect 'a\$' -- 'a$b;c.bbs'
 expect -o Qn -- "Qn list.bbs"
-expect --keep -- --keep-links --keep-case --keep-paths
+expect --keep -- --keep-links --keep-case --keep-paths --keep
+expect --keep "" --
 expect --ex -- --exclude
 expect --exclude "" --
 expect --dr -- --drop-links

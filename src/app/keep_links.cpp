@@ -76,7 +76,7 @@ LinkKeeper::LinkKeeper(OldListFile& Old_, OldIndex& Index, const ListOut& To_, c
     , OldName(OldName_)
     , Text(Old_, *To_.Failure)
     , Writer(To_)
-    , Merge(Text, Index, Writer, *this, { To_.Run->KeepCase, To_.Run->KeepPaths, To_.Run->Force, To_.LineEnd },
+    , Merge(Text, Index, Writer, *this, { To_.Run->KeepCase, To_.Run->KeepPaths, To_.Run->Force, To_.Run->KeptTagCount != 0, To_.LineEnd },
           { Out, OutSize, Words, WordsSize, Notes, KeptPath })
 {
 }

@@ -88,6 +88,7 @@ private:
     bool PathChanges(std::string_view Tag, std::string_view Old, std::string_view New) override;
     bool PassthruPathLeft(std::string_view Tag, std::string_view Old) override;
     bool NoLongerListed(ListCount Line, const OldLine& l, bool Kept) override;
+    bool KeepsAsItStands(std::string_view Tag) override { return IsKept(*To.Run, Tag); }
     // A step of the merge, which a refusal may have ended: then put into
     // words.
     bool Refusing(bool Ok);

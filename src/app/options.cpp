@@ -59,13 +59,27 @@ std::string_view FileOfTheRun(const Options& Run)
 
 } // namespace
 
-bool IsExcluded(const Options& Run, std::string_view Tag)
+namespace {
+
+bool MatchesAny(const std::string_view* Patterns, std::size_t Count, std::string_view Tag)
 {
-    for (std::size_t i = 0; i < Run.ExcludedCount; ++i) {
-        if (MatchesPattern(Run.Excluded[i], Tag))
+    for (std::size_t i = 0; i < Count; ++i) {
+        if (MatchesPattern(Patterns[i], Tag))
             return true;
     }
     return false;
+}
+
+} // namespace
+
+bool IsExcluded(const Options& Run, std::string_view Tag)
+{
+    return MatchesAny(Run.Excluded, Run.ExcludedCount, Tag);
+}
+
+bool IsKept(const Options& Run, std::string_view Tag)
+{
+    return MatchesAny(Run.KeptTags, Run.KeptTagCount, Tag);
 }
 
 namespace {
@@ -177,21 +191,22 @@ bool ReadMapPath(WordReader& r, std::string_view Arg)
     return true;
 }
 
-// --exclude TAG, up to Options::MostExcluded times.
-bool ReadExclude(WordReader& r, std::string_view Arg)
+// --exclude TAG or --keep TAG, each up to Options::MostExcluded times.
+bool ReadTagOption(WordReader& r, std::string_view Arg, bool Keep)
 {
     Options& run = r.Line.Run;
-    std::string_view tag;
+    std::string_view tag, name = Keep ? "--keep" : "--exclude";
     if (!OptionText(r, Arg, tag)) {
-        r.Line = Wrong("--exclude needs the tag of the area to leave out");
+        r.Line = Wrong(name, Keep ? " needs the tag of the area to keep" : " needs the tag of the area to leave out");
         return false;
     }
-    static_assert(Options::MostExcluded == 32, "the message names the most tags left out");
-    if (tag.empty() || run.ExcludedCount == Options::MostExcluded) {
-        r.Line = tag.empty() ? Wrong("the tag of --exclude is empty") : Wrong("--exclude is given more than 32 times");
+    static_assert(Options::MostExcluded == 32, "the message names the most tags");
+    std::size_t& count = Keep ? run.KeptTagCount : run.ExcludedCount;
+    if (tag.empty() || count == Options::MostExcluded) {
+        r.Line = tag.empty() ? Wrong("the tag of ", name, " is empty") : Wrong(name, " is given more than 32 times");
         return false;
     }
-    run.Excluded[run.ExcludedCount++] = tag;
+    (Keep ? run.KeptTags : run.Excluded)[count++] = tag;
     return true;
 }
 
@@ -251,8 +266,8 @@ bool ReadLong(WordReader& r, std::string_view arg)
     }
     if (IsOption(arg, "--map-path"))
         return ReadMapPath(r, arg);
-    if (IsOption(arg, "--exclude"))
-        return ReadExclude(r, arg);
+    if (IsOption(arg, "--exclude") || IsOption(arg, "--keep"))
+        return ReadTagOption(r, arg, arg[2] == 'k');
     if (IsOption(arg, "--reader"))
         return ReadReader(r, arg);
     r.Line = Wrong("unknown option ", arg);
@@ -287,7 +302,7 @@ bool ReadShort(WordReader& r, std::string_view arg)
         if (!known) {
             // "-keep-links": one "-" short of a long option.
             constexpr std::string_view LongNames = " quiet force keep-links drop-links backup keep-case keep-paths "
-                                                   "check lf crlf origin output log map-path exclude reader help version ";
+                                                   "check lf crlf origin output log map-path exclude keep reader help version ";
             std::string_view word = arg.substr(1, arg.find('=') - 1);
             std::size_t at = word.size() < 2 ? LongNames.npos : LongNames.find(word);
             if (at != LongNames.npos && LongNames[at - 1] == ' ' && LongNames[at + word.size()] == ' ') {
@@ -346,6 +361,8 @@ CommandLine ReadTexts(WordReader& r)
         return Wrong("--lf and --crlf can't be used together");
     if (run.KeepLinks && run.DropLinks)
         return Wrong("--keep-links and --drop-links can't be used together");
+    if (run.KeptTagCount != 0 && !run.KeepLinks)
+        return Wrong("--keep works only with --keep-links, which reads the old list");
     if (run.Check && run.ToStandardOutput)
         return Wrong("--check and -o - can't be used together");
     if (r.SourceWord < 0)

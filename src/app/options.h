@@ -45,14 +45,19 @@ struct Options {
     static constexpr std::size_t MostExcluded = 32;
     std::string_view Excluded[MostExcluded];
     std::size_t ExcludedCount = 0;
+    // The areas that the source doesn't list which --keep-links keeps as
+    // they stand (--keep), "*" and "?" matching.
+    std::string_view KeptTags[MostExcluded];
+    std::size_t KeptTagCount = 0;
     // The programs that read the list (--reader), whose misreadings are
     // told: every one unless named.
     ReaderSet Readers = AllReaders;
     bool ReadersNamed = false;
 };
 
-// Whether Tag is one that --exclude leaves out.
+// Whether Tag is one that --exclude leaves out, or --keep keeps.
 bool IsExcluded(const Options& Run, std::string_view Tag);
+bool IsKept(const Options& Run, std::string_view Tag);
 
 // What the command line asks for, or why it can't be run.
 struct CommandLine {

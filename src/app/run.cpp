@@ -81,6 +81,8 @@ constexpr std::string_view HelpOptions =
     "      --drop-links   replace a list that has links or an origin line without\r\n"
     "                     keeping them\r\n"
     "      --keep-paths   kept areas keep the old list's paths (edited by hand)\r\n"
+    "      --keep TAG     with --keep-links, keep old areas of TAG the source lacks\r\n"
+    "                     as they stand (\"*\" and \"?\" match); may be given again\r\n"
     "      --map-path FROM=TO  paths that start with FROM start with TO, \"\\\" made\r\n"
     "                     \"/\" where TO has one: bases a tosser sees elsewhere\r\n"
     "      --exclude TAG  leave out the areas of TAG (\"*\" and \"?\" match, in any\r\n"
@@ -266,6 +268,10 @@ void LogBegin(const Options& Run)
     for (std::size_t i = 0; i < Run.ExcludedCount; ++i) {
         add(" --exclude ");
         add(Run.Excluded[i]);
+    }
+    for (std::size_t i = 0; i < Run.KeptTagCount; ++i) {
+        add(" --keep ");
+        add(Run.KeptTags[i]);
     }
     for (int r = 0; r < Readers && Run.ReadersNamed; ++r) {
         if ((Run.Readers & ReaderBit(static_cast<Reader>(r))) != 0) {

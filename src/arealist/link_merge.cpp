@@ -442,12 +442,13 @@ bool LinkMerge::Decide(bool SourceEndsCut)
         bool expected = Index.Holds(i, OldIndex::Linked) && !Index.Holds(i, OldIndex::Passthru) && !commented;
         if (!CarriesWhatWasAdded(i))
             continue;
-        linked += expected ? 1 : 0;
+        bool kept = KeptByTag(i);
+        linked += expected && !kept ? 1 : 0;
         if (Index.WasTaken(i)) {
             listed += expected ? 1 : 0;
             continue;
         }
-        if (Index.Holds(i, OldIndex::Passthru) && !commented)
+        if ((Index.Holds(i, OldIndex::Passthru) && !commented) || kept)
             continue;
         dropped += expected ? 1 : 0;
         // Written again at the end as a comment, on several lines where it
@@ -489,7 +490,7 @@ bool LinkMerge::LeftOver(bool Commented)
         OldArea area = Index.AreaAt(i);
         std::string_view text;
         bool commented = Index.Holds(i, OldIndex::Commented);
-        bool passthru = Index.Holds(i, OldIndex::Passthru) && !commented;
+        bool passthru = (Index.Holds(i, OldIndex::Passthru) && !commented) || KeptByTag(i);
         bool asComment = commented || (!passthru && CarriesWhatWasAdded(i));
         if (Commented ? !asComment : commented)
             continue;
@@ -516,12 +517,23 @@ bool LinkMerge::LeftOver(bool Commented)
     return true;
 }
 
+// Whether an old area the source doesn't list is one that --keep keeps
+// as it stands. A comment an earlier run made of one stays a comment.
+bool LinkMerge::KeptByTag(std::size_t i)
+{
+    std::string_view text;
+    if (!Options.KeepsTags || Index.WasTaken(i) || Index.Holds(i, OldIndex::Commented))
+        return false;
+    OldArea area = Index.AreaAt(i);
+    return Old.LineAt(area.At, text) && Tell.KeepsAsItStands(text.substr(area.TagAt, area.TagSize));
+}
+
 // Whether an old area is written anew: taken by an area of the source,
 // or left over as it stands or as a comment. Only a dropped one is not.
-bool LinkMerge::IsWritten(std::size_t i) const
+bool LinkMerge::IsWritten(std::size_t i)
 {
     return Index.WasTaken(i) || Index.Holds(i, OldIndex::Passthru) || Index.Holds(i, OldIndex::Commented)
-        || CarriesWhatWasAdded(i);
+        || CarriesWhatWasAdded(i) || KeptByTag(i);
 }
 
 bool LinkMerge::Finish()

@@ -76,6 +76,10 @@ public:
     // An old area the source no longer lists, on old line Line: kept as a
     // comment, with what the sysop added, or dropped.
     virtual bool NoLongerListed(ListCount Line, const OldLine& Area, bool Kept) = 0;
+    // Whether an old area the source doesn't list is kept as it stands,
+    // as a passthru area is (--keep TAG): an area the tosser has and the
+    // BBS doesn't.
+    virtual bool KeepsAsItStands(std::string_view) { return false; }
 
 protected:
     ~MergeTeller() = default;
@@ -122,6 +126,7 @@ struct MergeOptions {
     bool KeepCase = false;  // paths are compared as they are, in their case
     bool KeepPaths = false; // a kept area keeps its old path
     bool Force = false;     // a source cut short is merged anyway
+    bool KeepsTags = false; // --keep names areas to keep as they stand
     std::string_view LineEnd = "\r\n";
 };
 
@@ -192,7 +197,8 @@ private:
     void AddNote(std::string_view Note);
     bool LeftOver(bool Commented);
     bool CarriesWhatWasAdded(std::size_t i) const;
-    bool IsWritten(std::size_t i) const;
+    bool KeptByTag(std::size_t i);
+    bool IsWritten(std::size_t i);
     bool SeePath(std::string_view Tag, std::string_view BeforeTag, bool WasPassthru, std::string_view& Path);
     bool EmitComments(std::size_t From, std::size_t To);
     bool EmitCommentsOf(const OldArea& Area);

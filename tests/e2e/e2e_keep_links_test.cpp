@@ -1217,3 +1217,53 @@ TEST_F(Run, AListNoReaderReadsAsTextIsRefused)
 }
 
 } // namespace
+
+// --keep TAG keeps the areas the source doesn't list, that its patterns
+// name, as they stand: an echo the tosser made (autocreate) or the sysop
+// added by hand. They are not counted as dropped, so that the guard
+// against a cut source leaves them out too.
+TEST_F(Run, KeepKeepsAreasTheSourceDoesNotList)
+{
+    WriteFile(Dir / "QN.BBS", "c:\\a  A\r\n");
+    const std::string old = Header + "C:\\A A 1:2/3\r\n; made by the tosser\r\nC:\\AUTO\\X FIDO.AUTO 2:5020/1\r\n"
+                                     "C:\\AUTO\\Y OTHER.ECHO 2:5020/1\r\n";
+    WriteFile(Dir / "AREAS.BBS", old);
+    RunResult r = Convert({ "-q", "--keep-links", "--keep", "fido.*", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    ExpectStderr(r, "qn2areas: no longer listed, kept as a comment: OTHER.ECHO (the old AREAS.BBS, line 7), with 2:5020/1\r\n");
+    const std::string kept = Header + "C:\\A A 1:2/3 \r\n; made by the tosser\r\nC:\\AUTO\\X FIDO.AUTO 2:5020/1 \r\n"
+                                      ";dropped by qn2areas: C:\\AUTO\\Y OTHER.ECHO 2:5020/1\r\n";
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), kept);
+    // The next run leaves it as it is.
+    r = Convert({ "-q", "--keep-links", "--keep=FIDO.*", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    ExpectStderr(r, "");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), kept);
+    // A source that lists it again takes it, with its links.
+    WriteFile(Dir / "QN.BBS", "c:\\a  A\r\nc:\\qn\\x  FIDO.AUTO\r\n");
+    r = Convert({ "-q", "--keep-links", "--keep", "FIDO.*", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_NE(ReadFile(Dir / "AREAS.BBS").find("\r\nC:\\QN\\X FIDO.AUTO 2:5020/1 \r\n"), std::string::npos);
+
+    // Areas kept so are not dropped: no cut source is seen.
+    std::string many = Header, kept10;
+    for (int i = 0; i < 10; ++i) {
+        std::string line = "C:\\T\\" + std::to_string(i) + " TOSSER." + std::to_string(i) + " 2:5020/1";
+        many.append(line).append("\r\n");
+        kept10.append(line).append(" \r\n");
+    }
+    WriteFile(Dir / "AREAS.BBS", many);
+    WriteFile(Dir / "QN.BBS", "c:\\a  A\r\n");
+    EXPECT_EQ(Convert({ "-q", "--keep-links", "QN.BBS" }).Status, 1);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), many);
+    r = Convert({ "-q", "--keep-links", "--keep", "TOSSER.?", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "C:\\A A \r\n" + kept10);
+
+    // It reads the old list, so it needs --keep-links.
+    r = Convert({ "--keep", "FIDO.*", "QN.BBS" });
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Stdout, "");
+    ExpectStderr(r, "qn2areas: --keep works only with --keep-links, which reads the old list\r\nUsage: qn2areas "
+                    "[OPTION]... SOURCE\r\nTry \"qn2areas --help\" for more.\r\n");
+}

@@ -281,9 +281,9 @@ TEST_F(Run, InterruptAtAnyMomentLeavesOneWholeList)
                 std::string now = ReadFile(Dir / "AREAS.BBS");
                 // The signal may come after the new list took its name,
                 // and the word on the console says which (unless it came
-                // before the program could catch it).
+                // before the program could catch it, and so before its title).
                 EXPECT_TRUE(now == OldList || now == newList) << now.size() << " bytes";
-                if (delayMs != 0)
+                if (!r.Stdout.empty())
                     ExpectStderr(r, now == OldList ? "qn2areas: interrupted; AREAS.BBS was left as it was\r\n"
                                                    : "qn2areas: interrupted, once AREAS.BBS was replaced\r\n");
             } else {
