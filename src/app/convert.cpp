@@ -353,6 +353,18 @@ bool CheckSourceIsNoAreaList(const Options& Run, const AreaListResult& Done, Run
     return false;
 }
 
+// Paths that no --map-path changed stay as the source gives them, most
+// likely another system's among the mapped ones: told in one line.
+bool TellUnmapped(const Options& Run, const AreaListResult& Done, RunFailure& Failure)
+{
+    if (Done.Unmapped == 0)
+        return true;
+    char n[32], of[32], line[24];
+    return WriteWarning(Failure, { Run.Source.Text, ": the paths of ", Grouped(Done.Unmapped, n), " of ",
+                                   Grouped(Done.AreaCount, of), " areas start with no --map-path FROM, and stay as they "
+                                   "are (the first on line ", Decimal(Done.FirstUnmapped, line), ")" });
+}
+
 // The conversion itself, once everything is prepared: what it made, and
 // true once it is complete and its source is a Quenmarel list.
 bool ConvertInto(const Options& Run, InFile& Source, const ListOut& Writer, LinkKeeper* Keeper, std::string_view Origin,
@@ -380,7 +392,8 @@ bool ConvertInto(const Options& Run, InFile& Source, const ListOut& Writer, Link
     if (!read)
         return false;
     Done = FinishAreaList(c);
-    return !Done.SinkFailed && sink.TellRepeatsLeft() && CheckSourceIsNoAreaList(Run, Done, Failure);
+    return !Done.SinkFailed && sink.TellRepeatsLeft() && CheckSourceIsNoAreaList(Run, Done, Failure)
+        && TellUnmapped(Run, Done, Failure);
 }
 
 // How the old list's lines are named once the run is done, where they then

@@ -211,16 +211,30 @@ bool ShowKeptLinks(const Options& Run, const KeptLinks& k, RunFailure& Failure)
                                     " longer than GoldED+ reads whole (254 characters), as in the old list; the first area ",
                                     std::string_view(l.Tag, l.TagSize), "'s (", Grouped(l.Length, length), ")" }))
         return false;
-    return ActOn(Run, Failure, Held::NewArea, k.New, "New areas, to link:", "new area, to link: ")
-        && ActOn(Run, Failure, Held::CameBack, k.CameBack, "Areas back from a comment, with the links they got back:",
-            "back from a comment, with the links it got back: ")
-        && ActOn(Run, Failure, Held::KeptAsComment, k.AsComments, "Areas no longer listed, kept as comments:",
-            "no longer listed, kept as a comment: ")
-        && ActOn(Run, Failure, Held::Dropped, k.Dropped, "Areas no longer listed, dropped:", "no longer listed, dropped: ")
-        && ActOn(Run, Failure, Held::PathChanged, k.PathsChanged,
-            Run.KeepPaths ? "Areas whose path changed:" : "Areas whose path changed (--keep-paths keeps the old list's):",
-            Run.KeepPaths ? "path changed: " : "path changed (--keep-paths keeps the old): ")
-        && ActOn(Run, Failure, Held::BaseChanged, k.BasesChanged, "Areas whose base changed:", "base changed: ");
+    struct Act {
+        Held Kind;
+        ListCount KeptLinks::*Count;
+        std::string_view Heading, Each;
+    };
+    static constexpr Act Acts[] = {
+        { Held::NewArea, &KeptLinks::New, "New areas, to link:", "new area, to link: " },
+        { Held::CameBack, &KeptLinks::CameBack, "Areas back from a comment, with the links they got back:",
+            "back from a comment, with the links it got back: " },
+        { Held::KeptAsComment, &KeptLinks::AsComments, "Areas no longer listed, kept as comments:",
+            "no longer listed, kept as a comment: " },
+        { Held::Dropped, &KeptLinks::Dropped, "Areas no longer listed, dropped:", "no longer listed, dropped: " },
+        // Without --keep-paths, a path put back names it.
+        { Held::PathChanged, &KeptLinks::PathsChanged, "Areas whose path changed (--keep-paths keeps the old list's):",
+            "path changed (--keep-paths keeps the old): " },
+        { Held::BaseChanged, &KeptLinks::BasesChanged, "Areas whose base changed:", "base changed: " },
+    };
+    for (const Act& a : Acts) {
+        bool kept = a.Kind == Held::PathChanged && Run.KeepPaths;
+        if (!ActOn(Run, Failure, a.Kind, k.*a.Count, kept ? "Areas whose path changed:" : a.Heading,
+                kept ? "path changed: " : a.Each))
+            return false;
+    }
+    return true;
 }
 
 constexpr int ExitWouldChange = 3;
@@ -251,14 +265,16 @@ void LogBegin(const Options& Run)
     add(Run.Source.Text);
     add(" to ");
     add(Run.ToStandardOutput ? StdoutName : ListPath);
-    const std::pair<bool, std::string_view> flags[] = { { Run.KeepLinks, " --keep-links" }, { Run.DropLinks, " --drop-links" },
-        { Run.Backup, " --backup" }, { Run.KeepCase, " --keep-case" }, { Run.KeepPaths, " --keep-paths" },
-        { Run.Lf, " --lf" }, { Run.Crlf, " --crlf" }, { Run.Force, " --force" }, { !Run.Origin.empty(), " --origin" },
-        { Run.Check, " --check" } };
-    for (const auto& [on, name] : flags) {
-        if (on)
+    static constexpr std::pair<bool Options::*, std::string_view> Flags[] = { { &Options::KeepLinks, " --keep-links" },
+        { &Options::DropLinks, " --drop-links" }, { &Options::Backup, " --backup" }, { &Options::KeepCase, " --keep-case" },
+        { &Options::KeepPaths, " --keep-paths" }, { &Options::Lf, " --lf" }, { &Options::Crlf, " --crlf" },
+        { &Options::Force, " --force" }, { &Options::Check, " --check" } };
+    for (const auto& [on, name] : Flags) {
+        if (Run.*on)
             add(name);
     }
+    if (!Run.Origin.empty())
+        add(" --origin");
     for (std::size_t i = 0; i < Run.MapCount; ++i) {
         add(" --map-path ");
         add(Run.Maps[i].From);

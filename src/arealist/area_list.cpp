@@ -227,6 +227,8 @@ void MapPath(AreaListConversion& c, char* Written, const AreaFields& f, const ch
         c.OutUsed = c.OutUsed + to.size() - from.size();
         return;
     }
+    if (c.Unmapped++ == 0)
+        c.FirstUnmapped = c.LineNumber;
 }
 
 void GiveArea(AreaListConversion& c, const char* Written, const AreaFields& f, TagKey Print)
@@ -300,5 +302,5 @@ AreaListResult FinishAreaList(AreaListConversion& c)
     if (open && !c.SinkFailed)
         FinishGatheredLine(c);
     DrainOut(c);
-    return { c.AreaCount, c.SinkFailed, c.HeaderTitleLine, c.AreasBbsLines, cut };
+    return { c.AreaCount, c.SinkFailed, c.HeaderTitleLine, c.AreasBbsLines, cut, c.Unmapped, c.FirstUnmapped };
 }

@@ -91,6 +91,8 @@ struct AreaListResult {
     // The source's last line had no line end where an earlier one had:
     // the mark of a file cut short, as by a crash while it was saved.
     bool EndsCut = false;
+    // The areas whose path no --map-path changed, and the first one's line.
+    ListCount Unmapped = 0, FirstUnmapped = 0;
 };
 
 // A source path that starts with From (in any case) starts with To in the
@@ -139,6 +141,7 @@ struct AreaListConversion {
     bool ToldUpperCased = false;
     bool TagRepeated = false; // the area being written has a tag listed before
     ListCount HeaderTitleLine = 0, AreasBbsLines = 0; // as AreaListResult tells them
+    ListCount Unmapped = 0, FirstUnmapped = 0;
     std::size_t GivenCount = 0; // areas in Given, not yet given
     // How much of a UTF-8 byte order mark the source has started with, and
     // whether the start is past.

@@ -525,10 +525,16 @@ TEST_F(Run, WarnsOfLinesThatReadersWillNotReadAsMeant)
             NetmailWarning(2), "C:\\A A \r\nC:\\N NETMAIL \r\n" },
         { "--map-path gives the paths a tosser sees, \"\\\" made \"/\" and the source's case kept where the new start has one",
             "c:\\qn\\jam\\a  A  jam\r\nd:\\other\\b  B\r\nc:\\qnx\\c  C\r\nC:\\QN\\D  D\r\n",
-            { "--map-path", "c:\\qn\\=/var/qn/", "--map-path=D:=e:" }, OriginTaken("AREAS.BBS", "A"),
+            { "--map-path", "c:\\qn\\=/var/qn/", "--map-path=D:=e:" },
+            OriginTaken("AREAS.BBS", "A")
+                + "qn2areas: QN.BBS: the paths of 1 of 4 areas start with no --map-path FROM, and stay as they are (the "
+                  "first on line 3)\r\n",
             "!/var/qn/jam/a A \r\ne:\\OTHER\\B B \r\nC:\\QNX\\C C \r\n/var/qn/D D \r\n" },
         { "--map-path's FROM ends where a part of the path does", "e:\\qn\\x  X\r\ne:\\q\\y  Y\r\ne:\\q  Z\r\n",
-            { "--map-path", "E:\\Q=F:\\BBS\\" }, "", "E:\\QN\\X X \r\nF:\\BBS\\\\Y Y \r\nF:\\BBS\\ Z \r\n" },
+            { "--map-path", "E:\\Q=F:\\BBS\\" },
+            "qn2areas: QN.BBS: the paths of 1 of 3 areas start with no --map-path FROM, and stay as they are (the first "
+            "on line 1)\r\n",
+            "E:\\QN\\X X \r\nF:\\BBS\\\\Y Y \r\nF:\\BBS\\ Z \r\n" },
         { "--exclude leaves areas out, in any case, \"*\" and \"?\" matching",
             "c:\\n  NETMAIL\r\nc:\\a  A.LOCAL\r\nc:\\b  B\r\nc:\\c  C.LOKAL\r\n",
             { "--exclude", "netmail", "--exclude=*.loc?l" }, "", "C:\\B B \r\nC:\\C C.LOKAL \r\n" },
