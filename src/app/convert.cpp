@@ -509,8 +509,17 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     HoldMessages();
     AreaListResult done;
     bool decided = ConvertInto(Run, source, writer, keeping ? &keeper : nullptr, origin, done, Failure);
+    // Once the new list is all written: whether it is the old one, and for
+    // a check, where it first is not.
+    auto compared = [&]() {
+        if constexpr (DifferencesNamed) {
+            if (Run.Check)
+                result.Differs = FindDifference(compare, result.Difference);
+        }
+        return EndComparison(compare);
+    };
     // A plain run writes nothing more: whether the list changes is known.
-    bool unchanged = decided && !keeping && writer.Compare != nullptr && EndComparison(compare);
+    bool unchanged = decided && !keeping && writer.Compare != nullptr && compared();
     decided = decided && (keeping || !state.Exists || LookAtOldList(Run, old, list, unchanged, later, Failure))
         && CheckAreasLeft(Run, old, state, done.AreaCount, Failure);
     if (decided && later.Set()) {
@@ -526,7 +535,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
         if (keeping)
             result.Kept = keeper.Kept();
         // A list that would not change is left as it is, backup and all.
-        result.Unchanged = keeping ? writer.Compare != nullptr && EndComparison(compare) : unchanged;
+        result.Unchanged = keeping ? writer.Compare != nullptr && compared() : unchanged;
         if (PutInPlace(Run, list, result.Unchanged, Failure))
             return result;
         result = {};

@@ -1,8 +1,9 @@
-// Converts one area list into AREAS.BBS in the current directory.
+// Converts one area list into AREAS.BBS, or the list -o names.
 #pragma once
 
 #include "app/failure.h"
 #include "app/keep_links.h"
+#include "app/list_compare.h"
 #include "app/options.h"
 #include "arealist/area_list.h"
 
@@ -11,6 +12,9 @@ struct Converted {
     ListCount Areas = 0;
     KeptLinks Kept;
     bool Unchanged = false; // the new list was the old one, byte for byte: no file was touched
+    // For a check: where a run would first change the list, if it would.
+    bool Differs = false;
+    ListDifference Difference;
 };
 
 // Converts the source that Run names, with warnings of what the source

@@ -11,12 +11,28 @@ constexpr std::size_t CompareBlockSize = std::size_t { 64 } * 1024;
 #endif
 char CompareBlock[CompareBlockSize];
 
-void Differs(ListComparison& c)
+void Close(ListComparison& c)
 {
-    c.Same = false;
     if (c.Open)
         CloseSource(c.Old);
     c.Open = false;
+}
+
+// The first difference is at At: the new list's bytes from there are kept
+// until their line ends.
+void DiffersAt(ListComparison& c, ListOffset At)
+{
+    c.Same = false;
+    c.Differed = true;
+    c.DiffersAt = At;
+}
+
+void KeepNewRest(ListComparison& c, const char* Data, std::size_t Size)
+{
+    for (std::size_t i = 0; i < Size && !c.NewRestEnded && c.NewRestSize < ListComparison::RestRoom; ++i) {
+        c.NewRest[c.NewRestSize++] = Data[i];
+        c.NewRestEnded = Data[i] == '\n';
+    }
 }
 
 } // namespace
@@ -30,11 +46,24 @@ void StartComparison(ListComparison& c, const NewList& List)
 
 void CompareWritten(ListComparison& c, const char* Data, std::size_t Size)
 {
-    while (c.Same && Size > 0) {
+    if (!c.Same) {
+        if (c.Differed)
+            KeepNewRest(c, Data, Size);
+        return;
+    }
+    while (Size > 0) {
         std::size_t want = Size < CompareBlockSize ? Size : CompareBlockSize, got = 0;
-        if (ReadSourceAt(c.Old, c.At, CompareBlock, want, got).Failed() || got == 0
-            || std::memcmp(CompareBlock, Data, got) != 0) {
-            Differs(c);
+        if (ReadSourceAt(c.Old, c.At, CompareBlock, want, got).Failed()) {
+            c.Same = false;
+            Close(c);
+            return;
+        }
+        if (got == 0 || std::memcmp(CompareBlock, Data, got) != 0) {
+            std::size_t i = 0;
+            while (i < got && CompareBlock[i] == Data[i])
+                ++i;
+            DiffersAt(c, c.At + i);
+            KeepNewRest(c, Data + i, Size - i);
             return;
         }
         c.At += got;
@@ -48,8 +77,10 @@ bool EndComparison(ListComparison& c)
     std::size_t got = 0;
     // The old list must end where the new one does.
     if (c.Same && (ReadSourceAt(c.Old, c.At, CompareBlock, 1, got).Failed() || got != 0))
-        Differs(c);
+        c.Same = false;
     bool same = c.Same;
-    Differs(c);
+    c.Same = false;
+    Close(c);
     return same;
 }
+

@@ -5,14 +5,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
+#include "arealist/line_break.h"
 #include "platform/platform.h"
 
 struct ListComparison {
     InFile Old;
     bool Open = false;
     bool Same = false; // so far
-    std::uint64_t At = 0;
+    ListOffset At = 0;
+    // Where the two first differ, and the new list's bytes from there to
+    // the end of their line, as far as the room goes: what a check names.
+    bool Differed = false;
+    ListOffset DiffersAt = 0;
+    static constexpr std::size_t RestRoom = 160;
+    char NewRest[RestRoom] = {};
+    std::size_t NewRestSize = 0;
+    bool NewRestEnded = false; // its line end, or the list's, is in NewRest
 };
 
 // Starts comparing with the list that List replaces; where it can't be
@@ -22,3 +32,23 @@ void StartComparison(ListComparison& c, const NewList& List);
 void CompareWritten(ListComparison& c, const char* Data, std::size_t Size);
 // Whether what was written is the whole old list; closes it.
 bool EndComparison(ListComparison& c);
+
+// The first line in which the lists differ, as a check tells it: its
+// number in the old list, and its text in each (without the line end,
+// cut where it is long); a list that has no such line has Ended set.
+struct ListDifference {
+    ListCount Line = 0;
+    std::string_view Old, New;
+    bool OldEnded = false, NewEnded = false;
+    std::string_view OldEnd, NewEnd; // "\r\n", "\n" or empty: the line ends
+};
+
+// Finds it, before EndComparison; false where the lists are the same, or
+// the old list can't be read (list_difference.cpp). DOS has no room for
+// it in its one segment of code: there a check tells its verdict alone.
+#if defined(QN2AREAS_DOS)
+constexpr bool DifferencesNamed = false;
+#else
+constexpr bool DifferencesNamed = true;
+#endif
+bool FindDifference(ListComparison& c, ListDifference& d);

@@ -321,6 +321,47 @@ void LogEnd(const Options& Run, const RunFailure& Failure, const Converted& Done
                        Run.ToStandardOutput ? StdoutName : ListPath }, false);
 }
 
+// A check's answer, shown with -q too: in the summary, or on its own.
+bool CheckSays(const Options& Run, RunFailure& Failure, std::initializer_list<std::string_view> Pieces)
+{
+    return Summary(Run, Failure, Pieces) && (!Run.Quiet || (Show(Failure, Pieces) && Show(Failure, { "\r\n" })));
+}
+
+std::string_view LineEndName(std::string_view End)
+{
+    return End.size() == 2 ? "CR LF" : End.size() == 1 ? "LF" : "no line end";
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view Text)
+{
+    while (!Text.empty() && (Text.back() == ' ' || Text.back() == '\t'))
+        Text.remove_suffix(1);
+    return Text;
+}
+
+// Where a run would first change the list, so that the mail of a nightly
+// check has something to act on, even where only the line ends or the
+// blanks would change.
+bool TellDifference(const Options& Run, const ListDifference& d, RunFailure& Failure)
+{
+    char n[24];
+    std::string_view list = Run.Output.Text, line = Decimal(d.Line, n);
+    if (d.OldEnded)
+        return CheckSays(Run, Failure, { "Check: a run would add lines to ", list, " from its line ", line, ": \"", d.New,
+                                           "\"" });
+    if (d.NewEnded)
+        return CheckSays(Run, Failure, { "Check: a run would end ", list, " before its line ", line, ": \"", d.Old,
+                                           "\"" });
+    if (d.Old == d.New)
+        return CheckSays(Run, Failure, { "Check: line ", line, " of ", list, " ends in ", LineEndName(d.OldEnd),
+                                           ", where a run ends it in ", LineEndName(d.NewEnd) });
+    if (WithoutTrailingBlanks(d.Old) == WithoutTrailingBlanks(d.New))
+        return CheckSays(Run, Failure, { "Check: line ", line, " of ", list,
+                                           " differs from a run's only in its blanks at the end" });
+    return CheckSays(Run, Failure, { "Check: line ", line, " of ", list, " is \"", d.Old, "\", where a run writes \"",
+                                       d.New, "\"" });
+}
+
 // The conversion, between the title and "Done!"; a check tells, in place
 // of "Done!", whether a run would change the list, and returns
 // ExitWouldChange where it would.
@@ -340,10 +381,10 @@ int Convert(const Options& Run, RunFailure& Failure, Converted& done)
     if (Run.Check) {
         // Nothing was written: the list is as a run would leave it, or not.
         bool same = done.Unchanged;
-        std::initializer_list<std::string_view> verdict = { "Check: ", Run.Output.Text,
-            same ? " is as a run would write it" : " would be changed by a run", "; nothing was written" };
-        // The verdict is the check's answer: shown with -q too.
-        if (!Summary(Run, Failure, verdict) || (Run.Quiet && !(Show(Failure, verdict) && Show(Failure, { "\r\n" }))))
+        if (DifferencesNamed && done.Differs && !TellDifference(Run, done.Difference, Failure))
+            return 0;
+        if (!CheckSays(Run, Failure, { "Check: ", Run.Output.Text,
+                same ? " is as a run would write it" : " would be changed by a run", "; nothing was written" }))
             return 0;
         return same ? 0 : ExitWouldChange;
     }

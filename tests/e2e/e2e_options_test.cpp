@@ -405,16 +405,28 @@ TEST_F(Run, ACheckTellsWhatARunWouldDoAndWritesNothing)
         int status;
         std::string stdout_;
     };
+    // Where a run would first change the list is named too, but on DOS.
+    auto first = [](const std::string& Line) { return RunsUnderDos() ? std::string() : Line; };
+    const std::string replaced = first("Check: line 4 of AREAS.BBS is \"C:\\OLD OLD \", where a run writes \"C:\\A A \"\r\n");
     const CheckCase cases[] = {
         { "the list is as a run would write it", current, { "--check", "QN.BBS" }, 0, Title + same },
-        { "a run would change it", other, { "--check", "QN.BBS" }, 3, Title + changed },
+        { "a run would change it, first on line 4", other, { "--check", "QN.BBS" }, 3, Title + replaced + changed },
         { "a run would make a first list", "", { "--check", "QN.BBS" }, 3, Title + changed },
         { "quiet, for cron: the status tells, and the verdict still shows", other, { "-q", "--check", "QN.BBS" }, 3,
-            changed },
+            replaced + changed },
         { "quiet, and as a run would write it", current, { "-q", "--check", "QN.BBS" }, 0, same },
+        { "only a line end", Header + "C:\\A A \n", { "-q", "--check", "QN.BBS" }, 3,
+            first("Check: line 4 of AREAS.BBS ends in LF, where a run ends it in CR LF\r\n") + changed },
+        { "only the blanks at a line's end", Header + "C:\\A A\r\n", { "-q", "--check", "QN.BBS" }, 3,
+            first("Check: line 4 of AREAS.BBS differs from a run's only in its blanks at the end\r\n") + changed },
+        { "a line more", current + "C:\\B B \r\n", { "-q", "--check", "QN.BBS" }, 3,
+            first("Check: a run would end AREAS.BBS before its line 5: \"C:\\B B \"\r\n") + changed },
+        { "a line less", Header, { "-q", "--check", "QN.BBS" }, 3,
+            first("Check: a run would add lines to AREAS.BBS from its line 4: \"C:\\A A \"\r\n") + changed },
         { "a run would be refused", Header + "C:\\A A 1:2/3\r\n", { "--check", "QN.BBS" }, 1, Title },
         { "with --keep-links, what it keeps", Header + "C:\\A A 1:2/3\r\n", { "--check", "--keep-links", "QN.BBS" }, 3,
-            Title + "Kept the links of 1 area; 0 areas are new; 0 kept as comments, 0 dropped.\r\n" + changed },
+            Title + "Kept the links of 1 area; 0 areas are new; 0 kept as comments, 0 dropped.\r\n"
+                + first("Check: line 4 of AREAS.BBS differs from a run's only in its blanks at the end\r\n") + changed },
         { "no preview with it", current, { "--check", "-o", "-", "QN.BBS" }, 2, "" },
     };
     for (const CheckCase& c : cases) {
