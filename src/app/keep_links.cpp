@@ -1,8 +1,11 @@
 #include "app/keep_links.h"
 
+#include <cstring>
+
 #include "app/console.h"
 #include "app/reader_warnings.h"
 #include "app/warnings.h"
+#include "text/text_helpers.h"
 
 namespace {
 
@@ -20,6 +23,44 @@ char Out[OutSize];
 char Words[WordsSize];
 char Notes[OldLineCapacity];
 char KeptPath[OldLineCapacity];
+
+// The first new areas, by tag and path, so that an area no longer listed
+// whose path one of them has is told as most likely renamed in the BBS.
+// DOS has no room for it in its one segment of code.
+#if defined(QN2AREAS_DOS)
+constexpr std::size_t MostNewPaths = 0;
+#else
+constexpr std::size_t MostNewPaths = 64;
+#endif
+struct NewPath {
+    char Tag[64];
+    char Path[128];
+    unsigned char TagSize, PathSize;
+};
+NewPath NewPaths[MostNewPaths == 0 ? 1 : MostNewPaths];
+std::size_t NewPathCount = 0;
+
+void KeepNewPath(std::string_view Tag, std::string_view Path)
+{
+    if (NewPathCount == MostNewPaths || Tag.size() > sizeof NewPath::Tag || Path.size() > sizeof NewPath::Path)
+        return;
+    NewPath& p = NewPaths[NewPathCount++];
+    std::memcpy(p.Tag, Tag.data(), Tag.size());
+    std::memcpy(p.Path, Path.data(), Path.size());
+    p.TagSize = static_cast<unsigned char>(Tag.size());
+    p.PathSize = static_cast<unsigned char>(Path.size());
+}
+
+// The tag of the new area with Path, in any case, or empty.
+std::string_view NewTagWithPath(std::string_view Path)
+{
+    for (std::size_t i = 0; i < NewPathCount && MostNewPaths != 0; ++i) {
+        const NewPath& p = NewPaths[i];
+        if (SameButCase({ p.Path, p.PathSize }, Path))
+            return { p.Tag, p.TagSize };
+    }
+    return {};
+}
 
 } // namespace
 
@@ -79,12 +120,15 @@ LinkKeeper::LinkKeeper(OldListFile& Old_, OldIndex& Index, const ListOut& To_, c
     , Merge(Text, Index, Writer, *this, { To_.Run->KeepCase, To_.Run->KeepPaths, To_.Run->Force, To_.Run->KeptTagCount != 0, To_.LineEnd },
           { Out, OutSize, Words, WordsSize, Notes, KeptPath })
 {
+    NewPathCount = 0;
 }
 
 // Each is held, as far as the room goes: the console names the first
 // MostNamed, the log all.
-bool LinkKeeper::NewArea(std::string_view Tag)
+bool LinkKeeper::NewArea(std::string_view Tag, std::string_view Path)
 {
+    if (MostNewPaths != 0)
+        KeepNewPath(Tag, Path);
     HoldSummaryLine(Held::NewArea, { Tag });
     return true;
 }
@@ -133,10 +177,14 @@ bool LinkKeeper::NoLongerListed(ListCount Line, const OldLine& l, bool Kept)
     bool tagless = l.Tag.empty();
     // What --exclude leaves out is named as its doing.
     bool excluded = !tagless && IsExcluded(*To.Run, l.Tag);
+    // A rename in the BBS keeps the path: the links are to move to the
+    // new tag.
+    std::string_view renamed = tagless || excluded || MostNewPaths == 0 ? std::string_view() : NewTagWithPath(l.Path);
     HoldSummaryLine(Kept ? Held::KeptAsComment : Held::Dropped,
         { tagless ? l.Path : l.Tag, " (", OldName.Before, OldName.Name, OldName.After, line, ")",
             tagless ? ", which has no area tag" : excluded ? ", left out by --exclude" : "", !Kept ? "" : ", with ",
-            !Kept ? "" : l.Words.empty() ? "its note" : l.Words });
+            !Kept ? "" : l.Words.empty() ? "its note" : l.Words, renamed.empty() ? "" : "; likely renamed ", renamed,
+            renamed.empty() ? "" : Kept ? ", the new area of its path: move its links there" : ", the new area of its path" });
     return true;
 }
 

@@ -81,7 +81,7 @@ private:
         bool Write(const char* Data, std::size_t Size) override { return WriteList(To, Data, Size); }
     };
 
-    bool NewArea(std::string_view Tag) override;
+    bool NewArea(std::string_view Tag, std::string_view Path) override;
     bool CameBack(std::string_view Tag, std::string_view Words) override;
     bool Merged(std::string_view Tag, ListCount Times, ListCount Apart) override;
     bool BaseChanges(std::string_view Tag, char From, char To) override;

@@ -204,7 +204,7 @@ bool LinkMerge::KeepArea(const ListArea& Area)
     OldMatch old;
     // The conversion's fingerprint of the tag, where it took one.
     Fingerprint print = Area.TagPrint != 0 ? static_cast<Fingerprint>(Area.TagPrint) : FingerprintOf(Area.Tag);
-    if (!GatherOld(Area.Tag, print, path, old) || !TellKept(Area.Tag, old))
+    if (!GatherOld(Area.Tag, print, path, old) || !TellKept(Area.Tag, path, old))
         return false;
     // A base type in the source decides the mark; without one, the old
     // list's mark stays.
@@ -275,11 +275,11 @@ bool LinkMerge::TakeOldLine(std::size_t i, const OldArea& Area, std::string_view
 }
 
 // What the summary counts and names of an area, and a merge of its lines.
-bool LinkMerge::TellKept(std::string_view Tag, const OldMatch& m)
+bool LinkMerge::TellKept(std::string_view Tag, std::string_view Path, const OldMatch& m)
 {
     if (m.Matches == 0) {
         ++Kept.New;
-        if (!Tell.NewArea(Tag))
+        if (!Tell.NewArea(Tag, Path))
             return false;
     } else if (WordsUsed != 0) {
         ++Kept.WithLinks;

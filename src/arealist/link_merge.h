@@ -57,8 +57,8 @@ protected:
 // What the merge tells, as it finds it; false ends the merge.
 class MergeTeller {
 public:
-    // An area the old list did not hold.
-    virtual bool NewArea(std::string_view Tag) = 0;
+    // An area the old list did not hold, and its path.
+    virtual bool NewArea(std::string_view Tag, std::string_view Path) = 0;
     // An area back from a comment an earlier run made, with the words it
     // got back (empty for none).
     virtual bool CameBack(std::string_view Tag, std::string_view Words) = 0;
@@ -191,7 +191,7 @@ private:
     bool GatherOld(std::string_view Tag, Fingerprint Print, std::string_view& Path, OldMatch& m);
     bool TakeOldLine(std::size_t i, const OldArea& Area, std::string_view Text, std::string_view Tag,
         std::string_view& Path, OldMatch& m);
-    bool TellKept(std::string_view Tag, const OldMatch& m);
+    bool TellKept(std::string_view Tag, std::string_view Path, const OldMatch& m);
     bool EmitKept(char Mark, std::string_view Path, std::string_view Tag, const OldMatch& m);
     void AddWord(std::string_view Word, bool Merging);
     void AddNote(std::string_view Note);

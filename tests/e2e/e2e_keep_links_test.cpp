@@ -1267,3 +1267,21 @@ TEST_F(Run, KeepKeepsAreasTheSourceDoesNotList)
     ExpectStderr(r, "qn2areas: --keep works only with --keep-links, which reads the old list\r\nUsage: qn2areas "
                     "[OPTION]... SOURCE\r\nTry \"qn2areas --help\" for more.\r\n");
 }
+
+// A tag renamed in the BBS, the path kept, is a new area and one no
+// longer listed: the second names the first, and the links to move.
+TEST_F(Run, ARenameIsToldWithTheLinksToMove)
+{
+    WriteFile(Dir / "AREAS.BBS", Header + "C:\\QN\\A A 2:5020/9\r\nC:\\QN\\R46 R46.SYSOP 2:5020/1\r\nC:\\QN\\OLD OLD\r\n");
+    WriteFile(Dir / "QN.BBS", "c:\\qn\\a  A\r\nc:\\qn\\r46  R46.SYSOPS\r\nc:\\qn\\old  NEW.NAME\r\nc:\\qn\\b  B\r\n");
+    RunResult r = Convert({ "-q", "--keep-links", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    ExpectStderr(r, "qn2areas: new area, to link: R46.SYSOPS\r\nqn2areas: new area, to link: NEW.NAME\r\n"
+                    "qn2areas: new area, to link: B\r\n"
+                    "qn2areas: no longer listed, kept as a comment: R46.SYSOP (the old AREAS.BBS, line 5), with "
+                    "2:5020/1; likely renamed R46.SYSOPS, the new area of its path: move its links there\r\n"
+                    "qn2areas: no longer listed, dropped: OLD (the old AREAS.BBS, line 6); likely renamed NEW.NAME, the "
+                    "new area of its path\r\n");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "C:\\QN\\A A 2:5020/9 \r\nC:\\QN\\R46 R46.SYSOPS \r\nC:\\QN\\OLD NEW.NAME \r\n"
+                                               "C:\\QN\\B B \r\n;dropped by qn2areas: C:\\QN\\R46 R46.SYSOP 2:5020/1\r\n");
+}
