@@ -31,6 +31,13 @@ constexpr std::size_t MostHeld = std::size_t { 2 } << 20;
 char HeldList[MostHeld]; // its pages are touched only as far as a list goes
 #endif
 
+// A list saved as UTF-16 (an editor's "Unicode") is decoded as it is read,
+// from this block, and held whole, since its lines can't be read back by
+// their offsets in the file; DOS, which holds no list, refuses one.
+constexpr bool ReadsWide = MostHeld != 0;
+constexpr std::size_t WideBlockSize = ReadsWide ? std::size_t { 16 } * 1024 : 1;
+char WideBlock[WideBlockSize];
+
 } // namespace
 
 char OldLineRoom[OldLineCapacity];
@@ -42,11 +49,51 @@ bool OldListFile::Read(const NewList& List, const char* ListName, OldIndex* Into
     if (Failed(Failure, Name, OpenReplacedList(List, File)))
         return false;
     Open = true;
+    if (ReadsWide && !StartWide(Failure))
+        return false;
     // Held only where the list ends within the room: a byte past it tells.
+    // Decoded from UTF-16, a character may take one byte more than it did.
     char past = 0;
     std::size_t got = 1;
-    Holding = Into != nullptr && MostHeld != 0 && !ReadSourceAt(File, MostHeld, &past, 1, got).Failed() && got == 0;
+    ListOffset room = Wide.Is != Utf16Decoder::None ? MostHeld / 3 * 2 : MostHeld;
+    Holding = Into != nullptr && MostHeld != 0 && !ReadSourceAt(File, room, &past, 1, got).Failed() && got == 0;
+    // Its lines would have to be read back in the file: no.
+    if (Wide.Is != Utf16Decoder::None && Into != nullptr && !Holding) {
+        Found.Utf16 = true;
+        return true;
+    }
     return ReadOn(Limit, Failure);
+}
+
+// Whether the list is UTF-16, by its first bytes, as a source is told.
+// (Inline, so that DOS, which reads no such list, has none of it.)
+inline bool OldListFile::StartWide(RunFailure& Failure)
+{
+    char start[Utf16Sniff];
+    std::size_t got = 0;
+    if (Failed(Failure, Name, ReadSourceAt(File, 0, start, sizeof start, got)))
+        return false;
+    WideAt = StartUtf16(Wide, start, got);
+    Found.ReadAsUtf16 = Wide.Is != Utf16Decoder::None;
+    return true;
+}
+
+// The next of the decoded text, up to Size bytes, into Into.
+inline bool OldListFile::ReadWide(char* Into, std::size_t Size, std::size_t& Got, RunFailure& Failure)
+{
+    Got = 0;
+    while (Got == 0 && !Wide.Ended) {
+        std::size_t read = 0;
+        if (Failed(Failure, Name, ReadSourceAt(File, WideAt, WideBlock, WideBlockSize, read)))
+            return false;
+        if (read == 0)
+            return true;
+        const char* in = WideBlock;
+        std::size_t left = read;
+        Got = DecodeUtf16(Wide, in, left, Into, Size);
+        WideAt += read - left;
+    }
+    return true;
 }
 
 bool OldListFile::ReadOn(ListOffset Limit, RunFailure& Failure)
@@ -61,8 +108,15 @@ bool OldListFile::ReadOn(ListOffset Limit, RunFailure& Failure)
         char* block = Holding ? HeldList + HeldLength : Block;
         std::size_t size = Limit - Lines.Offset < BlockSize ? static_cast<std::size_t>(Limit - Lines.Offset) : BlockSize;
         size = Holding && MostHeld - HeldLength < size ? MostHeld - HeldLength : size;
+        // A character decoded takes up to 7 bytes: a room for less is full.
+        bool wide = ReadsWide && Wide.Is != Utf16Decoder::None;
+        if (wide && size < 8) {
+            (Holding ? Found.Utf16 : Found.Cut) = true;
+            return true;
+        }
         std::size_t got = 0;
-        if (Failed(Failure, Name, ReadSourceAt(File, Lines.Offset, block, size, got)))
+        if (wide ? !ReadWide(block, size, got, Failure)
+                                          : Failed(Failure, Name, ReadSourceAt(File, Lines.Offset, block, size, got)))
             return false;
         if (got == 0)
             break;
@@ -265,7 +319,9 @@ bool IsTextList(const OldListFound& Found, const char* Name, std::string_view Li
     RunFailure& Failure)
 {
     if (!Found.Utf16 && Found.NulLine == 0)
-        return true;
+        return !Found.ReadAsUtf16
+            || WriteWarning(Failure, { Name, ": read as UTF-16 text (an editor's \"Unicode\"); the new list is 8-bit "
+                                             "text, as its readers read it" });
     char n[24];
     constexpr std::string_view Utf16 = " is saved as UTF-16 (an editor's \"Unicode\"), which no reader of it reads; "
                                        "save it as ANSI or UTF-8 text and run again; ";

@@ -9,6 +9,7 @@
 #include "app/failure.h"
 #include "arealist/old_index.h"
 #include "arealist/old_list.h"
+#include "arealist/utf16.h"
 #include "platform/platform.h"
 
 // The room a line of the old list is gathered in while it is read, free
@@ -27,10 +28,14 @@ struct OldListFound {
     bool Full = false;         // more areas or comments than the index keeps (DOS)
     bool TooLarge = false;     // a line number or an offset too large for the index
     bool HasCr = false, HasLf = false; // line ends seen: any CR, any LF
-    // Text no reader of AREAS.BBS reads: UTF-16 (an editor's "Unicode"),
+    // Text no reader of AREAS.BBS reads, which the run can't read either:
+    // UTF-16 (an editor's "Unicode") on DOS, or too large to hold whole,
     // or NUL bytes, first on this line (0: none).
     bool Utf16 = false;
     ListCount NulLine = 0;
+    // Read as UTF-16 text, as the source may be: its lines are those of
+    // the same text in UTF-8.
+    bool ReadAsUtf16 = false;
 };
 
 // Refuses, with what to do, a list no reader reads as text (UTF-16, NUL
@@ -89,4 +94,10 @@ private:
     std::size_t WindowLength = 0;
     bool WindowWhole = false; // a whole block was read
     bool WindowHasEnd = false;
+    // A list saved as UTF-16 is decoded as it is read, from WideAt in the
+    // file on; its offsets are those of the decoded text.
+    Utf16Decoder Wide;
+    ListOffset WideAt = 0;
+    inline bool ReadWide(char* Into, std::size_t Size, std::size_t& Got, RunFailure& Failure);
+    inline bool StartWide(RunFailure& Failure);
 };

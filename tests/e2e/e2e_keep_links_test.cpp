@@ -1187,32 +1187,59 @@ TEST_F(Run, AnAreasBbsGivenAsTheSourceIsRefused)
 
 namespace {
 
-// A list saved as UTF-16 (Notepad's "Unicode"), or holding NUL bytes, is
-// no text any reader of it reads: refused, the list named as what to mend,
-// whatever the source, and no hint leads to a list with NUL bytes.
+// A list holding NUL bytes is no text any reader of it reads: refused,
+// the list named as what to mend, whatever the source, and no hint leads
+// to a list with NUL bytes.
 TEST_F(Run, AListNoReaderReadsAsTextIsRefused)
 {
-    auto utf16 = [](const std::string& Text) {
-        std::string wide = "\xFF\xFE";
-        for (char c : Text)
-            wide.append(1, c).append(1, '\0');
-        return wide;
-    };
-    const std::string wide = utf16("My BBS ! Sysop\r\nC:\\A A 2:5020/1\r\nC:\\B B 2:5020/2\r\n");
     const std::string nul = std::string("C:\\A A 2:5020/1\r\nC:\\B B\0 2:5020/2\r\n", 34);
     WriteFile(Dir / "QN.BBS", "c:\\a  A\r\nc:\\b  B\r\n");
-    const std::string left = "; AREAS.BBS was left as it was";
     for (const std::vector<std::string>& args : { std::vector<std::string> { "--keep-links", "QN.BBS" },
              { "QN.BBS" }, { "--keep-links", "--force", "QN.BBS" } }) {
         SCOPED_TRACE(args.size());
-        WriteFile(Dir / "AREAS.BBS", wide);
-        ExpectFailure(Convert(args), "AREAS.BBS is saved as UTF-16 (an editor's \"Unicode\"), which no reader of it "
-                                     "reads; save it as ANSI or UTF-8 text and run again" + left);
-        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), wide);
         WriteFile(Dir / "AREAS.BBS", nul);
         ExpectFailure(Convert(args), "AREAS.BBS: line 2 holds NUL bytes, which no reader of it reads; mend it and run "
-                                     "again" + left);
+                                     "again; AREAS.BBS was left as it was");
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), nul);
+    }
+}
+
+// A list saved as UTF-16 (Notepad's "Unicode"), with a byte order mark or
+// without, in either order, is read as the source is: its links and its
+// origin line are kept, and the new list is 8-bit text, as its readers
+// read it. DOS, which can't hold it whole, refuses it.
+TEST_F(Run, AListSavedAsUtf16IsReadAsTheSourceIs)
+{
+    auto utf16 = [](const std::string& Text, bool Little, bool Mark) {
+        std::string wide = Mark ? (Little ? "\xFF\xFE" : "\xFE\xFF") : "";
+        for (char c : Text)
+            wide.append(Little ? std::string { c, '\0' } : std::string { '\0', c });
+        return wide;
+    };
+    const std::string text = "My BBS ! Sysop\r\nC:\\A A 2:5020/1\r\nC:\\B B 2:5020/2\r\n";
+    WriteFile(Dir / "QN.BBS", "c:\\a  A\r\nc:\\b  B\r\n");
+    const std::string kept = "My BBS ! Sysop\r\n" + Header + "C:\\A A 2:5020/1 \r\nC:\\B B 2:5020/2 \r\n";
+    for (bool little : { true, false }) {
+        for (bool mark : { true, false }) {
+            SCOPED_TRACE(testing::Message() << (little ? "little" : "big") << (mark ? ", marked" : ""));
+            const std::string wide = utf16(text, little, mark);
+            WriteFile(Dir / "AREAS.BBS", wide);
+            RunResult r = Convert({ "-q", "--keep-links", "QN.BBS" });
+            if (RunsUnderDos()) {
+                EXPECT_EQ(r.Status, 1);
+                EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), wide);
+                continue;
+            }
+            EXPECT_EQ(r.Status, 0);
+            ExpectStderr(r, "qn2areas: AREAS.BBS: read as UTF-16 text (an editor's \"Unicode\"); the new list is 8-bit "
+                            "text, as its readers read it\r\n");
+            EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), kept);
+            // Without --keep-links, its links are not lost unseen either.
+            WriteFile(Dir / "AREAS.BBS", wide);
+            ExpectFailure(Convert({ "QN.BBS" }), "AREAS.BBS links 2 areas to other nodes, which converting would drop; use "
+                                                 "--keep-links to keep them, or --drop-links to drop them");
+            EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), wide);
+        }
     }
 }
 
