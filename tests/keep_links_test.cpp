@@ -113,10 +113,26 @@ TEST(KeepLinks, MergesTheOldListIntoTheConversion)
             origin + Header + Lines({ "C:\\A ONE 1:2/3 -h", "C:\\A2 one 1:2/3 2:5020/9" }), Lines({ "c:\\a  ONE" }), {}, 0,
             origin + Header + Lines({ "C:\\A ONE 1:2/3 -h 2:5020/9 " }),
             "qn2areas: AREAS.BBS: area ONE is listed 2 times; their links and flags are merged\n" },
-        { "comments travel with the area below them; those above every area stay under the header",
+        { "the old list's order is kept, and a source in another told once",
             origin + Header + Lines({ "; top", "", "C:\\A ONE 1:2/3", "; above two", "C:\\B TWO 1:2/3" }),
             Lines({ "c:\\b  TWO", "c:\\a  ONE" }), {}, 0,
+            origin + Header + Lines({ "; top", "", "C:\\A ONE 1:2/3 ", "; above two", "C:\\B TWO 1:2/3 " }), "",
+            "Kept the links of 2 areas; 0 areas are new; 0 kept as comments, 0 dropped.\n"
+            "The areas stay in the old list's order, which the source's differs from at 1 place (--source-order takes "
+            "the source's)\nDone!\n" },
+        { "with --source-order, comments travel with the area below them; those above every area stay under the header",
+            origin + Header + Lines({ "; top", "", "C:\\A ONE 1:2/3", "; above two", "C:\\B TWO 1:2/3" }),
+            Lines({ "c:\\b  TWO", "c:\\a  ONE" }), { "--source-order" }, 0,
             origin + Header + Lines({ "; top", "", "; above two", "C:\\B TWO 1:2/3 ", "C:\\A ONE 1:2/3 " }), "" },
+        { "a new area follows the area before it in the source; one before them all goes first, under the top comments",
+            origin + Header + Lines({ "; top", "C:\\A ONE 1:2/3", "; section two", "C:\\B TWO 1:2/3", "C:\\C THREE 1:2/3" }),
+            Lines({ "c:\\z  FIRST", "c:\\a  ONE", "c:\\c  THREE", "c:\\n  NEW", "c:\\b  TWO" }), {}, 0,
+            origin + Header + Lines({ "; top", "C:\\Z FIRST ", "C:\\A ONE 1:2/3 ", "; section two", "C:\\B TWO 1:2/3 ",
+                                      "C:\\C THREE 1:2/3 ", "C:\\N NEW " }), "" },
+        { "an area the source no longer lists, passthru, stays where it stood",
+            origin + Header + Lines({ "C:\\A ONE 1:2/3", "#C:\\PT PT 1:2/3", "C:\\B TWO 1:2/3" }),
+            Lines({ "c:\\a  ONE", "c:\\b  TWO" }), {}, 0,
+            origin + Header + Lines({ "C:\\A ONE 1:2/3 ", "#C:\\PT PT 1:2/3 ", "C:\\B TWO 1:2/3 " }), "" },
         { "the comments above a dropped area stay where they stood among the others",
             origin + Header + Lines({ "C:\\A ONE 1:2/3", "; my section", "C:\\GONE GONE", "; the end" }),
             Lines({ "c:\\a  ONE" }), {}, 0, origin + Header + Lines({ "C:\\A ONE 1:2/3 ", "; my section", "; the end" }),
@@ -254,12 +270,19 @@ TEST(KeepLinks, RandomListsMatchThePlainModel)
         std::string oldText = Header;
         for (const std::string& line : old)
             oldText.append(line).append("\r\n");
-        std::string want;
-        for (const std::string& line : reference::MergeLinks(old, areas, "My BBS ! Sysop"))
-            want.append(line).append("\r\n");
-        Night n = KeepLinks(oldText, source, { "--origin", "My BBS ! Sysop", "--force" });
-        ASSERT_EQ(n.Status, 0) << n.Warnings;
-        ASSERT_EQ(n.List, want) << "old list:\n" << oldText << "source:\n" << source;
+        // In the old list's order, and with --source-order in the source's.
+        for (bool oldOrder : { true, false }) {
+            std::string want;
+            for (const std::string& line : reference::MergeLinks(old, areas, "My BBS ! Sysop", oldOrder))
+                want.append(line).append("\r\n");
+            std::vector<std::string> options = { "--origin", "My BBS ! Sysop", "--force" };
+            if (!oldOrder)
+                options.emplace_back("--source-order");
+            Night n = KeepLinks(oldText, source, options);
+            ASSERT_EQ(n.Status, 0) << n.Warnings;
+            ASSERT_EQ(n.List, want) << (oldOrder ? "old order" : "source order") << "\nold list:\n" << oldText << "source:\n"
+                                    << source;
+        }
     }
 }
 

@@ -102,9 +102,10 @@ struct SourceArea {
     std::string Path, Tag, Type; // as the source gives them
 };
 
-// The new list's lines.
+// The new list's lines: the areas in the old list's order (OldOrder), as
+// a run without --source-order writes them, or in the source's.
 inline std::vector<std::string> MergeLinks(const std::vector<std::string>& OldLines, const std::vector<SourceArea>& Source,
-    const std::string& Origin)
+    const std::string& Origin, bool OldOrder = false)
 {
     std::vector<OldLine> old = ReadOld(OldLines);
     std::vector<std::string> out = { Origin, ";", ";           Quenmarel to AREAS.BBS convertor", ";" };
@@ -120,6 +121,34 @@ inline std::vector<std::string> MergeLinks(const std::vector<std::string>& OldLi
         out.push_back(old[k].Text);
         written[k] = true;
     }
+    // In the old list's order, each source area's lines wait, placed at
+    // the old line it takes the place of, or after the last one placed; a
+    // tag listed again right after its last line.
+    constexpr std::size_t Nowhere = ~std::size_t { 0 };
+    struct Block {
+        std::size_t Place;
+        std::string Tag;
+        std::vector<std::string> Lines;
+    };
+    std::vector<Block> blocks;
+    std::size_t lastPlace = Nowhere;
+    std::vector<std::string> mainOut;
+    if (OldOrder)
+        mainOut.swap(out);
+    auto endBlock = [&](std::size_t Place, const std::string& Tag, bool Again) {
+        if (!OldOrder)
+            return;
+        std::size_t after = blocks.size();
+        for (std::size_t b = 0; Again && b < blocks.size(); ++b)
+            after = blocks[b].Tag == Tag ? b : after;
+        if (after != blocks.size()) {
+            blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(after) + 1, { blocks[after].Place, Tag, out });
+        } else {
+            lastPlace = Place != Nowhere ? Place : lastPlace;
+            blocks.push_back({ lastPlace, Tag, out });
+        }
+        out.clear();
+    };
     std::vector<std::string> seen;
     for (const SourceArea& s : Source) {
         std::string tag = Upper(s.Tag), path = Upper(s.Path);
@@ -132,6 +161,7 @@ inline std::vector<std::string> MergeLinks(const std::vector<std::string>& OldLi
         seen.push_back(tag);
         if (repeated) {
             out.push_back(std::string(prefix).append(path).append(" ").append(tag).append(" "));
+            endBlock(Nowhere, tag, true);
             continue;
         }
         // Its live lines; only where there is none, the comments an
@@ -167,8 +197,41 @@ inline std::vector<std::string> MergeLinks(const std::vector<std::string>& OldLi
         for (const std::string& w : words)
             line.append(w).append(" ");
         out.push_back(line.append(notes));
+        endBlock(!taken.empty() && !taken[0]->Commented ? static_cast<std::size_t>(taken[0] - old.data()) : Nowhere, tag, false);
     }
     auto carries = [](const OldLine& l) { return !l.Words.empty() || !l.Note.empty(); };
+    if (OldOrder) {
+        // The blocks where they were placed; the passthru areas no longer
+        // listed where they stood, and the comments above a dropped area.
+        out.swap(mainOut);
+        auto place = [&](std::size_t At) {
+            for (const Block& b : blocks) {
+                if (b.Place == At)
+                    out.insert(out.end(), b.Lines.begin(), b.Lines.end());
+            }
+        };
+        place(Nowhere);
+        for (std::size_t k = 0; k < old.size(); ++k) {
+            OldLine& l = old[k];
+            if (l.Kind != OldLine::Area)
+                continue;
+            bool placed = false;
+            for (const Block& b : blocks)
+                placed = placed || b.Place == k;
+            if (placed) {
+                place(k);
+            } else if (l.Taken || l.Commented) {
+                continue;
+            } else if (l.Passthru) {
+                comments(l);
+                bool bare = l.Text.back() != ' ' && l.Text.back() != '\t' && l.Text.find(';') == std::string::npos;
+                out.push_back(std::string(l.Text).append(bare ? " " : ""));
+                l.Taken = true;
+            } else if (!carries(l)) {
+                comments(l);
+            }
+        }
+    }
     // Passthru areas no longer listed stay as they stand, a blank at the end.
     for (OldLine& l : old) {
         if (l.Kind != OldLine::Area || l.Taken || l.Commented || !l.Passthru)

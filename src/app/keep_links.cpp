@@ -24,6 +24,19 @@ char Words[WordsSize];
 char Notes[OldLineCapacity];
 char KeptPath[OldLineCapacity];
 
+// The new list, held while the merge keeps the old list's order: as much
+// as a list of the size sysops have takes, its pages touched only as far
+// as the list goes. Past it, the source's order is taken.
+#if defined(QN2AREAS_DOS)
+constexpr std::size_t HeldTextSize = 1, MostHeldAreas = 1;
+#else
+constexpr std::size_t HeldTextSize = std::size_t { 4 } << 20, MostHeldAreas = std::size_t { 1 } << 16;
+#endif
+char HeldText[HeldTextSize];
+HeldSpan HeldSpans[MostHeldAreas];
+std::uint32_t FirstHeld[MostHeldAreas], LastHeld[MostHeldAreas], LastOfTag[2 * MostHeldAreas];
+OrderRoom Order { HeldText, HeldTextSize, HeldSpans, FirstHeld, LastHeld, MostHeldAreas, LastOfTag };
+
 // The first new areas, by tag and path, so that an area no longer listed
 // whose path one of them has is told as most likely renamed in the BBS.
 // DOS has no room for it in its one segment of code.
@@ -118,7 +131,7 @@ LinkKeeper::LinkKeeper(OldListFile& Old_, OldIndex& Index, const ListOut& To_, c
     , Text(Old_, *To_.Failure)
     , Writer(To_)
     , Merge(Text, Index, Writer, *this, { To_.Run->KeepCase, To_.Run->KeepPaths, To_.Run->Force, To_.Run->KeptTagCount != 0, To_.LineEnd },
-          { Out, OutSize, Words, WordsSize, Notes, KeptPath })
+          { Out, OutSize, Words, WordsSize, Notes, KeptPath, KeepsOldOrder && !To_.Run->SourceOrder ? &Order : nullptr })
 {
     NewPathCount = 0;
 }

@@ -98,6 +98,7 @@ constexpr Flag Flags[] = {
     { "--backup", 0, &Options::Backup },
     { "--keep-case", 0, &Options::KeepCase },
     { "--keep-paths", 0, &Options::KeepPaths },
+    { "--source-order", 0, &Options::SourceOrder },
     { "--check", 0, &Options::Check },
     { "--lf", 0, &Options::Lf },
     { "--crlf", 0, &Options::Crlf },
@@ -302,10 +303,15 @@ bool ReadShort(WordReader& r, std::string_view arg)
         if (!known) {
             // "-keep-links": one "-" short of a long option.
             constexpr std::string_view LongNames = " quiet force keep-links drop-links backup keep-case keep-paths "
-                                                   "check lf crlf origin output log map-path exclude keep reader help version ";
+                                                   "source-order check lf crlf origin output log map-path exclude keep "
+                                                   "reader help version ";
             std::string_view word = arg.substr(1, arg.find('=') - 1);
-            std::size_t at = word.size() < 2 ? LongNames.npos : LongNames.find(word);
-            if (at != LongNames.npos && LongNames[at - 1] == ' ' && LongNames[at + word.size()] == ' ') {
+            std::size_t at = LongNames.npos;
+            for (std::size_t from = 0; word.size() >= 2 && (at = LongNames.find(word, from)) != LongNames.npos; from = at + 1) {
+                if (LongNames[at - 1] == ' ' && LongNames[at + word.size()] == ' ')
+                    break;
+            }
+            if (at != LongNames.npos) {
                 r.Line = Wrong("unknown option ", arg, " (did you mean -", arg, "?)");
                 return false;
             }

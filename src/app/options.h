@@ -31,6 +31,7 @@ struct Options {
     bool Backup = false;    // keep the replaced list as AREAS.BAK
     bool KeepCase = false;  // paths keep the letter case of the source
     bool KeepPaths = false; // kept areas keep the old list's path
+    bool SourceOrder = false; // kept areas take the source's order, not the old list's
     bool Check = false;     // decide as a run would, and write nothing anywhere
     // The log that each message is appended to, when Logging.
     FileName Log;

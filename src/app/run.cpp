@@ -202,6 +202,16 @@ bool ShowKeptLinks(const Options& Run, const KeptLinks& k, RunFailure& Failure)
                                  Grouped(k.AsComments, comments), k.AsComments == 1 ? " kept as a comment, " : " kept as comments, ",
                                  Grouped(k.Dropped, dropped), " dropped." }))
         return false;
+    // The old list's order is kept; where the source's differs, once.
+    char moved[32];
+    if (KeepsOldOrder && k.OutOfOrder != 0
+        && !Summary(Run, Failure, { "The areas stay in the old list's order, which the source's differs from at ",
+                                    Grouped(k.OutOfOrder, moved), k.OutOfOrder == 1 ? " place" : " places",
+                                    " (--source-order takes the source's)" }))
+        return false;
+    if (KeepsOldOrder && k.OrderLost
+        && !Summary(Run, Failure, { "The list is too large to hold in the old list's order: its areas take the source's" }))
+        return false;
     // Long lines the old list held already are told here only, so that a
     // nightly run does not warn of the same lines every night.
     const LongLines& l = k.LongAsBefore;
@@ -267,7 +277,7 @@ void LogBegin(const Options& Run)
     add(Run.ToStandardOutput ? StdoutName : ListPath);
     static constexpr std::pair<bool Options::*, std::string_view> Flags[] = { { &Options::KeepLinks, " --keep-links" },
         { &Options::DropLinks, " --drop-links" }, { &Options::Backup, " --backup" }, { &Options::KeepCase, " --keep-case" },
-        { &Options::KeepPaths, " --keep-paths" }, { &Options::Lf, " --lf" }, { &Options::Crlf, " --crlf" },
+        { &Options::KeepPaths, " --keep-paths" }, { &Options::SourceOrder, " --source-order" }, { &Options::Lf, " --lf" }, { &Options::Crlf, " --crlf" },
         { &Options::Force, " --force" }, { &Options::Check, " --check" } };
     for (const auto& [on, name] : Flags) {
         if (Run.*on)

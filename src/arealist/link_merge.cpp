@@ -15,6 +15,16 @@ LinkMerge::LinkMerge(OldListText& Old_, OldIndex& Index_, MergeWriter& Out_, Mer
 {
 }
 
+LinkMerge::~LinkMerge()
+{
+    if constexpr (!KeepsOldOrder)
+        return;
+    for (std::size_t s = 0; s < SpanCount; ++s) {
+        if (Room.Order->Spans[s].Slot != 0)
+            Room.Order->LastOfTag[Room.Order->Spans[s].Slot - 1] = 0;
+    }
+}
+
 bool LinkMerge::WriteOut()
 {
     bool ok = Writer.Write(Room.Out, OutUsed);
@@ -24,6 +34,17 @@ bool LinkMerge::WriteOut()
 
 bool LinkMerge::Emit(std::string_view Text)
 {
+    // Held while the old list's order is kept, as far as the room goes.
+    if (KeepsOldOrder && Ordering) {
+        OrderRoom& o = *Room.Order;
+        if (Text.size() <= o.TextSize - HeldUsed) {
+            std::memcpy(o.Text + HeldUsed, Text.data(), Text.size());
+            HeldUsed += Text.size();
+            return true;
+        }
+        if (!LoseOrder())
+            return false;
+    }
     while (!Text.empty()) {
         if (OutUsed == Room.OutSize && !WriteOut())
             return false;
@@ -194,21 +215,38 @@ bool LinkMerge::MergeWords(std::string_view Words, bool First, bool Write)
 // One area of the conversion: its old words added, and its line passed on.
 bool LinkMerge::KeepArea(const ListArea& Area)
 {
-    if (!TopDone && !EmitTop())
+    if (!TopDone && !StartOrder())
         return false;
+    std::size_t from = HeldUsed;
+    // The conversion's fingerprint of the tag, where it took one.
+    Fingerprint print = Area.TagPrint != 0 ? static_cast<Fingerprint>(Area.TagPrint) : FingerprintOf(Area.Tag);
     // A tag the source lists again: what the old list holds went to its
     // first line, and this one is counted no more.
     if (Area.Tag.empty() || Area.Repeated)
-        return EmitLine(Area.Line);
+        return EmitLine(Area.Line) && (!KeepsOldOrder || HoldSpan(from, NoArea, print, !Area.Tag.empty()));
     std::string_view path = Area.Path;
     OldMatch old;
-    // The conversion's fingerprint of the tag, where it took one.
-    Fingerprint print = Area.TagPrint != 0 ? static_cast<Fingerprint>(Area.TagPrint) : FingerprintOf(Area.Tag);
     if (!GatherOld(Area.Tag, print, path, old) || !TellKept(Area.Tag, path, old))
         return false;
     // A base type in the source decides the mark; without one, the old
     // list's mark stays.
-    return EmitKept(Area.HasRest ? Area.Mark : old.Mark, path, Area.Tag, old);
+    return EmitKept(Area.HasRest ? Area.Mark : old.Mark, path, Area.Tag, old)
+        && (!KeepsOldOrder || HoldSpan(from, old.FirstLive, print, false));
+}
+
+// Before the first area: the areas are held where the old list's order is
+// kept, and the comments that stay at the top go first.
+bool LinkMerge::StartOrder()
+{
+    if constexpr (KeepsOldOrder) {
+        OrderRoom* o = Room.Order;
+        Ordering = o != nullptr && Index.Count() <= o->Most;
+        for (std::size_t i = 0; Ordering && i < Index.Count(); ++i)
+            o->First[i] = o->Last[i] = NoSpan;
+    }
+    bool ok = EmitTop();
+    TopEnd = HeldUsed;
+    return ok;
 }
 
 // The old lines of the tag: the live ones first; a dropped area kept as a
@@ -247,6 +285,8 @@ bool LinkMerge::TakeOldLine(std::size_t i, const OldArea& Area, std::string_view
     std::string_view& Path, OldMatch& m)
 {
     Index.MarkTaken(i);
+    if (m.FirstLive == NoArea && !Index.Holds(i, OldIndex::Commented))
+        m.FirstLive = i;
     if (m.Matches++ == 0) {
         m.Mark = Index.MarkOf(i);
         m.FirstAt = Area.At;
@@ -478,12 +518,14 @@ bool LinkMerge::Decide(bool SourceEndsCut)
 }
 
 // After the conversion, in the old list's order. First the passthru areas
-// the source no longer lists, as they stand, and word of each other area
-// it no longer lists; then, once the comments are written, those of them
-// that carry what the sysop added, kept as comments, with those that were
-// kept so before.
-bool LinkMerge::LeftOver(bool Commented)
+// the source no longer lists, as they stand (unless the old list's order
+// is kept: they were written where they stood), and word of each other
+// area it no longer lists; then, once the comments are written, those of
+// them that carry what the sysop added, kept as comments, with those that
+// were kept so before.
+bool LinkMerge::LeftOver(LeftOvers Pass)
 {
+    bool asComments = Pass == LeftOvers::AsComments;
     for (std::size_t i = 0; i < Index.Count(); ++i) {
         if (Index.WasTaken(i))
             continue;
@@ -492,15 +534,17 @@ bool LinkMerge::LeftOver(bool Commented)
         bool commented = Index.Holds(i, OldIndex::Commented);
         bool passthru = (Index.Holds(i, OldIndex::Passthru) && !commented) || KeptByTag(i);
         bool asComment = commented || (!passthru && CarriesWhatWasAdded(i));
-        if (Commented ? !asComment : commented)
+        if (asComments ? !asComment : commented)
             continue;
         // Its comments above it, then the line itself.
-        if (Commented || passthru) {
-            if (!EmitCommentsOf(area) || !Old.LineAt(area.At, text)
-                || !(Commented ? EmitDropped(area, text) : EmitAreaLine(text)))
+        if (asComments) {
+            if (!EmitCommentsOf(area) || !Old.LineAt(area.At, text) || !EmitDropped(area, text))
                 return false;
-            if (!Commented && text.size() > GoldedLine)
-                SeeLongLine(true, ParseOldLine(text, true).Tag, text.size());
+            continue;
+        }
+        if (passthru) {
+            if (Pass == LeftOvers::Standing && !EmitStanding(i))
+                return false;
             continue;
         }
         if (!Old.LineAt(area.At, text))
@@ -514,6 +558,19 @@ bool LinkMerge::LeftOver(bool Commented)
         if (!Tell.NoLongerListed(area.Line, old, asComment))
             return false;
     }
+    return true;
+}
+
+// An old area the source doesn't list, kept as it stands: a passthru
+// area, or one --keep names. Its comments above it, then its line.
+bool LinkMerge::EmitStanding(std::size_t i)
+{
+    OldArea area = Index.AreaAt(i);
+    std::string_view text;
+    if (!EmitCommentsOf(area) || !Old.LineAt(area.At, text) || !EmitAreaLine(text))
+        return false;
+    if (text.size() > GoldedLine)
+        SeeLongLine(true, ParseOldLine(text, true).Tag, text.size());
     return true;
 }
 
@@ -538,7 +595,11 @@ bool LinkMerge::IsWritten(std::size_t i)
 
 bool LinkMerge::Finish()
 {
-    bool ok = (TopDone || EmitTop()) && LeftOver(false);
+    if (!TopDone && !StartOrder())
+        return false;
+    if (KeepsOldOrder && Ordering)
+        return FinishInOldOrder();
+    bool ok = LeftOver(LeftOvers::Standing);
     // The other comment lines, as they stand, but for those that travel
     // with an area and for the header this program wrote at the top of the
     // list, which is written anew. Those above an area that is dropped
@@ -556,9 +617,107 @@ bool LinkMerge::Finish()
         ok = EmitComments(k, ownedFrom > k ? ownedFrom : k);
         k = ownedTo > k ? ownedTo : k;
     }
-    ok = ok && LeftOver(true);
+    ok = ok && LeftOver(LeftOvers::AsComments);
     if (ok && OutUsed != 0)
         ok = WriteOut();
     OutUsed = 0;
     return ok;
+}
+
+// The areas held, in the old list's order: each where the old area it
+// takes the place of stood, the new ones that follow it in the source
+// right after it; the old areas kept as they stand where they stood, and
+// the comments above an area dropped there too. Then the comments after
+// the last area, and the areas kept as comments.
+bool LinkMerge::FinishInOldOrder()
+{
+    Ordering = false;
+    const OrderRoom& o = *Room.Order;
+    if (!Emit({ o.Text, TopEnd }) || !EmitChain(BeforeFirst))
+        return false;
+    for (std::size_t i = 0; i < Index.Count(); ++i) {
+        bool ok = true;
+        if (o.First[i] != NoSpan)
+            ok = EmitChain(o.First[i]);
+        else if (Index.WasTaken(i) || Index.Holds(i, OldIndex::Commented))
+            continue; // merged into the line of its tag, or kept as a comment at the end
+        else if (Index.Holds(i, OldIndex::Passthru) || KeptByTag(i))
+            ok = EmitStanding(i);
+        else if (!CarriesWhatWasAdded(i))
+            ok = EmitCommentsOf(Index.AreaAt(i)); // dropped, its comments where they stood
+        if (!ok)
+            return false;
+    }
+    std::size_t after = Index.Count() == 0 ? Index.CommentCount() : Index.CommentsBefore(Index.AreaAt(Index.Count() - 1).At);
+    bool ok = EmitComments(after, Index.CommentCount()) && LeftOver(LeftOvers::Told)
+        && LeftOver(LeftOvers::AsComments);
+    if (ok && OutUsed != 0)
+        ok = WriteOut();
+    OutUsed = 0;
+    return ok;
+}
+
+// The held areas placed at one old area, in the source's order.
+bool LinkMerge::EmitChain(std::uint32_t First)
+{
+    const OrderRoom& o = *Room.Order;
+    for (std::uint32_t s = First; s != NoSpan; s = o.Spans[s].Next) {
+        if (!Emit({ o.Text + o.Spans[s].Start, o.Spans[s].Size }))
+            return false;
+    }
+    return true;
+}
+
+// The area just held, from From on: it takes the place of old area Live,
+// or, new to the list, follows the area the last one took the place of;
+// a tag listed Again follows its last line, so that the next run, which
+// finds them all in the old list, writes them where this one did.
+bool LinkMerge::HoldSpan(std::size_t From, std::size_t Live, Fingerprint Print, bool Again)
+{
+    if (!Ordering)
+        return true;
+    OrderRoom& o = *Room.Order;
+    if (SpanCount == o.Most)
+        return LoseOrder();
+    auto s = static_cast<std::uint32_t>(SpanCount++);
+    o.Spans[s] = { static_cast<std::uint32_t>(From), static_cast<std::uint32_t>(HeldUsed - From), NoSpan, Before, Print, 0 };
+    // The slot of the tag's last span, or the empty one where it goes.
+    std::size_t mask = 2 * o.Most - 1, slot = Print & mask;
+    while (o.LastOfTag[slot] != 0 && o.Spans[o.LastOfTag[slot] - 1].Print != Print)
+        slot = (slot + 1) & mask;
+    std::uint32_t& ofTag = o.LastOfTag[slot];
+    if (Again && ofTag != 0) {
+        HeldSpan& last = o.Spans[ofTag - 1];
+        o.Spans[s].Place = last.Place;
+        o.Spans[s].Next = last.Next;
+        last.Next = s;
+        std::uint32_t& chainLast = last.Place == Before ? BeforeLast : o.Last[last.Place];
+        chainLast = chainLast == ofTag - 1 ? s : chainLast;
+        ofTag = s + 1;
+        return true;
+    }
+    o.Spans[s].Slot = ofTag == 0 ? static_cast<std::uint32_t>(slot + 1) : 0;
+    ofTag = s + 1;
+    if (Live != NoArea) {
+        Kept.OutOfOrder += LastTaken != NoArea && Live < LastTaken ? 1 : 0;
+        LastTaken = Live;
+    }
+    o.Spans[s].Place = LastTaken == NoArea ? Before : static_cast<std::uint32_t>(LastTaken);
+    std::uint32_t& first = LastTaken == NoArea ? BeforeFirst : o.First[LastTaken];
+    std::uint32_t& last = LastTaken == NoArea ? BeforeLast : o.Last[LastTaken];
+    if (first == NoSpan)
+        first = s;
+    else
+        o.Spans[last].Next = s;
+    last = s;
+    return true;
+}
+
+// The list is too large to hold whole: what is held goes on as it stands,
+// in the source's order, and so does the rest.
+bool LinkMerge::LoseOrder()
+{
+    Ordering = false;
+    Kept.OrderLost = true;
+    return Emit({ Room.Order->Text, HeldUsed });
 }

@@ -102,6 +102,10 @@ struct KeptLinks {
     ListCount AsComments = 0; // areas no longer listed, kept as comments
     ListCount Dropped = 0;    // and those dropped
     ListCount PathsChanged = 0, BasesChanged = 0; // of the areas kept
+    // Areas the source lists in another order than the old list, which
+    // keeps its own; and whether the list was too large to keep it.
+    ListCount OutOfOrder = 0;
+    bool OrderLost = false;
     LongLines LongNew;      // longer than the old list held them, or new
     LongLines LongAsBefore; // as long as the old list held them already
 };
@@ -130,6 +134,40 @@ struct MergeOptions {
     std::string_view LineEnd = "\r\n";
 };
 
+// Where the lines of an area the source gives stand in the text held for
+// the new list, and the next area placed at the same old area.
+struct HeldSpan {
+    std::uint32_t Start = 0, Size = 0;
+    std::uint32_t Next = 0;
+    std::uint32_t Place = 0; // the old area it is placed at
+    std::uint32_t Print = 0; // its tag's fingerprint
+    std::uint32_t Slot = 0;  // the slot it took in the table by tag, and one; 0 for none
+};
+
+// The room the new list is held in while the merge keeps the old list's
+// order: its text, the spans of the areas in it, and, for each old area,
+// the first and last span placed at it (the one that takes its place, then
+// the new areas that follow it in the source). Most spans, and old areas;
+// and a table of twice as many slots, by tag, of the last span of each
+// tag, after which a tag the source lists again is placed.
+struct OrderRoom {
+    char* Text = nullptr;
+    std::size_t TextSize = 0;
+    HeldSpan* Spans = nullptr;
+    std::uint32_t* First = nullptr;
+    std::uint32_t* Last = nullptr;
+    std::size_t Most = 0;
+    std::uint32_t* LastOfTag = nullptr; // 2 * Most slots, a power of two: a span and one, or 0
+};
+
+// DOS has room neither for a new list held whole nor for the code that
+// orders one: its merge writes the areas in the source's order.
+#if defined(QN2AREAS_DOS)
+constexpr bool KeepsOldOrder = false;
+#else
+constexpr bool KeepsOldOrder = true;
+#endif
+
 // The rooms the merge works in, each given by the caller: Out for the
 // text on its way out, Words for the merged words (more than a line
 // holds, for a tag written on several), and two of OldLineCapacity bytes.
@@ -140,12 +178,20 @@ struct MergeRoom {
     std::size_t WordsSize = 0; // at least OldLineCapacity
     char* Notes = nullptr;    // the notes of its old lines
     char* KeptPath = nullptr; // its old path, which --keep-paths keeps
+    // Where the areas are held to be written in the old list's order;
+    // null, they are written in the source's.
+    OrderRoom* Order = nullptr;
 };
 
 class LinkMerge {
 public:
     LinkMerge(OldListText& Old, OldIndex& Index, MergeWriter& Out, MergeTeller& Tell, const MergeOptions& Options,
         const MergeRoom& Room);
+    // Empties the slots of the table by tag that the merge took, and no
+    // more, so that the next merge finds it empty without touching it all.
+    ~LinkMerge();
+    LinkMerge(const LinkMerge&) = delete;
+    LinkMerge& operator=(const LinkMerge&) = delete;
 
     // The conversion's text before its first area (the origin line and
     // the header), passed on as it is.
@@ -179,6 +225,7 @@ private:
         int Live = 0;           // of them, live lines (not comments)
         int Merged = 0;         // and those with words
         std::uint32_t FirstAt = 0; // where the first starts
+        std::size_t FirstLive = NoArea; // the first live old area taken, whose place the area takes
         // The later lines that stay apart, where each starts and where its
         // words stand.
         static constexpr int MostApart = 8;
@@ -195,7 +242,15 @@ private:
     bool EmitKept(char Mark, std::string_view Path, std::string_view Tag, const OldMatch& m);
     void AddWord(std::string_view Word, bool Merging);
     void AddNote(std::string_view Note);
-    bool LeftOver(bool Commented);
+    enum class LeftOvers { Standing, Told, AsComments };
+    bool LeftOver(LeftOvers Pass);
+    bool EmitStanding(std::size_t i);
+    // (Inline, so that a system that keeps no order, DOS, has none of it.)
+    inline bool HoldSpan(std::size_t From, std::size_t Live, Fingerprint Print, bool Again);
+    inline bool LoseOrder();
+    inline bool EmitChain(std::uint32_t First);
+    inline bool FinishInOldOrder();
+    bool StartOrder();
     bool CarriesWhatWasAdded(std::size_t i) const;
     bool KeptByTag(std::size_t i);
     bool IsWritten(std::size_t i);
@@ -232,6 +287,15 @@ private:
     MergeRoom Room;
     bool TopDone = false; // the comments that stay at the top are written
     std::size_t OutUsed = 0;
+    // While the old list's order is kept: the text held, the spans in it,
+    // where the top comments end, and the old area the last one took.
+    static constexpr std::size_t NoArea = ~std::size_t { 0 };
+    static constexpr std::uint32_t NoSpan = ~std::uint32_t { 0 };
+    bool Ordering = false;
+    std::size_t HeldUsed = 0, SpanCount = 0, TopEnd = 0;
+    std::size_t LastTaken = NoArea;
+    std::uint32_t BeforeFirst = NoSpan, BeforeLast = NoSpan; // the spans before any old area
+    static constexpr std::uint32_t Before = NoSpan; // their place
     std::size_t WordsUsed = 0, WordsLost = 0; // and the length of those that did not fit
     std::size_t NotesUsed = 0;
 };

@@ -1,26 +1,33 @@
 #include "platform/device_name.h"
 
-#include <string_view>
-
 #include "text/text_helpers.h"
 
 bool IsDeviceName(const char* Name)
 {
-    std::string_view name = Name;
-    std::size_t slash = name.find_last_of("\\/:");
-    if (slash != std::string_view::npos)
-        name.remove_prefix(slash + 1);
-    name = name.substr(0, name.find('.'));
+    // The last part of the name, up to its first ".".
+    const char* part = Name;
+    for (const char* p = Name; *p != '\0'; ++p) {
+        if (*p == '\\' || *p == '/' || *p == ':')
+            part = p + 1;
+    }
+    std::size_t size = 0;
+    while (part[size] != '\0' && part[size] != '.')
+        ++size;
     // Windows ignores spaces at the end of a device's name too.
-    while (!name.empty() && name.back() == ' ')
-        name.remove_suffix(1);
-    char upper[5] = {};
-    if (name.size() < 3 || name.size() > 4)
+    while (size > 0 && part[size - 1] == ' ')
+        --size;
+    if (size < 3 || size > 4)
         return false;
-    for (std::size_t i = 0; i < name.size(); ++i)
-        upper[i] = UpperChar(name[i]);
-    std::string_view u(upper, name.size());
-    if (u == "CON" || u == "NUL" || u == "PRN" || u == "AUX")
-        return true;
-    return u.size() == 4 && (u.substr(0, 3) == "COM" || u.substr(0, 3) == "LPT") && u[3] >= '1' && u[3] <= '9';
+    char upper[4];
+    for (std::size_t i = 0; i < size; ++i)
+        upper[i] = UpperChar(part[i]);
+    // CON, NUL, PRN and AUX; COM1 to COM9 and LPT1 to LPT9.
+    static constexpr char Names[] = "CONNULPRNAUXCOMLPT";
+    for (std::size_t i = 0; i < sizeof Names - 1; i += 3) {
+        bool numbered = i >= 12;
+        if (upper[0] == Names[i] && upper[1] == Names[i + 1] && upper[2] == Names[i + 2]
+            && size == (numbered ? 4u : 3u) && (!numbered || (upper[3] >= '1' && upper[3] <= '9')))
+            return true;
+    }
+    return false;
 }

@@ -84,8 +84,8 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
             Header + "A A 1:2/3 \r\nB B 1:2/4 \r\n", "" },
         { "--lf writes LF, the origin line and comments too", "My BBS ! Sysop\r\n; mine\r\nC:\\A A 1:2/3\r\n#P P\r\n",
             "a  A\r\n", { "--lf" }, "My BBS ! Sysop\n" + HeaderLf + "; mine\nA A 1:2/3 \n#P P \n", "" },
-        { "CR line ends", "C:\\A A 1:2/3\rC:\\B B 1:2/4\r", "b  B\r\na  A\r\n", {},
-            Header + "B B 1:2/4 \r\nA A 1:2/3 \r\n", "" },
+        { "CR line ends", "C:\\A A 1:2/3\rC:\\B B 1:2/4\r", "a  A\r\nb  B\r\n", {},
+            Header + "A A 1:2/3 \r\nB B 1:2/4 \r\n", "" },
         { "a note after the links is kept as it stands", "C:\\A A 1:2/3 ; was 1:2/9\r\n", "a  A\r\n", {},
             Header + "A A 1:2/3 ; was 1:2/9\r\n", "" },
         { "no origin line", "C:\\A A 1:2/3\r\n", "a  A\r\n", {}, Header + "A A 1:2/3 \r\n", "" },
@@ -107,12 +107,17 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
         { "a passthru area the source lists: its passthru words go",
             "#C:\\P P 1:2/3 -0\r\nC:\\Q Q 1:2/4 #\r\n", "p  P\r\nq  Q\r\n", {}, Header + "P P 1:2/3 \r\nQ Q 1:2/4 \r\n",
             PassthruWords("AREAS.BBS", 1, "P") },
-        { "passthru areas kept in their order, a comment at the top stays there, one above an area goes with it",
+        { "passthru areas stay where they stood, a comment at the top stays there, one above an area goes with it",
             "; my list\r\n#C:\\P2 P2 1:2/3\r\nC:\\A A\r\n; note\r\nC:\\P1 P1 -0 1:2/4\r\n", "a  A\r\n", {},
-            Header + "; my list\r\nA A \r\n#C:\\P2 P2 1:2/3 \r\n; note\r\nC:\\P1 P1 -0 1:2/4 \r\n", "" },
+            Header
+                + (RunsUnderDos() ? "; my list\r\nA A \r\n#C:\\P2 P2 1:2/3 \r\n; note\r\nC:\\P1 P1 -0 1:2/4 \r\n" // the source's order
+                                  : "; my list\r\n#C:\\P2 P2 1:2/3 \r\nA A \r\n; note\r\nC:\\P1 P1 -0 1:2/4 \r\n"),
+            "" },
         { "passthru in the forms P TAG and PASSTHRU TAG, kept, or taken by an area of their tag",
             "P ONE.ECHO 1:2/3\r\npassthru TWO.ECHO 1:2/4\r\nP THREE 1:2/5\r\n", "c:\\three  THREE  msg\r\n", {},
-            Header + "C:\\THREE THREE 1:2/5 \r\nP ONE.ECHO 1:2/3 \r\npassthru TWO.ECHO 1:2/4 \r\n",
+            Header
+                + (RunsUnderDos() ? "C:\\THREE THREE 1:2/5 \r\nP ONE.ECHO 1:2/3 \r\npassthru TWO.ECHO 1:2/4 \r\n"
+                                  : "P ONE.ECHO 1:2/3 \r\npassthru TWO.ECHO 1:2/4 \r\nC:\\THREE THREE 1:2/5 \r\n"),
             PassthruWords("AREAS.BBS", 2, "ONE.ECHO") },
         { "an area dropped without links", "C:\\A A\r\nC:\\B B\r\n", "a  A\r\n", {}, Header + "A A \r\n",
             "qn2areas: no longer listed, dropped: B (the old AREAS.BBS, line 2)\r\n" },
@@ -597,10 +602,10 @@ TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
         std::string line = std::string("C:\\MSG\\").append(path).append(" ").append(tag).append(" ").append(words);
         if (i == 0) // the origin line, below the header: the first line that is no comment
             add(origin, i);
-        if (i == 36000) {
+        if (i == 36000) { // a passthru area the source doesn't list: it stays where it stood
             std::string passthru = std::string("#C:\\PT\\P").append(n).append(" PT.ECHO 1:9/").append(n);
             add(passthru, i);
-            after.insert(0, passthru.append(" \r\n"));
+            kept.append(passthru).append(" \r\n");
         }
         // A comment such as the header's lines, far below it: the first
         // line past 1.5 MiB. With the blank line after it, it travels with
@@ -1311,4 +1316,37 @@ TEST_F(Run, ARenameIsToldWithTheLinksToMove)
                     "new area of its path\r\n");
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "C:\\QN\\A A 2:5020/9 \r\nC:\\QN\\R46 R46.SYSOPS \r\nC:\\QN\\OLD NEW.NAME \r\n"
                                                "C:\\QN\\B B \r\n;dropped by qn2areas: C:\\QN\\R46 R46.SYSOP 2:5020/1\r\n");
+}
+
+// A list sorted by hand keeps its order: each area stays where the old
+// list has it, a heading with the areas under it, and a new area goes
+// after the area before it in the source. The summary says once that the
+// source's order differs; --source-order takes the source's.
+TEST_F(Run, TheOldListsOrderIsKept)
+{
+    if (RunsUnderDos())
+        GTEST_SKIP() << "DOS has no room to hold the new list: its areas take the source's order";
+    const std::string old = Header + "; Local\r\nC:\\Z LOCAL.Z 1:2/3\r\nC:\\A LOCAL.A\r\n; Fido\r\nC:\\F FIDO.B 2:5020/1\r\n"
+                                     "C:\\E FIDO.A 2:5020/1\r\n";
+    WriteFile(Dir / "AREAS.BBS", old);
+    WriteFile(Dir / "QN.BBS", "c:\\a  LOCAL.A\r\nc:\\n  LOCAL.NEW\r\nc:\\z  LOCAL.Z\r\nc:\\e  FIDO.A\r\nc:\\f  FIDO.B\r\n");
+    RunResult r = Convert({ "--keep-links", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Stdout, Title + "Kept the links of 3 areas; 1 area is new; 0 kept as comments, 0 dropped.\r\n"
+                            "The areas stay in the old list's order, which the source's differs from at 2 places "
+                            "(--source-order takes the source's)\r\nNew areas, to link:\r\n  LOCAL.NEW\r\n" + Done);
+    const std::string kept = Header + "; Local\r\nC:\\Z LOCAL.Z 1:2/3 \r\nC:\\A LOCAL.A \r\nC:\\N LOCAL.NEW \r\n; Fido\r\n"
+                                      "C:\\F FIDO.B 2:5020/1 \r\nC:\\E FIDO.A 2:5020/1 \r\n";
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), kept);
+    // It settles: the next run changes nothing.
+    r = Convert({ "-q", "--keep-links", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), kept);
+    // The source's order, asked for: a heading goes with the area below
+    // it, and the first stays at the top.
+    WriteFile(Dir / "AREAS.BBS", old);
+    r = Convert({ "-q", "--keep-links", "--source-order", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "; Local\r\nC:\\A LOCAL.A \r\nC:\\N LOCAL.NEW \r\nC:\\Z LOCAL.Z 1:2/3 \r\n"
+                                                    "C:\\E FIDO.A 2:5020/1 \r\n; Fido\r\nC:\\F FIDO.B 2:5020/1 \r\n");
 }
