@@ -37,6 +37,7 @@ expect --keep "" --
 expect --ex -- --exclude
 expect --exclude "" --
 expect --dr -- --drop-links
+expect --so -- --source-order
 expect --c -- --check --crlf
 expect --l -- --lf --log
 expect --log Qn -- "Qn list.bbs"

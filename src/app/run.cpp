@@ -81,6 +81,7 @@ constexpr std::string_view HelpOptions =
     "      --drop-links   replace a list that has links or an origin line without\r\n"
     "                     keeping them\r\n"
     "      --keep-paths   kept areas keep the old list's paths (edited by hand)\r\n"
+    "      --source-order with --keep-links, the source's order, not the old list's\r\n"
     "      --keep TAG     with --keep-links, keep old areas of TAG the source lacks\r\n"
     "                     as they stand (\"*\" and \"?\" match); may be given again\r\n"
     "      --map-path FROM=TO  paths that start with FROM start with TO, \"\\\" made\r\n"
