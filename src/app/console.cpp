@@ -221,7 +221,7 @@ void AddLogStart(MessageOut& Out, char Mark)
 
 } // namespace
 
-void LogLine(char Mark, std::initializer_list<std::string_view> Pieces, bool WithKind)
+void LogLine(char Mark, std::initializer_list<std::string_view> Pieces, bool WithKind, std::string_view Lead)
 {
     if (Log.Name == nullptr)
         return;
@@ -229,6 +229,7 @@ void LogLine(char Mark, std::initializer_list<std::string_view> Pieces, bool Wit
     out.ToLog = true;
     AddLogStart(out, Mark);
     out.Add(WithKind ? Log.Kind : std::string_view());
+    out.AddShown(Lead, false);
     for (std::string_view piece : Pieces)
         out.AddShown(piece, false);
     out.Add("\r\n");

@@ -31,7 +31,8 @@ IoStatus WriteMessage(std::initializer_list<std::string_view> Pieces, std::initi
 void StartLog(const FileName& Name, std::string_view Kind = {});
 // WithKind false: the line says nothing of the run's kind (its first and
 // last lines, which say it in their own words).
-void LogLine(char Mark, std::initializer_list<std::string_view> Pieces, bool WithKind = true);
+// Lead, where there is one, comes first.
+void LogLine(char Mark, std::initializer_list<std::string_view> Pieces, bool WithKind = true, std::string_view Lead = {});
 // Whether Text starts as a line of such a log does, its first
 // LogLineStart characters: "+ 30 Dec 02:30:07 QN2A ".
 constexpr std::size_t LogLineStart = 23;

@@ -506,7 +506,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     LinkKeeper keeper(old, index, writer, NameOldLines(Run));
     // Nothing of the run is shown until it is decided: the source's own
     // refusals first, then the old list's.
-    HoldMessages();
+    HoldMessages(Run.KeepPaths);
     AreaListResult done;
     bool decided = ConvertInto(Run, source, writer, keeping ? &keeper : nullptr, origin, done, Failure);
     // Once the new list is all written: whether it is the old one, and for

@@ -157,14 +157,15 @@ void OldListFile::Piece(const char* Text, std::size_t Size)
 // of the list, and is taken off the line, which then starts past it.
 std::string_view OldListFile::SeeEncoding(std::string_view Text, ListOffset& LineStart)
 {
-    Found.Utf16 = Found.Utf16 || (Number == 1 && (Text.substr(0, 2) == "\xFF\xFE" || Text.substr(0, 2) == "\xFE\xFF"));
-    if (Found.NulLine == 0 && Text.find('\0') != std::string_view::npos)
+    auto byte = [&Text](std::size_t i) { return i < Text.size() ? static_cast<unsigned char>(Text[i]) : 0u; };
+    bool mark = (byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF);
+    Found.Utf16 = Found.Utf16 || (Number == 1 && mark);
+    if (Found.NulLine == 0 && std::memchr(Text.data(), '\0', Text.size()) != nullptr)
         Found.NulLine = Number;
-    constexpr std::string_view Bom = "\xEF\xBB\xBF";
-    if (Number != 1 || Text.substr(0, Bom.size()) != Bom)
+    if (Number != 1 || byte(0) != 0xEF || byte(1) != 0xBB || byte(2) != 0xBF)
         return Text;
-    LineStart += Bom.size();
-    return Text.substr(Bom.size());
+    LineStart += 3;
+    return Text.substr(3);
 }
 
 // A line read: what it is, and where it stands for the index.

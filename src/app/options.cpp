@@ -247,20 +247,26 @@ bool ReadLong(WordReader& r, std::string_view arg)
             return true;
         }
     }
-    for (std::string_view name : { std::string_view("--origin"), std::string_view("--output"), std::string_view("--log") }) {
-        bool origin = name == "--origin", log = name == "--log";
-        if (!IsOption(arg, name))
+    // The options whose text is read once every word is.
+    struct TextOption {
+        std::string_view Name;
+        int WordReader::*Word;
+        std::size_t WordReader::*Skip;
+        std::string_view Missing;
+    };
+    static constexpr TextOption Texts[] = {
+        { "--origin", &WordReader::OriginWord, &WordReader::OriginSkip, "--origin needs the text of the origin line" },
+        { "--output", &WordReader::OutputWord, &WordReader::OutputSkip, "--output needs the name of the new list" },
+        { "--log", &WordReader::LogWord, &WordReader::LogSkip, "--log needs the name of the log file" },
+    };
+    for (const TextOption& t : Texts) {
+        if (!IsOption(arg, t.Name))
             continue;
-        bool joined = arg != name;
-        int& word = origin ? r.OriginWord : log ? r.LogWord : r.OutputWord;
-        std::size_t& skip = origin ? r.OriginSkip : log ? r.LogSkip : r.OutputSkip;
-        if (joined) {
-            word = r.At;
-            skip = name.size() + 1;
-        } else if (!TakeText(r, word, skip, arg.size())) {
-            r.Line = origin ? Wrong("--origin needs the text of the origin line")
-                : log       ? Wrong("--log needs the name of the log file")
-                            : Wrong("--output needs the name of the new list");
+        if (arg != t.Name) {
+            r.*t.Word = r.At;
+            r.*t.Skip = t.Name.size() + 1;
+        } else if (!TakeText(r, r.*t.Word, r.*t.Skip, arg.size())) {
+            r.Line = Wrong(t.Missing);
             return false;
         }
         return true;

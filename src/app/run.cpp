@@ -160,11 +160,11 @@ bool Summary(const Options& Run, RunFailure& Failure, std::initializer_list<std:
 // summary, or, in a quiet run, each in a line of its own on standard
 // error, so that cron mails it; in the log, a line each either way. The log marks each "*", as FidoNet logs
 // mark an event that matters.
-bool ActOn(const Options& Run, RunFailure& Failure, Held Kind, ListCount Count, std::string_view Heading,
-    std::string_view Each)
+bool ActOn(const Options& Run, RunFailure& Failure, Held Kind, ListCount Count)
 {
     if (Count == 0)
         return true;
+    auto [Heading, Each] = WordsOf(Kind);
     // The console names the first MostNamed, the log every one held.
     auto console = [&](std::initializer_list<std::string_view> Pieces) {
         return Run.Quiet ? !Failed(Failure, StderrName, WriteMessage(Pieces))
@@ -182,11 +182,12 @@ bool ActOn(const Options& Run, RunFailure& Failure, Held Kind, ListCount Count, 
             return false;
     }
     // "and N more" counts every name not named, also one that found no
-    // room to wait in.
+    // room to wait in; the log has those already, written as each was
+    // found, but for any it could not be told of.
     char more[32], unheld[32];
-    ListCount shown = held < MostNamed ? held : MostNamed;
-    if (Count > held)
-        LogLine('*', { Each, "and ", Grouped(Count - held, unheld), " more" });
+    ListCount shown = held < MostNamed ? held : MostNamed, early = LoggedEarly(Kind);
+    if (Count > held + early)
+        LogLine('*', { Each, "and ", Grouped(Count - held - early, unheld), " more" });
     return Count <= shown || console({ indent, "and ", Grouped(Count - shown, more), " more" });
 }
 
@@ -225,24 +226,12 @@ bool ShowKeptLinks(const Options& Run, const KeptLinks& k, RunFailure& Failure)
     struct Act {
         Held Kind;
         ListCount KeptLinks::*Count;
-        std::string_view Heading, Each;
     };
-    static constexpr Act Acts[] = {
-        { Held::NewArea, &KeptLinks::New, "New areas, to link:", "new area, to link: " },
-        { Held::CameBack, &KeptLinks::CameBack, "Areas back from a comment, with the links they got back:",
-            "back from a comment, with the links it got back: " },
-        { Held::KeptAsComment, &KeptLinks::AsComments, "Areas no longer listed, kept as comments:",
-            "no longer listed, kept as a comment: " },
-        { Held::Dropped, &KeptLinks::Dropped, "Areas no longer listed, dropped:", "no longer listed, dropped: " },
-        // Without --keep-paths, a path put back names it.
-        { Held::PathChanged, &KeptLinks::PathsChanged, "Areas whose path changed (--keep-paths keeps the old list's):",
-            "path changed (--keep-paths keeps the old): " },
-        { Held::BaseChanged, &KeptLinks::BasesChanged, "Areas whose base changed:", "base changed: " },
-    };
+    static constexpr Act Acts[] = { { Held::NewArea, &KeptLinks::New }, { Held::CameBack, &KeptLinks::CameBack },
+        { Held::KeptAsComment, &KeptLinks::AsComments }, { Held::Dropped, &KeptLinks::Dropped },
+        { Held::PathChanged, &KeptLinks::PathsChanged }, { Held::BaseChanged, &KeptLinks::BasesChanged } };
     for (const Act& a : Acts) {
-        bool kept = a.Kind == Held::PathChanged && Run.KeepPaths;
-        if (!ActOn(Run, Failure, a.Kind, k.*a.Count, kept ? "Areas whose path changed:" : a.Heading,
-                kept ? "path changed: " : a.Each))
+        if (!ActOn(Run, Failure, a.Kind, k.*a.Count))
             return false;
     }
     return true;

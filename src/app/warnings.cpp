@@ -55,6 +55,8 @@ struct HeldMessages {
     std::size_t Bytes[HeldKinds] = {}; // of Used, for each kind
     bool Holding = false;
     ListCount WarningsLost = 0;
+    bool KeepPaths = false;
+    ListCount Early[HeldKinds] = {}; // lines of each kind logged at once
 } Waiting;
 
 #if defined(QN2AREAS_DOS)
@@ -116,6 +118,10 @@ void Hold(Held Kind, std::initializer_list<std::string_view> Pieces, char Mark =
     std::size_t budget = Kind == Held::Warning ? Waiting.Has - Waiting.Has / 4 : Waiting.Has / 4 / (HeldKinds - 1);
     if (size > MostHeld || budget < used + size + 3) {
         Waiting.WarningsLost += Kind == Held::Warning ? 1 : 0;
+        if (Kind != Held::Warning) {
+            LogLine('*', Pieces, true, WordsOf(Kind).Each);
+            ++Waiting.Early[static_cast<std::size_t>(Kind)];
+        }
         return;
     }
     used += size + 3;
@@ -133,11 +139,12 @@ void Hold(Held Kind, std::initializer_list<std::string_view> Pieces, char Mark =
 
 } // namespace
 
-void HoldMessages()
+void HoldMessages(bool KeepPaths)
 {
     // A run starts with nothing held: what an earlier run held is told.
     DropHeldMessages();
     Waiting.Holding = true;
+    Waiting.KeepPaths = KeepPaths;
     StartHeldRoom();
 }
 
@@ -177,6 +184,28 @@ bool ReleaseWarnings(RunFailure& Failure)
 void HoldSummaryLine(Held Kind, std::initializer_list<std::string_view> Pieces)
 {
     Hold(Kind, Pieces);
+}
+
+HeldWords WordsOf(Held Kind)
+{
+    static constexpr HeldWords Words[] = {
+        {},
+        { "New areas, to link:", "new area, to link: " },
+        { "Areas back from a comment, with the links they got back:", "back from a comment, with the links it got back: " },
+        { "Areas no longer listed, kept as comments:", "no longer listed, kept as a comment: " },
+        { "Areas no longer listed, dropped:", "no longer listed, dropped: " },
+        // Without --keep-paths, a path put back names it.
+        { "Areas whose path changed (--keep-paths keeps the old list's):", "path changed (--keep-paths keeps the old): " },
+        { "Areas whose base changed:", "base changed: " },
+    };
+    if (Kind == Held::PathChanged && Waiting.KeepPaths)
+        return { "Areas whose path changed:", "path changed: " };
+    return Words[static_cast<std::size_t>(Kind)];
+}
+
+ListCount LoggedEarly(Held Kind)
+{
+    return Waiting.Early[static_cast<std::size_t>(Kind)];
 }
 
 bool WriteWarning(RunFailure& Failure, std::initializer_list<std::string_view> Pieces, char Mark)

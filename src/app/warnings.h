@@ -58,15 +58,25 @@ bool WriteWarning(RunFailure& Failure, std::initializer_list<std::string_view> P
 // fixed size; a warning that finds no room is counted and told of.
 enum class Held : unsigned char { Warning, NewArea, CameBack, KeptAsComment, Dropped, PathChanged, BaseChanged, Kinds };
 constexpr auto HeldKinds = static_cast<std::size_t>(Held::Kinds);
-void HoldMessages();
+// KeepPaths tells how the paths put back are named.
+void HoldMessages(bool KeepPaths = false);
 // A refused run: nothing held is shown, and nothing more is held.
 void DropHeldMessages();
 // Writes the held warnings in their order, and holds no more.
 bool ReleaseWarnings(RunFailure& Failure);
-// Keeps one line for the summary.
+// Keeps one line for the summary. One that finds no room is logged at
+// once, so that the log names every one (DOS holds few).
 void HoldSummaryLine(Held Kind, std::initializer_list<std::string_view> Pieces);
 // The held lines of Kind in turn, from Cursor 0 on; empty after the last.
 std::string_view NextHeld(Held Kind, std::size_t& Cursor);
+// How the summary names the lines of a kind: under a heading, or each on
+// a line of its own (on standard error with -q, and in the log).
+struct HeldWords {
+    std::string_view Heading, Each;
+};
+HeldWords WordsOf(Held Kind);
+// The lines of Kind that found no room, logged at once.
+ListCount LoggedEarly(Held Kind);
 
 // Each writes its warning; false, with the failure kept, when standard
 // error could not take it.

@@ -1146,6 +1146,15 @@ TEST_F(Run, TheSummaryNamesWhatToActOnAndCommentsKeepTheirPlace)
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Stdout, Title + "Kept the links of 1,500 areas; 5 areas are new; 0 kept as comments, 0 dropped.\r\nNew areas, to link:\r\n"
             + newNames + bases + "  and 1,480 more\r\n" + Done);
+    // The log names every one, also where memory holds few of them (DOS):
+    // those it can't hold are logged as they are found.
+    WriteFile(Dir / "AREAS.BBS", old);
+    r = Convert({ "--keep-links", "-q", "--log", "RUN.LOG", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    const std::string every = ReadFile(Dir / "RUN.LOG");
+    for (int i = 0; i < 1500; ++i)
+        EXPECT_NE(every.find(" QN2A base changed: SQ.ECHO." + std::to_string(i) + ": Squish to *.MSG"), std::string::npos) << i;
+    EXPECT_EQ(every.find(" more"), std::string::npos);
 }
 
 } // namespace
