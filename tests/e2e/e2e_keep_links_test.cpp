@@ -900,8 +900,8 @@ TEST_F(Run, ACutSourceIsRefusedAndThenForced)
     EXPECT_EQ(ReadFile(Dir / "SIXTY.BBS"), old);
     // Whole, with its line end, the same 60% is a choice of the sysop's.
     WriteFile(Dir / "QN.BBS", sixty + "m\r\n");
-    RunResult whole = Convert({ "--keep-links", "-q", "-o", "SIXTY.BBS", "QN.BBS" });
-    EXPECT_EQ(whole.Status, 0) << whole.Stderr;
+    RunResult forced = Convert({ "--keep-links", "-q", "-o", "SIXTY.BBS", "QN.BBS" });
+    EXPECT_EQ(forced.Status, 0) << forced.Stderr;
 
     WriteFile(Dir / "QN.BBS", cut);
     r = Convert({ "--keep-links", "--force", "-q", "QN.BBS" });
