@@ -1360,3 +1360,24 @@ TEST_F(Run, TheOldListsOrderIsKept)
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "; Local\r\nC:\\A LOCAL.A \r\nC:\\N LOCAL.NEW \r\nC:\\Z LOCAL.Z 1:2/3 \r\n"
                                                     "C:\\E FIDO.A 2:5020/1 \r\n; Fido\r\nC:\\F FIDO.B 2:5020/1 \r\n");
 }
+
+// A list as the releases before this one wrote it (its passthru lines
+// without a blank before the line end, which Squish on Linux reads with
+// the CR on the last word) is taken over cleanly: the one blank is added,
+// nothing else changes, and the next run changes nothing.
+TEST_F(Run, AListAnEarlierReleaseWroteIsTakenOverCleanly)
+{
+    const std::string earlier = "My BBS ! Me\r\n" + Header + "C:\\QN\\A A 2:5020/1 2:5020/2 \r\n!C:\\QN\\B B \r\n$C:\\QN\\C C \r\n"
+                                                              "#C:\\PT PT 2:5020/1\r\n; mine\r\n;dropped by qn2areas: C:\\QN\\GONE GONE 2:5020/9\r\n";
+    WriteFile(Dir / "AREAS.BBS", earlier);
+    WriteFile(Dir / "QN.BBS", "c:\\qn\\a  A\r\nc:\\qn\\b  B  jam\r\nc:\\qn\\c  C  squish\r\n");
+    RunResult r = Convert({ "-q", "--keep-links", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    ExpectStderr(r, "");
+    std::string now = earlier;
+    now.insert(now.find("2:5020/1\r\n; mine") + 8, " ");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), now);
+    r = Convert({ "-q", "--keep-links", "--check", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), now);
+}
