@@ -210,7 +210,8 @@ bool OldListFile::End()
     // The comment lines right above an area belong to it, and so do the
     // blank lines among and after them: a section's heading travels with
     // the section. Any other line ends the run of them.
-    if ((l.Kind == OldLineKind::Comment && !IsCommentedAreaLine(text)) || l.Kind == OldLineKind::Blank) {
+    bool ours = IsCommentedAreaLine(text);
+    if ((l.Kind == OldLineKind::Comment && !ours) || l.Kind == OldLineKind::Blank) {
         KeepComment(index, static_cast<std::uint32_t>(start));
         return true;
     }
@@ -219,7 +220,7 @@ bool OldListFile::End()
     if (l.Kind == OldLineKind::Origin) {
         Found.HasOrigin = true;
         Found.OriginAt = static_cast<std::uint32_t>(start);
-    } else if (l.Kind == OldLineKind::Area) {
+    } else if (l.Kind == OldLineKind::Area && !ours) {
         AddArea(index, l, holds, text.data() + (start - lineStart), static_cast<std::uint32_t>(start), above);
     }
     return true;

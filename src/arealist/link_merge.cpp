@@ -221,8 +221,10 @@ bool LinkMerge::KeepArea(const ListArea& Area)
     // The conversion's fingerprint of the tag, where it took one.
     Fingerprint print = Area.TagPrint != 0 ? static_cast<Fingerprint>(Area.TagPrint) : FingerprintOf(Area.Tag);
     // A tag the source lists again: what the old list holds went to its
-    // first line, and this one is counted no more.
-    if (Area.Tag.empty() || Area.Repeated)
+    // first line, and this one is counted no more. A path that starts
+    // with ";" makes a comment of its line for every reader: no area to
+    // link, and its old line is none either.
+    if (Area.Tag.empty() || Area.Repeated || (!Area.Path.empty() && Area.Path[0] == ';'))
         return EmitLine(Area.Line) && (!KeepsOldOrder || HoldSpan(from, NoArea, print, !Area.Tag.empty()));
     std::string_view path = Area.Path;
     OldMatch old;
@@ -532,7 +534,7 @@ bool LinkMerge::LeftOver(LeftOvers Pass)
         OldArea area = Index.AreaAt(i);
         std::string_view text;
         bool commented = Index.Holds(i, OldIndex::Commented);
-        bool passthru = (Index.Holds(i, OldIndex::Passthru) && !commented) || KeptByTag(i);
+        bool passthru = IsStanding(i);
         bool asComment = commented || (!passthru && CarriesWhatWasAdded(i));
         if (asComments ? !asComment : commented)
             continue;
@@ -559,6 +561,15 @@ bool LinkMerge::LeftOver(LeftOvers Pass)
             return false;
     }
     return true;
+}
+
+// Whether an old area the source doesn't list is kept as it stands: a
+// passthru area (one with a tag: a line of a path alone is none, and the
+// source gives it again where it has it), or one --keep names.
+bool LinkMerge::IsStanding(std::size_t i)
+{
+    return (Index.Holds(i, OldIndex::Passthru) && !Index.Holds(i, OldIndex::Commented) && Index.AreaAt(i).TagSize != 0)
+        || KeptByTag(i);
 }
 
 // An old area the source doesn't list, kept as it stands: a passthru
@@ -589,8 +600,7 @@ bool LinkMerge::KeptByTag(std::size_t i)
 // or left over as it stands or as a comment. Only a dropped one is not.
 bool LinkMerge::IsWritten(std::size_t i)
 {
-    return Index.WasTaken(i) || Index.Holds(i, OldIndex::Passthru) || Index.Holds(i, OldIndex::Commented)
-        || CarriesWhatWasAdded(i) || KeptByTag(i);
+    return Index.WasTaken(i) || IsStanding(i) || Index.Holds(i, OldIndex::Commented) || CarriesWhatWasAdded(i);
 }
 
 bool LinkMerge::Finish()
@@ -641,7 +651,7 @@ bool LinkMerge::FinishInOldOrder()
             ok = EmitChain(o.First[i]);
         else if (Index.WasTaken(i) || Index.Holds(i, OldIndex::Commented))
             continue; // merged into the line of its tag, or kept as a comment at the end
-        else if (Index.Holds(i, OldIndex::Passthru) || KeptByTag(i))
+        else if (IsStanding(i))
             ok = EmitStanding(i);
         else if (!CarriesWhatWasAdded(i))
             ok = EmitCommentsOf(Index.AreaAt(i)); // dropped, its comments where they stood

@@ -253,6 +253,7 @@ private:
     bool StartOrder();
     bool CarriesWhatWasAdded(std::size_t i) const;
     bool KeptByTag(std::size_t i);
+    bool IsStanding(std::size_t i);
     bool IsWritten(std::size_t i);
     bool SeePath(std::string_view Tag, std::string_view BeforeTag, bool WasPassthru, std::string_view& Path);
     bool EmitComments(std::size_t From, std::size_t To);

@@ -172,7 +172,10 @@ OldListReader::Header OldListReader::IsOurHeader(const OldLine& Line, std::strin
 
 bool IsCommentedAreaLine(std::string_view Line)
 {
-    // ";PATH TAG " or ";PATH ": one or two words, each followed by one space.
+    // ";PATH TAG " or ";PATH ": one or two words, each followed by one
+    // space; after the base mark of a JAM or Squish area, "$;PATH TAG ".
+    if (Line.size() > 1 && (Line[0] == '$' || Line[0] == '!') && Line[1] == ';')
+        Line.remove_prefix(1);
     if (Line.size() < 3 || Line[0] != ';' || IsBlank(Line[1]) || Line.back() != ' '
         || Line.find('\t') != std::string_view::npos)
         return false;

@@ -137,10 +137,15 @@ TEST_F(Run, KeepLinksReadsTheOldListAsTossersDo)
         { "our header, edited by hand, is still ours: written anew, not twice",
             ";  \r\n;   quenmarel to AREAS.BBS Convertor (do not edit)\r\n; \r\nC:\\A A 1:2/3\r\n", "a  A\r\n", {},
             Header + "A A 1:2/3 \r\n", "" },
-        { "the line of an area whose path starts with \";\" is written once, not kept as a comment too",
+        { "the line of an area whose path starts with \";\" is written once, not kept as a comment too, and is no area to link",
             ";ODD ODD \r\nC:\\A A 1:2/3\r\n", ";odd  ODD\r\na  A\r\n", {}, Header + ";ODD ODD \r\nA A 1:2/3 \r\n",
-            "qn2areas: QN.BBS: line 1: the path ;ODD starts with \";\", so every reader skips area ODD as a comment\r\n"
-            "qn2areas: new area, to link: ODD\r\n" },
+            "qn2areas: QN.BBS: line 1: the path ;ODD starts with \";\", so every reader skips area ODD as a comment\r\n" },
+        { "so too with the mark of a Squish base, and a line of a path alone written again",
+            "$;ODD ODD \r\nC:\\A A 1:2/3\r\n#PATH \r\n", ";odd  ODD  squish\r\na  A\r\n#path\r\n", {},
+            Header + "$;ODD ODD \r\nA A 1:2/3 \r\n#PATH \r\n",
+            "qn2areas: QN.BBS: line 3: #PATH has no area tag\r\nqn2areas: AREAS.BBS: line 4: area ODD is lost to GoldED+ "
+            "and Squish, which cut the line at the \";\" in its path or tag\r\nqn2areas: AREAS.BBS: line 6: Squish lists "
+            "path PATH as an area with an empty tag (Squish on Linux: a CR, left of CR LF)\r\n" },
         { "a line without a tag that has a note is kept as a comment, and said so", "C:\\A A\r\nC:\\ONLYPATH ; remember this\r\n",
             "a  A\r\n", {}, Header + "A A \r\n;dropped by qn2areas: C:\\ONLYPATH ; remember this\r\n",
             "qn2areas: no longer listed, kept as a comment: C:\\ONLYPATH (the old AREAS.BBS, line 2), which has no area tag, "
