@@ -260,8 +260,9 @@ void PrepareLastWords(std::string_view List, std::string_view ListPath, std::str
 
 bool IsLogLineStart(std::string_view Text)
 {
-    return Text.size() >= LogLineStart && std::string_view("!?+*").find(Text[0]) != std::string_view::npos
-        && Text[1] == ' ' && Text.substr(17, 6) == " QN2A ";
+    char mark = Text.size() >= LogLineStart ? Text[0] : '\0';
+    return (mark == '!' || mark == '?' || mark == '+' || mark == '*') && Text[1] == ' '
+        && std::memcmp(Text.data() + 17, " QN2A ", 6) == 0;
 }
 
 void EndLog()

@@ -536,8 +536,10 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
             result.Kept = keeper.Kept();
         // A list that would not change is left as it is, backup and all.
         result.Unchanged = keeping ? writer.Compare != nullptr && compared() : unchanged;
-        if (PutInPlace(Run, list, result.Unchanged, Failure))
+        if (PutInPlace(Run, list, result.Unchanged, Failure)) {
+            result.Replaced = !result.Unchanged && !Run.Check && !Run.ToStandardOutput;
             return result;
+        }
         result = {};
     }
     if (!decided)

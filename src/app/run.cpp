@@ -17,6 +17,8 @@ constexpr std::string_view Title = "\r\n# Convert QN.BBS to AREAS.BBS\r\n\r\n";
 
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
+// The new list is in place, but standard output failed after that.
+constexpr int ExitListReplacedOutputFailed = 4;
 
 // The version, and where the build names it, the commit of its sources.
 #if defined(QN2AREAS_NAMES_COMMIT)
@@ -107,7 +109,7 @@ constexpr std::string_view ExitHelp =
     "Exit status: 0 converted, or this text shown; 1 a file or console\r\n"
     "operation failed, or the source was refused (the old AREAS.BBS stays);\r\n"
     "2 the command line was wrong; 3 --check found that a run would change\r\n"
-    "the list.\r\n";
+    "the list; 4 the list was replaced, but standard output then failed.\r\n";
 
 // Writes each text to standard output until one fails.
 bool Show(RunFailure& Failure, std::initializer_list<std::string_view> Texts)
@@ -122,7 +124,9 @@ bool Show(RunFailure& Failure, std::initializer_list<std::string_view> Texts)
 // The close of standard output, and the report of the run's failure;
 // returns the exit status. A quiet run that wrote nothing there does not
 // mind what became of it.
-int EndRun(RunFailure& Failure, bool UsedStdout = true)
+// Replaced names the list where it was put in place before the failure,
+// which is then told as such, with a status of its own.
+int EndRun(RunFailure& Failure, bool UsedStdout = true, const char* Replaced = nullptr)
 {
     if (UsedStdout)
         Failed(Failure, StdoutName, CloseOutputStream());
@@ -138,8 +142,9 @@ int EndRun(RunFailure& Failure, bool UsedStdout = true)
     if (f.Refusal[0] != '\0')
         tell({ f.Refusal });
     else
-        tell({ "cannot ", f.Status.What, " ", f.Name, ": ", f.Status.Reason });
-    return ExitFailed;
+        tell({ "cannot ", f.Status.What, " ", f.Name, ": ", f.Status.Reason, Replaced != nullptr ? "; " : "",
+            Replaced != nullptr ? Replaced : "", Replaced != nullptr ? " was replaced before" : "" });
+    return Replaced != nullptr ? ExitListReplacedOutputFailed : ExitFailed;
 }
 
 // A line of the summary: shown, unless the run is quiet, and logged.
@@ -309,7 +314,7 @@ void LogEnd(const Options& Run, const RunFailure& Failure, const Converted& Done
 {
     char n[32];
     std::string_view kind = KindOf(Run);
-    if (Failure.Set())
+    if (Failure.Set() && !Done.Replaced)
         LogLine('+', { "End, ", kind, Failure.Refusal[0] != '\0' ? "refused: " : "failed: ", ListPath }, false);
     else if (Run.Check)
         LogLine('+', { "End, check: ", Status == 0 ? "" : "a run would change ", ListPath,
@@ -318,7 +323,8 @@ void LogEnd(const Options& Run, const RunFailure& Failure, const Converted& Done
         LogLine('+', { "End, ", ListPath, " unchanged" }, false);
     else
         LogLine('+', { "End, ", kind, Grouped(Done.Areas, n), Done.Areas == 1 ? " area written to " : " areas written to ",
-                       Run.ToStandardOutput ? StdoutName : ListPath }, false);
+                       Run.ToStandardOutput ? StdoutName : ListPath, Failure.Set() ? "; then standard output failed" : "" },
+            false);
 }
 
 // A check's answer, shown with -q too: in the summary, or on its own.
@@ -469,7 +475,7 @@ int RunQn2areas(int ArgCount, char** Args)
         PrepareLastWords(run.Output.Text, ListPath, KindOf(run));
         Converted done;
         int told = Convert(run, failure, done);
-        int status = EndRun(failure, !run.Quiet || run.ToStandardOutput);
+        int status = EndRun(failure, !run.Quiet || run.ToStandardOutput, done.Replaced ? run.Output.Text : nullptr);
         status = status != 0 ? status : told;
         LogEnd(run, failure, done, status);
         EndLog();

@@ -257,6 +257,37 @@ TEST_F(Run, InterruptedRunLeavesTheOldListAndNothingElse)
     }
 }
 
+// Standard output that fails once the new list is in place: the failure
+// is told with what became of the list, and the exit status is its own.
+TEST_F(Run, AFailedOutputAfterTheListIsInPlaceHasAStatusOfItsOwn)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "FIFOs and a broken pipe are a Linux test";
+    ASSERT_EQ(mkfifo((Dir / "QN.BBS").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((Dir / "OUT").c_str(), 0600), 0);
+    WriteFile(Dir / "AREAS.BBS", OldList);
+    RunOptions options;
+    options.StdoutPath = (Dir / "OUT").string();
+    options.IgnoreBrokenPipe = true;
+    options.WhileRunning = [&](int) {
+        // The title is read, then the reader goes; then the source comes.
+        int out = open((Dir / "OUT").c_str(), O_RDONLY | O_CLOEXEC);
+        std::string title(Title.size() - 3, '\0'); // on Linux its lines end in LF
+        EXPECT_EQ(read(out, title.data(), title.size()), static_cast<ssize_t>(title.size()));
+        close(out);
+        int feed = OpenFeed(Dir / "QN.BBS");
+        EXPECT_TRUE(WriteAll(feed, "c:\\a  A\r\n"));
+        close(feed);
+    };
+    RunResult r = Convert({ "--log", "RUN.LOG", "QN.BBS" }, options);
+    EXPECT_EQ(r.Status, 4);
+    ExpectStderr(r, "qn2areas: cannot write standard output: Broken pipe; AREAS.BBS was replaced before\r\n");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "C:\\A A \r\n");
+    const std::string log = ReadFile(Dir / "RUN.LOG");
+    EXPECT_NE(log.find(" QN2A End, 1 area written to " + (Dir / "AREAS.BBS").string() + "; then standard output failed\n"),
+        std::string::npos) << log;
+}
+
 TEST_F(Run, InterruptAtAnyMomentLeavesOneWholeList)
 {
     if (RunsUnderLauncher())

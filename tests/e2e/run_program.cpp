@@ -1,6 +1,7 @@
 #include "run_program.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -115,6 +116,8 @@ RunResult RunProgram(const std::vector<std::string>& Args, const RunOptions& Opt
             close(closed[0]);
             close(closed[1]);
         }
+        if (Options.IgnoreBrokenPipe)
+            signal(SIGPIPE, SIG_IGN);
         umask(static_cast<mode_t>(Options.Umask));
         // No core files in the test's directory from the signals that make them.
         struct rlimit none = { 0, 0 };

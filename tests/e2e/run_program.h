@@ -13,6 +13,7 @@ struct RunOptions {
     bool CloseStdin = false;        // start the program with standard input closed
     bool CloseStdout = false;       // start the program with standard output closed
     bool StdoutToClosedPipe = false; // standard output a pipe whose reading end is closed
+    bool IgnoreBrokenPipe = false;   // start the program with SIGPIPE ignored, as nohup may
     bool AsUnprivilegedUser = false; // drop to "nobody" (only when run as root)
     int Umask = 022;
     long FileSizeLimit = 0;         // when set, the largest file the program may write (RLIMIT_FSIZE)
