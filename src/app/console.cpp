@@ -213,9 +213,9 @@ namespace {
 // A log line's start: its mark, the time and the program's short name.
 void AddLogStart(MessageOut& Out, char Mark)
 {
-    char start[LogLineStart] = { Mark, ' ' };
+    char start[LogLineStart + 1] = { Mark, ' ' };
     WriteLogTime(start + 2, Now());
-    std::memcpy(start + 17, " QN2A ", 6);
+    std::memcpy(start + 17, " QN2A ", 7);
     Out.Add({ start, LogLineStart });
 }
 

@@ -360,9 +360,9 @@ bool TellUnmapped(const Options& Run, const AreaListResult& Done, RunFailure& Fa
     if (Done.Unmapped == 0)
         return true;
     char n[32], of[32], line[24];
+    constexpr std::string_view Stay = " areas start with no --map-path FROM, and stay as they are (the first on line ";
     return WriteWarning(Failure, { Run.Source.Text, ": the paths of ", Grouped(Done.Unmapped, n), " of ",
-                                   Grouped(Done.AreaCount, of), " areas start with no --map-path FROM, and stay as they "
-                                   "are (the first on line ", Decimal(Done.FirstUnmapped, line), ")" });
+                                   Grouped(Done.AreaCount, of), Stay, Decimal(Done.FirstUnmapped, line), ")" });
 }
 
 // The conversion itself, once everything is prepared: what it made, and

@@ -216,7 +216,7 @@ struct LastWords {
     char* Line = nullptr;
     std::size_t LineSize = 0;
 };
-void SetLastWords(const LastWords& Words);
+void SetLastWords(const LastWords& Said);
 
 enum class Stream { Output, Error };
 

@@ -317,9 +317,9 @@ bool DiscardForBreak()
     EndForBreak(false);
 }
 
-void SetLastWords(const LastWords& Set)
+void SetLastWords(const LastWords& Said)
 {
-    Words = Set;
+    Words = Said;
 }
 
 IoStatus OpenReplacedList(const NewList& List, InFile& File)
@@ -363,9 +363,9 @@ std::size_t FullNameOf(const FileName& Name, char* Room, std::size_t Size)
     if (!TrueName(Name.Text, full))
         return 0;
     std::size_t n = 0;
-    for (; full[n] != '\0' && n < Size; ++n)
+    for (; n < Size && full[n] != '\0'; ++n)
         Room[n] = full[n];
-    return full[n] == '\0' ? n : 0;
+    return n < sizeof full && full[n] == '\0' ? n : 0;
 }
 
 IoStatus IsSameFile(const FileName& Name, const FileName& Other, bool& Same)

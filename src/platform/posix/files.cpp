@@ -299,13 +299,13 @@ IoStatus OpenForReading(InFile& File, const char* Path, bool ListOnly = false)
 
 } // namespace
 
-void SetLastWords(const LastWords& Set)
+void SetLastWords(const LastWords& Said)
 {
     time_t now = time(nullptr);
     struct tm t {};
     localtime_r(&now, &t);
     sigset_t was = HoldInterrupts();
-    Words = Set;
+    Words = Said;
     UtcOffset = t.tm_gmtoff;
     ReleaseInterrupts(was);
 }

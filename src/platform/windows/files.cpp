@@ -141,10 +141,10 @@ IoStatus FailWindows(const char* What, unsigned long Error)
     return IoFailure(What, words.c_str());
 }
 
-void SetLastWords(const LastWords& Set)
+void SetLastWords(const LastWords& Said)
 {
     AcquireSRWLockExclusive(&WordsLock);
-    Words = Set;
+    Words = Said;
     ReleaseSRWLockExclusive(&WordsLock);
 }
 
