@@ -90,6 +90,30 @@ TEST(RunFailures, NothingIsCommittedAndTheFirstFailureIsReported)
     }
 }
 
+// The list being replaced, read back to see whether it changes: where it
+// can't be opened or read, the run fails, and a check has no answer; it
+// is never taken for a change, which would rewrite it and its backup.
+TEST(RunFailures, AListThatCantBeReadBackIsAFailureNotAChange)
+{
+    const std::string same = ";\r\n;           Quenmarel to AREAS.BBS convertor\r\n;\r\nA A \r\n";
+    for (const std::vector<std::string>& args : { std::vector<std::string> { "QN.BBS" }, { "--check", "QN.BBS" },
+             { "--backup", "QN.BBS" } }) {
+        for (bool open : { true, false }) {
+            SCOPED_TRACE(args.front() + (open ? ", opening" : ", reading"));
+            Memory = {};
+            Memory.Source = "a  A\r\n";
+            Memory.List = Memory.OldList = same;
+            Memory.FailOldOpen = open ? 1 : 0;
+            Memory.FailOldReadAt = !open;
+            EXPECT_EQ(RunWith(args), 1);
+            EXPECT_FALSE(Memory.Committed);
+            EXPECT_EQ(Memory.List, same);
+            EXPECT_EQ(Memory.Stderr, open ? "qn2areas: cannot open AREAS.BBS: Input/output error\n"
+                                          : "qn2areas: cannot read AREAS.BBS: Input/output error\n");
+        }
+    }
+}
+
 TEST(RunFailures, ALargeListIsCommittedWhenEveryWriteSucceeds)
 {
     Memory = {};

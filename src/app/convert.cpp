@@ -511,16 +511,18 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     bool decided = ConvertInto(Run, source, writer, keeping ? &keeper : nullptr, origin, done, Failure);
     // Once the new list is all written: whether it is the old one, and for
     // a check, where it first is not.
+    // A list that could not be read back is a failure, not a change.
     auto compared = [&]() {
         if constexpr (DifferencesNamed) {
             if (Run.Check)
                 result.Differs = FindDifference(compare, result.Difference);
         }
-        return EndComparison(compare);
+        bool same = EndComparison(compare);
+        return !Failed(Failure, Run.Output.Text, compare.Failure) && same;
     };
     // A plain run writes nothing more: whether the list changes is known.
     bool unchanged = decided && !keeping && writer.Compare != nullptr && compared();
-    decided = decided && (keeping || !state.Exists || LookAtOldList(Run, old, list, unchanged, later, Failure))
+    decided = decided && !Failure.Set() && (keeping || !state.Exists || LookAtOldList(Run, old, list, unchanged, later, Failure))
         && CheckAreasLeft(Run, old, state, done.AreaCount, Failure);
     if (decided && later.Set()) {
         Failure = later;
@@ -536,7 +538,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
             result.Kept = keeper.Kept();
         // A list that would not change is left as it is, backup and all.
         result.Unchanged = keeping ? writer.Compare != nullptr && compared() : unchanged;
-        if (PutInPlace(Run, list, result.Unchanged, Failure)) {
+        if (!Failure.Set() && PutInPlace(Run, list, result.Unchanged, Failure)) {
             result.Replaced = !result.Unchanged && !Run.Check && !Run.ToStandardOutput;
             return result;
         }

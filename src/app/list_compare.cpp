@@ -39,7 +39,8 @@ void KeepNewRest(ListComparison& c, const char* Data, std::size_t Size)
 
 void StartComparison(ListComparison& c, const NewList& List)
 {
-    c.Open = !OpenReplacedList(List, c.Old).Failed();
+    c.Failure = OpenReplacedList(List, c.Old);
+    c.Open = !c.Failure.Failed();
     c.Same = c.Open;
     c.At = 0;
 }
@@ -53,7 +54,8 @@ void CompareWritten(ListComparison& c, const char* Data, std::size_t Size)
     }
     while (Size > 0) {
         std::size_t want = Size < CompareBlockSize ? Size : CompareBlockSize, got = 0;
-        if (ReadSourceAt(c.Old, c.At, CompareBlock, want, got).Failed()) {
+        if (IoStatus read = ReadSourceAt(c.Old, c.At, CompareBlock, want, got); read.Failed()) {
+            c.Failure = read;
             c.Same = false;
             Close(c);
             return;
@@ -76,8 +78,11 @@ bool EndComparison(ListComparison& c)
 {
     std::size_t got = 0;
     // The old list must end where the new one does.
-    if (c.Same && (ReadSourceAt(c.Old, c.At, CompareBlock, 1, got).Failed() || got != 0))
-        c.Same = false;
+    if (c.Same) {
+        IoStatus read = ReadSourceAt(c.Old, c.At, CompareBlock, 1, got);
+        c.Failure = read.Failed() ? read : c.Failure;
+        c.Same = !read.Failed() && got == 0;
+    }
     bool same = c.Same;
     c.Same = false;
     Close(c);

@@ -15,6 +15,7 @@ struct ListComparison {
     bool Open = false;
     bool Same = false; // so far
     ListOffset At = 0;
+    IoStatus Failure; // the list could not be opened or read: no answer
     // Where the two first differ, and the new list's bytes from there to
     // the end of their line, as far as the room goes: what a check names.
     bool Differed = false;
@@ -26,7 +27,7 @@ struct ListComparison {
 };
 
 // Starts comparing with the list that List replaces; where it can't be
-// read, the new list is taken as a change.
+// opened or read, Failure says why, and the comparison has no answer.
 void StartComparison(ListComparison& c, const NewList& List);
 // The next bytes written.
 void CompareWritten(ListComparison& c, const char* Data, std::size_t Size);

@@ -148,6 +148,8 @@ IoStatus CloseOutputStream()
 
 IoStatus OpenReplacedList(const NewList&, InFile& File)
 {
+    if (++Memory.OldOpens == Memory.FailOldOpen)
+        return IoFailure("open", "Input/output error");
     File.Handle = FirstOldHandle + static_cast<int>(OldReadAt.size());
     OldReadAt.push_back(0);
     return {};
@@ -161,6 +163,8 @@ IoStatus IsReplacedList(const InFile&, const FileName&, const NewList&, bool& Sa
 
 IoStatus ReadSourceAt(InFile& File, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
 {
+    if (IsOldList(File) && Memory.FailOldReadAt)
+        return IoFailure("read", "Input/output error");
     Got = IsOldList(File) ? ReadOldList(static_cast<std::size_t>(Offset), Data, Size) : 0;
     return {};
 }

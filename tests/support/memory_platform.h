@@ -23,6 +23,9 @@ struct MemoryPlatform {
     bool FailCommit = false;
     bool StderrIsTerminal = false;
     bool FailRead = false;    // the second read of the source fails
+    int FailOldOpen = 0;      // the n-th opening of the old list fails (1 for the first), 0 for none
+    int OldOpens = 0;
+    bool FailOldReadAt = false; // every read of the old list by offset fails
     bool Committed = false;
     bool Discarded = false;
     bool NewListOpen = false; // created and neither committed nor discarded
