@@ -70,6 +70,25 @@ bool MatchesAny(const std::string_view* Patterns, std::size_t Count, std::string
     return false;
 }
 
+// Whether standard output, where the run writes to it, is a file the run
+// reads or writes: the source, the list (or the one a preview shows the
+// new form of), or its backup, which the title or the list would be
+// written into (`qn2areas -o - QN.BBS >> QN.BBS`). Which, in words.
+std::string_view FileStandardOutputIs(const Options& Run)
+{
+    bool same = false;
+    auto check = [&same](const IoStatus& Status) { return !Status.Failed() && same; };
+    if (!Run.FromStandardInput && check(IsStandardStream(Run.Source, false, same)))
+        return "the source";
+    if (check(IsStandardStream(Run.Output, false, same)))
+        return Run.ToStandardOutput ? "the list it previews" : "the new list";
+    char backup[1024];
+    std::string_view list = Run.Output.Text;
+    if (!Run.Backup || BackupNameOf(list.data(), list.size(), backup, sizeof backup) == 0)
+        return "";
+    return check(IsStandardStream(FileName { backup, -1 }, false, same)) ? "the new list's backup" : "";
+}
+
 } // namespace
 
 bool IsExcluded(const Options& Run, std::string_view Tag)
@@ -384,6 +403,10 @@ CommandLine ReadTexts(WordReader& r)
 
     run.FromStandardInput = std::string_view(args[r.SourceWord]) == "-";
     run.Source = run.FromStandardInput ? FileName { "standard input", -1 } : FileName { args[r.SourceWord], r.SourceWord };
+    if (KnowsStandardStreams && (!run.Quiet || run.ToStandardOutput || run.Check)) {
+        if (std::string_view which = FileStandardOutputIs(run); !which.empty())
+            return Wrong("standard output is ", which, ", which the run would write into");
+    }
     if (r.LogWord >= 0) {
         // A log appended to the source or to the list would damage it.
         std::string_view name = args[r.LogWord] + r.LogSkip;

@@ -163,7 +163,13 @@ IoStatus OpenLog(LogFile& Log, const FileName& Name);
 // the same place. The log is kept out of the files of the run so.
 IoStatus IsSameFile(const FileName& Name, const FileName& Other, bool& Same);
 // Whether Name is the file that standard input (Input) or output is.
+// DOS can't tell which file a redirected stream is.
 IoStatus IsStandardStream(const FileName& Name, bool Input, bool& Same);
+#if defined(QN2AREAS_DOS)
+constexpr bool KnowsStandardStreams = false;
+#else
+constexpr bool KnowsStandardStreams = true;
+#endif
 IoStatus WriteLog(LogFile& Log, const char* Data, std::size_t Size);
 IoStatus CloseLog(LogFile& Log);
 

@@ -556,3 +556,50 @@ TEST_F(Run, ALargeFileGivesWhatStandardInputGives)
 }
 
 } // namespace
+
+namespace {
+
+// Standard output that is the source, the list or its backup would be
+// written into (`qn2areas -o - QN.BBS >> QN.BBS`): a wrong command line,
+// as the same names given to -o are, wherever the run writes there.
+TEST_F(Run, StandardOutputThatIsAFileOfTheRunIsRefused)
+{
+    if (RunsUnderDos())
+        GTEST_SKIP() << "DOS can't tell which file a redirected stream is";
+    const std::string source = "c:\\a  A\r\n";
+    WriteFile(Dir / "QN.BBS", source);
+    WriteFile(Dir / "AREAS.BBS", OldList);
+    WriteFile(Dir / "AREAS.BAK", OldList);
+    struct Case {
+        const char* stdout_;
+        std::vector<std::string> args;
+        std::string which;
+    };
+    const Case cases[] = {
+        { "QN.BBS", { "QN.BBS" }, "the source" },
+        { "QN.BBS", { "-o", "-", "QN.BBS" }, "the source" },
+        { "AREAS.BBS", { "--check", "-q", "QN.BBS" }, "the new list" },
+        { "AREAS.BBS", { "-o", "-", "QN.BBS" }, "the list it previews" },
+        { "AREAS.BAK", { "--backup", "QN.BBS" }, "the new list's backup" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stdout_ + std::string(" ") + c.args.front());
+        RunOptions options;
+        options.StdoutPath = (Dir / c.stdout_).string();
+        RunResult r = Convert(c.args, options);
+        EXPECT_EQ(r.Status, 2);
+        ExpectStderr(r, "qn2areas: standard output is " + c.which + ", which the run would write into\r\n"
+                            "Usage: qn2areas [OPTION]... SOURCE\r\nTry \"qn2areas --help\" for more.\r\n");
+        EXPECT_EQ(ReadFile(Dir / "QN.BBS"), source);
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BAK"), OldList);
+    }
+    // A quiet run writes nothing there, and runs.
+    RunOptions quiet;
+    quiet.StdoutPath = (Dir / "QN.BBS").string();
+    EXPECT_EQ(Convert({ "-q", "--drop-links", "QN.BBS" }, quiet).Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "QN.BBS"), source);
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "C:\\A A \r\n");
+}
+
+} // namespace
