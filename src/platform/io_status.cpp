@@ -4,6 +4,10 @@ IoStatus IoFailure(const char* What, const char* Reason)
 {
     IoStatus s;
     s.What = What;
+#if defined(QN2AREAS_DOS)
+    s.Reason = Reason;
+    return s;
+#else
     std::size_t n = 0;
     while (Reason[n] != '\0' && n + 1 < sizeof s.Reason)
         ++n;
@@ -17,4 +21,5 @@ IoStatus IoFailure(const char* What, const char* Reason)
         s.Reason[i] = Reason[i];
     s.Reason[n] = '\0';
     return s;
+#endif
 }

@@ -17,13 +17,20 @@
 
 struct IoStatus {
     const char* What = nullptr; // null on success; else "open", "read", "create", "write", "replace"
+#if defined(QN2AREAS_DOS)
+    // DOS's words are the program's own, which stay: kept by their place,
+    // so that a status is as small to pass on as its code segment needs.
+    const char* Reason = "";
+#else
     char Reason[128] = {};      // the system's words, copied: the system may reuse its own
+#endif
 
     bool Failed() const { return What != nullptr; }
 };
 
 // A failure of What for Reason. A reason longer than the room for it is
-// cut at a character boundary, so that no UTF-8 character is split.
+// cut at a character boundary, so that no UTF-8 character is split. (On
+// DOS, Reason must stay as it is for the run.)
 IoStatus IoFailure(const char* What, const char* Reason);
 
 // How many fresh names a new list may try before the run gives up.

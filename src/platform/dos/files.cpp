@@ -274,7 +274,8 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus&)
     if (done.Error != 0) {
         if (done.BackupName[0] != '\0') {
             // Neither rename could be undone: say where the old list is.
-            char reason[64];
+            // Kept for the run: the status holds where it is.
+            static char reason[128];
             const char* text = DosErrorText(done.Error);
             int at = 0;
             for (const char* p = text; *p != '\0' && at < 30; ++p)
