@@ -451,6 +451,21 @@ bool OpenLists(const Options& Run, NewList& List, ListState& State, InFile& Sour
     if (!CheckReplacedList(State, Run.Output, !Run.ToStandardOutput, Failure)
         || (Run.Backup && !Run.ToStandardOutput && !CheckBackupName(Run.Output, Failure)))
         return false;
+    // A list of more names than one (hard links, as a tosser's own name
+    // for it) would be split: the new list takes this name, and the others
+    // keep the old one.
+    if (HasHardLinks && State.Names > 1 && !Run.ToStandardOutput) {
+        char n[24];
+        constexpr std::string_view Split = " names (hard links), and the others would keep the old list; ";
+        if (!Run.Force) {
+            Refuse(Failure, { Run.Output.Text, " has ", Decimal(State.Names, n), Split, ListName(Run), LeftAsItWas(Run),
+                                " (--force replaces it under this name alone)" });
+            return false;
+        }
+        if (!WriteWarning(Failure, { Run.Output.Text, " has ", Decimal(State.Names, n),
+                                     " names (hard links): the new list takes this one, and the others keep the old list" }))
+            return false;
+    }
     return OpenSourceList(Source, Run.Source, Run.FromStandardInput, Failure);
 }
 

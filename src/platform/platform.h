@@ -90,7 +90,15 @@ struct ListState {
     // Null when this user may replace it; otherwise the system's words for
     // why not (a read-only list is one to leave alone, as DOS does).
     const char* NotWritable = nullptr;
+    // Its names (hard links): the new list takes this one only. DOS has
+    // no file of more names than one.
+    unsigned long Names = 1;
 };
+#if defined(QN2AREAS_DOS)
+constexpr bool HasHardLinks = false;
+#else
+constexpr bool HasHardLinks = true;
+#endif
 
 // The new list. It is written beside the list it replaces and only takes
 // that list's name once it is complete, so that a failed or interrupted

@@ -711,3 +711,37 @@ TEST_F(Run, ConsoleStopLeavesTheOldListAndNothingElse)
 }
 
 } // namespace
+
+namespace {
+
+// A list with a second name (a hard link, the tosser's own name for it)
+// would be split by the run: refused, unless --force, which tells that the
+// other name keeps the old list.
+TEST_F(Run, AHardLinkedListIsToldBeforeItIsSplit)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "hard links are made here on Linux";
+    WriteFile(Dir / "QN.BBS", "c:\\a  A\r\n");
+    WriteFile(Dir / "AREAS.BBS", OldList);
+    fs::create_hard_link(Dir / "AREAS.BBS", Dir / "TOSSER.BBS");
+    for (const char* check : { "--check", "QN.BBS" }) {
+        std::vector<std::string> args = { "QN.BBS" };
+        if (std::string_view(check) == "--check")
+            args.insert(args.begin(), check);
+        ExpectFailure(Convert(args), "AREAS.BBS has 2 names (hard links), and the others would keep the old list; "
+                                     "AREAS.BBS was left as it was (--force replaces it under this name alone)");
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+    }
+    RunResult r = Convert({ "--force", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    ExpectStderr(r, "qn2areas: AREAS.BBS has 2 names (hard links): the new list takes this one, and the others keep the "
+                    "old list\r\n");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "C:\\A A \r\n");
+    EXPECT_EQ(ReadFile(Dir / "TOSSER.BBS"), OldList);
+    // A preview splits nothing.
+    fs::remove(Dir / "AREAS.BBS");
+    fs::create_hard_link(Dir / "TOSSER.BBS", Dir / "AREAS.BBS");
+    EXPECT_EQ(Convert({ "-o", "-", "QN.BBS" }).Status, 0);
+}
+
+} // namespace

@@ -370,6 +370,38 @@ std::uint64_t SourceLength(const InFile& File)
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+// Calls Visit(dir, entry) for each file beside the list of a name a run
+// gives its new list and its backup's fresh copy until they take their
+// own: the prefix, then six letters and digits.
+template <typename Visitor>
+void ForEachLeftover(const std::string& FinalPath, Visitor Visit)
+{
+    std::string backup(FinalPath.size() + 5, '\0');
+    backup.resize(BackupNameOf(FinalPath.data(), FinalPath.size(), backup.data(), backup.size()));
+    std::string prefixes[2] = { TemporaryPrefix(FinalPath), TemporaryPrefix(backup) };
+    std::string folder = DirectoryOf(FinalPath);
+    for (std::string& prefix : prefixes)
+        prefix.erase(0, prefix.rfind('/') == std::string::npos ? 0 : prefix.rfind('/') + 1);
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    // One thread: readdir is safe here, and readdir_r is deprecated.
+    // cppcheck-suppress readdirCalled
+    while (const dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        bool ours = false;
+        for (const std::string& prefix : prefixes) {
+            ours = ours
+                || (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0
+                    && name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", prefix.size())
+                        == std::string::npos);
+        }
+        if (ours)
+            Visit(dirfd(dir), entry->d_name);
+    }
+    closedir(dir);
+}
+
 IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
 {
     List.FinalPath = Name.Text;
@@ -392,6 +424,25 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
             State.NotWritable = std::strerror(errno);
         List.Replaces = true;
         List.Mode = List.Old.st_mode & 07777;
+        State.Names = S_ISREG(List.Old.st_mode) ? static_cast<unsigned long>(List.Old.st_nlink) : 1;
+        // Its backup, which --backup makes a second name of the old list
+        // before the new one takes the first, and a backup's copy that a
+        // killed run left beside it, which the next run removes, are no
+        // names of the user's.
+        if (State.Names > 1) {
+            std::string backup(List.FinalPath.size() + 5, '\0');
+            backup.resize(BackupNameOf(List.FinalPath.data(), List.FinalPath.size(), backup.data(), backup.size()));
+            struct stat st;
+            if (backup != List.FinalPath && lstat(backup.c_str(), &st) == 0 && st.st_ino == List.Old.st_ino
+                && st.st_dev == List.Old.st_dev)
+                --State.Names;
+            ForEachLeftover(List.FinalPath, [&](int Dir, const char* Leftover) {
+                struct stat st;
+                if (fstatat(Dir, Leftover, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_ino == List.Old.st_ino
+                    && st.st_dev == List.Old.st_dev && State.Names > 1)
+                    --State.Names;
+            });
+        }
     } else if (errno == ENOENT) {
         List.Mode = NewFileMode();
     } else {
@@ -532,38 +583,16 @@ int MakeBackup(const NewList& f)
 
 unsigned RemoveLeftovers(const NewList& List)
 {
-    // The names a run gives its new list and its backup's fresh copy until
-    // they take their own: the prefix, then six letters and digits.
-    std::string backup(List.FinalPath.size() + 5, '\0');
-    backup.resize(BackupNameOf(List.FinalPath.data(), List.FinalPath.size(), backup.data(), backup.size()));
-    std::string prefixes[2] = { TemporaryPrefix(List.FinalPath), TemporaryPrefix(backup) };
-    std::string folder = DirectoryOf(List.FinalPath);
-    for (std::string& prefix : prefixes)
-        prefix.erase(0, prefix.rfind('/') == std::string::npos ? 0 : prefix.rfind('/') + 1);
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr)
-        return 0;
     unsigned removed = 0;
     const time_t now = time(nullptr);
-    // One thread: readdir is safe here, and readdir_r is deprecated.
-    // cppcheck-suppress readdirCalled
-    while (const dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        bool ours = false;
-        for (const std::string& prefix : prefixes) {
-            ours = ours
-                || (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0
-                    && name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", prefix.size())
-                        == std::string::npos);
-        }
+    ForEachLeftover(List.FinalPath, [&](int Dir, const char* Name) {
         // Only the user's own regular files, and none a run going on now
         // may still be writing: untouched for ten minutes.
         struct stat st;
-        if (ours && fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
-            && st.st_uid == geteuid() && now - st.st_mtime > 600 && unlinkat(dirfd(dir), entry->d_name, 0) == 0)
+        if (fstatat(Dir, Name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()
+            && now - st.st_mtime > 600 && unlinkat(Dir, Name, 0) == 0)
             ++removed;
-    }
-    closedir(dir);
+    });
     return removed;
 }
 

@@ -204,6 +204,28 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
         // replace it anyway; say so before converting.
         if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
             State.NotWritable = "it is read-only (attrib -r makes it writable)";
+        HANDLE h = CreateFileW(List.FinalPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        BY_HANDLE_FILE_INFORMATION info {};
+        if (h != INVALID_HANDLE_VALUE && !State.Directory && GetFileInformationByHandle(h, &info))
+            State.Names = info.nNumberOfLinks;
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+        // Its backup, which --backup makes a second name of the old list
+        // before the new one takes the first, is no name of the user's.
+        std::wstring backup(List.FinalPath.size() + 5, L'\0');
+        backup.resize(BackupNameOf(List.FinalPath.data(), List.FinalPath.size(), backup.data(), backup.size()));
+        HANDLE b = State.Names > 1 && backup != List.FinalPath
+            ? CreateFileW(backup.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS, nullptr)
+            : INVALID_HANDLE_VALUE;
+        BY_HANDLE_FILE_INFORMATION other {};
+        if (b != INVALID_HANDLE_VALUE && GetFileInformationByHandle(b, &other)
+            && other.dwVolumeSerialNumber == info.dwVolumeSerialNumber && other.nFileIndexHigh == info.nFileIndexHigh
+            && other.nFileIndexLow == info.nFileIndexLow)
+            --State.Names;
+        if (b != INVALID_HANDLE_VALUE)
+            CloseHandle(b);
     }
     return {};
 }
