@@ -564,8 +564,8 @@ namespace {
 // as the same names given to -o are, wherever the run writes there.
 TEST_F(Run, StandardOutputThatIsAFileOfTheRunIsRefused)
 {
-    if (RunsUnderDos())
-        GTEST_SKIP() << "DOS can't tell which file a redirected stream is";
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "DOS can't tell which file a redirected stream is, nor can Windows under Wine";
     const std::string source = "c:\\a  A\r\n";
     WriteFile(Dir / "QN.BBS", source);
     WriteFile(Dir / "AREAS.BBS", OldList);
