@@ -10,12 +10,12 @@
 // What a conversion made: the areas of the new list, and what was kept.
 struct Converted {
     ListCount Areas = 0;
-    KeptLinks Kept;
     bool Unchanged = false; // the new list was the old one, byte for byte: no file was touched
     bool Replaced = false;  // the new list took the old one's place (or was made)
     // For a check: where a run would first change the list, if it would.
     bool Differs = false;
     ListDifference Difference;
+    KeptLinks Kept;
 };
 
 // Converts the source that Run names, with warnings of what the source

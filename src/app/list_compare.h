@@ -21,9 +21,9 @@ struct ListComparison {
     bool Differed = false;
     ListOffset DiffersAt = 0;
     static constexpr std::size_t RestRoom = 160;
-    char NewRest[RestRoom] = {};
     std::size_t NewRestSize = 0;
     bool NewRestEnded = false; // its line end, or the list's, is in NewRest
+    char NewRest[RestRoom] = {}; // last: the fields above at small offsets
 };
 
 // Starts comparing with the list that List replaces; where it can't be

@@ -129,7 +129,6 @@ struct WordReader {
     int ArgCount = 0;
     char** Args = nullptr;
     int At = 1;
-    CommandLine Line;
     int OriginWord = -1;
     std::size_t OriginSkip = 0; // bytes of the word before the origin's text
     int OutputWord = -1;
@@ -138,6 +137,8 @@ struct WordReader {
     std::size_t LogSkip = 0;
     int SourceWord = -1;
     bool Done = false; // --help or --version: nothing more is read
+    // Last: the fields above, at small offsets, take little code on DOS.
+    CommandLine Line;
 };
 
 // A word that names a text: the option's own word after "=" or after its

@@ -38,22 +38,24 @@ struct Options {
     bool Logging = false;
     bool Lf = false;        // the new list's lines end in LF
     bool Crlf = false;      // in CR LF, whatever the old list's did
-    // The paths that --map-path changes, in the order given.
-    static constexpr std::size_t MostMaps = 8;
-    PathMap Maps[MostMaps];
-    std::size_t MapCount = 0;
-    // The tags left out of the new list (--exclude), "*" and "?" matching.
-    static constexpr std::size_t MostExcluded = 32;
-    std::string_view Excluded[MostExcluded];
-    std::size_t ExcludedCount = 0;
-    // The areas that the source doesn't list which --keep-links keeps as
-    // they stand (--keep), "*" and "?" matching.
-    std::string_view KeptTags[MostExcluded];
-    std::size_t KeptTagCount = 0;
     // The programs that read the list (--reader), whose misreadings are
     // told: every one unless named.
     ReaderSet Readers = AllReaders;
     bool ReadersNamed = false;
+    // The tables last, the fields above at small offsets, which take
+    // little code on DOS. The paths that --map-path changes, in the order
+    // given.
+    static constexpr std::size_t MostMaps = 8;
+    std::size_t MapCount = 0;
+    PathMap Maps[MostMaps];
+    // The tags left out of the new list (--exclude), "*" and "?" matching.
+    static constexpr std::size_t MostExcluded = 32;
+    std::size_t ExcludedCount = 0;
+    std::string_view Excluded[MostExcluded];
+    // The areas that the source doesn't list which --keep-links keeps as
+    // they stand (--keep), "*" and "?" matching.
+    std::size_t KeptTagCount = 0;
+    std::string_view KeptTags[MostExcluded];
 };
 
 // Whether Tag is one that --exclude leaves out, or --keep keeps.

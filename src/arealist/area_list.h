@@ -150,9 +150,9 @@ struct AreaListConversion {
 
     // The fast scan of whole blocks; null for the plain way only.
     LineScan Scan = BestLineScan();
-    // A line gathered piece by piece, as the source gave it: its first
-    // LineCapacity characters, and how many it has so far, kept or not.
-    char Gathered[LineCapacity] = {};
+    // A line gathered piece by piece, as the source gave it: how many
+    // characters it has so far, kept or not (its first LineCapacity are
+    // in Gathered, below).
     std::size_t LineLength = 0;
     // Past the first LineCapacity characters: whether something that would
     // have been converted was cut off, and whether a "%" or "@" there has
@@ -162,6 +162,9 @@ struct AreaListConversion {
     ListCount LineNumber = 0;
     // Where the lines end; Lines.Ended once a Ctrl-Z was read.
     LineSplitter Lines;
+    // Last, so that the fields above are at small offsets, which take
+    // little code on DOS.
+    char Gathered[LineCapacity] = {};
 };
 
 // Writes the origin line, if any, and the header. Sink, Out and OutSize

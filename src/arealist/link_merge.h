@@ -208,9 +208,6 @@ public:
     // is still gathered.
     bool Finish();
 
-    KeptLinks Kept = Told();
-    MergeRefusal Refusal;
-
 private:
     static KeptLinks Told()
     {
@@ -299,4 +296,10 @@ private:
     static constexpr std::uint32_t Before = NoSpan; // their place
     std::size_t WordsUsed = 0, WordsLost = 0; // and the length of those that did not fit
     std::size_t NotesUsed = 0;
+
+public:
+    // Last, so that the fields the merge works with most are at small
+    // offsets, which take little code on DOS.
+    KeptLinks Kept = Told();
+    MergeRefusal Refusal;
 };
