@@ -626,10 +626,12 @@ TEST_F(Run, TheNextRunRemovesWhatAKilledRunLeft)
     const bool windows = RunsUnderLauncher();
     const std::vector<std::string> left = windows
         ? std::vector<std::string> { "~AREAS.BBS.0123456789abcdef" }
-        : std::vector<std::string> { ".AREAS.BBS.abc123", ".AREAS.BAK.Xy9876" };
+        : std::vector<std::string> { ".AREAS.BBS.qn2areas-abc123", ".AREAS.BAK.qn2areas-Xy9876" };
+    // The user's own names, also of six letters or digits after the list's.
     const std::vector<std::string> kept = windows
         ? std::vector<std::string> { "~AREAS.BBS.0123456789abcde", "~AREAS.BBS.fresh" }
-        : std::vector<std::string> { ".AREAS.BBS.abc12", ".AREAS.BBS.abc1234", ".AREAS.BBS.zz" };
+        : std::vector<std::string> { ".AREAS.BBS.qn2areas-abc12", ".AREAS.BBS.qn2areas-abc1234", ".AREAS.BBS.zz",
+              ".AREAS.BBS.backup", ".AREAS.BAK.sunday", ".AREAS.BBS.201912", ".AREAS.BBS.abc123" };
     const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
     for (const std::string& name : left) {
         WriteFile(Dir / name, "half a list\r\n");
@@ -640,7 +642,7 @@ TEST_F(Run, TheNextRunRemovesWhatAKilledRunLeft)
         fs::last_write_time(Dir / name, hourAgo);
     }
     // One just written may be a run's that goes on now.
-    const std::string fresh = windows ? "~AREAS.BBS.fedcba9876543210" : ".AREAS.BBS.Fresh1";
+    const std::string fresh = windows ? "~AREAS.BBS.fedcba9876543210" : ".AREAS.BBS.qn2areas-Fresh1";
     WriteFile(Dir / fresh, "being written\r\n");
     RunResult r = Convert({ "-q", "QN.BBS" });
     EXPECT_EQ(r.Status, 0);

@@ -177,15 +177,17 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
-// ".AREAS.BBS." beside the final path: the start of every temporary name.
-// A name too long to take eight more characters gets a short one.
+// ".AREAS.BBS.qn2areas-" beside the final path: the start of every
+// temporary name, which marks it as this program's, a name no user gives
+// a file of theirs (".AREAS.BBS.backup" is the user's). A name too long to
+// take 17 more characters gets a short one.
 std::string TemporaryPrefix(const std::string& final)
 {
     std::string::size_type slash = final.rfind('/');
     std::string::size_type base = slash == std::string::npos ? 0 : slash + 1;
     if (final.size() - base > 200)
-        return final.substr(0, base) + ".qn2areas.";
-    return final.substr(0, base) + '.' + final.substr(base) + '.';
+        return final.substr(0, base) + ".qn2areas-";
+    return final.substr(0, base) + '.' + final.substr(base) + ".qn2areas-";
 }
 
 // A new list with no name at all, in the directory it will live in: a run
