@@ -484,12 +484,17 @@ bool PutInPlace(const Options& Run, NewList& List, bool Unchanged, RunFailure& F
         DiscardNewList(List);
         return true;
     }
-    IoStatus notSynced;
-    if (Failed(Failure, Run.Output.Text, CommitNewList(List, Run.Backup, notSynced)))
+    IoStatus late;
+    if (Failed(Failure, Run.Output.Text, CommitNewList(List, Run.Backup, late)))
         return false;
-    if (notSynced.Failed())
-        WriteWarning(Failure, { Run.Output.Text, " was replaced, but the system could not confirm that its new name is on "
-                                                 "disk: ", notSynced.Reason });
+    // Once the list is in place, what could not be done is told, and is no
+    // failure of the run: its backup, or the sync of its new name.
+    bool backup = late.Failed() && late.What[0] == 'b';
+    if (late.Failed())
+        WriteWarning(Failure, { Run.Output.Text, backup ? " was replaced, but its backup could not be kept: "
+                                                        : " was replaced, but the system could not confirm that its new "
+                                                          "name is on disk: ",
+                                late.Reason });
     return true;
 }
 

@@ -12,21 +12,32 @@
 // Rename (From, To), To never an existing name but for Rename, and a copy
 // that fails leaving nothing of its own behind; Remove; and
 // CopyInstead(Error), whether a link that failed so may be a copy.
+//
+// The backup is made in two steps, so that AREAS.BAK changes only with a
+// new list put in place: first the old list gets the fresh name (Fresh),
+// then, once the new list has taken its name, the fresh name takes the
+// backup name (KeepBackupWith); where the new list could not be put in
+// place, the fresh name goes (F.Remove), and the older backup stays.
 template <typename Name, typename Files>
-int MakeBackupWith(const Name& List, const Name& Backup, Files& F)
+int MakeFreshBackupWith(const Name& List, const Name& Backup, Files& F, Name& Fresh)
 {
-    Name fresh;
-    if (int error = F.Fresh(Backup, fresh))
+    if (int error = F.Fresh(Backup, Fresh))
         return error;
-    if (int error = F.Link(List, fresh)) {
+    if (int error = F.Link(List, Fresh)) {
         if (!F.CopyInstead(error))
             return error;
-        if (int copied = F.Copy(List, fresh))
+        if (int copied = F.Copy(List, Fresh))
             return copied;
     }
+    return 0;
+}
+
+template <typename Name, typename Files>
+int KeepBackupWith(const Name& Fresh, const Name& Backup, Files& F)
+{
     // A link of the list as its backup takes no rename: the fresh name
     // goes anyway.
-    int error = F.Rename(fresh, Backup);
-    F.Remove(fresh);
+    int error = F.Rename(Fresh, Backup);
+    F.Remove(Fresh);
     return error;
 }

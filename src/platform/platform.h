@@ -121,11 +121,13 @@ IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size, bool Ma
 IoStatus ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got);
 // Makes the new list durable and puts it in place of the old one, with the
 // old one's permissions and owner where the system has them. With Backup,
-// the old list is kept as its backup name (platform/backup_name.h) first;
-// a backup that can't be made fails the commit, with the old list in place.
-// NotSynced is set when the list is in place but the system could not
-// confirm that its new name is on disk.
-IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& NotSynced);
+// the old list is kept as its backup name (platform/backup_name.h), which
+// changes only with the new list in place: a backup that can't be made
+// fails the commit, with the old list and the older backup in place.
+// Late is set when the list is in place but its backup could not take
+// its name ("back up"), or the system could not confirm that the list's
+// new name is on disk ("sync").
+IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late);
 // Removes what was written; the old list stays as it was.
 void DiscardNewList(NewList& List);
 // Removes what a run killed beyond holding (SIGKILL, a power cut) left

@@ -614,6 +614,41 @@ TEST_F(Run, AnOpenInterruptedByASignalIsMadeAgain)
     }
 }
 
+// AREAS.BAK changes only with a new list put in place: a --backup run
+// whose list can't take its name, or that is killed before its backup
+// takes its own, leaves the older backup, and never one that is a second
+// name of the live list.
+TEST_F(Run, ABackupChangesOnlyWithAListPutInPlace)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "strace is a Linux tool";
+    if (access("/usr/bin/strace", X_OK) != 0)
+        GTEST_SKIP() << "strace is not installed";
+    const std::string older = "the backup of last week\r\n";
+    WriteFile(Dir / "QN.BBS", "c:\\a  A\r\n");
+    for (const char* fault : { "error=EIO:when=1", "signal=KILL:when=2" }) {
+        SCOPED_TRACE(fault);
+        WriteFile(Dir / "AREAS.BBS", OldList);
+        WriteFile(Dir / "AREAS.BAK", older);
+        RunOptions traced;
+        traced.Program = "/usr/bin/strace";
+        Convert({ "-f", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e", std::string("inject=rename:") + fault,
+                    ProgramCommand().back(), "-q", "--backup", "QN.BBS" },
+            traced);
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BAK"), older);
+        EXPECT_NE(ModeOf(Dir / "AREAS.BBS"), 0u);
+        struct stat st;
+        ASSERT_EQ(stat((Dir / "AREAS.BBS").c_str(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 1u);
+        if (std::string_view(fault).rfind("error", 0) == 0) {
+            EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+            EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BAK", "AREAS.BBS", "QN.BBS" }));
+        } else {
+            EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "C:\\A A \r\n");
+        }
+    }
+}
+
 // What a run killed beyond holding left beside the list (its temporaries'
 // names, untouched for ten minutes) the next run removes, in one line; any
 // other name, a fresh one, or one that is no file stays.

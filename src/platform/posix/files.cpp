@@ -573,14 +573,12 @@ struct PosixBackupFiles {
 
 // Keeps the old list under its backup name too; a list whose backup name
 // would be its own has none it could keep.
-int MakeBackup(const NewList& f)
+// Its backup name, empty where that would be its own.
+std::string BackupOf(const NewList& f)
 {
     std::string backup(f.FinalPath.size() + 5, '\0');
     backup.resize(BackupNameOf(f.FinalPath.data(), f.FinalPath.size(), backup.data(), backup.size()));
-    if (backup == f.FinalPath)
-        return EINVAL;
-    PosixBackupFiles files { f };
-    return MakeBackupWith(f.FinalPath, backup, files);
+    return backup == f.FinalPath ? std::string() : backup;
 }
 
 unsigned RemoveLeftovers(const NewList& List)
@@ -604,7 +602,7 @@ IoStatus ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_
     return ReadSourceAt(file, Offset, Data, Size, Got);
 }
 
-IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& NotSynced)
+IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late)
 {
     NewList& f = List;
     // The old list's owner and group first: a change of owner clears the
@@ -618,19 +616,17 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& NotSynced)
         return Fail("write", errno);
     if (fsync(f.Handle) != 0)
         return Fail("write", errno);
-    if (Backup && f.Replaces) {
-        // Held off meanwhile, so that a stopped run leaves no half-made backup.
-        sigset_t held = HoldInterrupts();
-        int error = MakeBackup(f);
-        ReleaseInterrupts(held);
-        if (error != 0)
-            return Fail("back up", error);
-    }
-
+    // Held off until the list and its backup have their names, so that a
+    // stopped run leaves the older backup and no half-made one.
     sigset_t was = HoldInterrupts();
     int error = 0;
     const char* what = "write";
-    if (f.Unnamed && !NameUnnamed(f, error)) {
+    PosixBackupFiles files { f };
+    std::string backup = Backup && f.Replaces ? BackupOf(f) : std::string(), fresh;
+    if (Backup && f.Replaces && (backup.empty() || (error = MakeFreshBackupWith(f.FinalPath, backup, files, fresh)) != 0)) {
+        error = error != 0 ? error : EINVAL;
+        what = "back up";
+    } else if (f.Unnamed && !NameUnnamed(f, error)) {
         what = "create";
     } else {
         int handle = f.Handle;
@@ -648,16 +644,24 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& NotSynced)
     }
     if (error != 0)
         RemoveTemporaryName(f);
+    // The backup takes its name once the new list is in place, and only then.
+    int backedUp = 0;
+    if (!fresh.empty() && error == 0)
+        backedUp = KeepBackupWith(fresh, backup, files);
+    else if (!fresh.empty())
+        PosixBackupFiles::Remove(fresh);
     ReleaseInterrupts(was);
     if (error != 0)
         return Fail(what, error);
+    if (backedUp != 0)
+        Late = Fail("back up", backedUp);
 
     // Make the new name itself durable. The list is complete and in place
     // by now, so a directory that can't be synced is no failure of the run,
     // but the user is told.
     int dir = OpenRetrying(DirectoryOf(f.FinalPath).c_str(), O_RDONLY | O_CLOEXEC);
-    if (dir < 0 || fsync(dir) != 0)
-        NotSynced = Fail("sync", errno);
+    if ((dir < 0 || fsync(dir) != 0) && !Late.Failed())
+        Late = Fail("sync", errno);
     if (dir >= 0)
         close(dir);
     return {};

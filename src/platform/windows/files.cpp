@@ -302,17 +302,7 @@ struct WindowsBackupFiles {
     static void Remove(const std::wstring& Name) { DeleteFileW(Name.c_str()); }
 };
 
-// Keeps the old list under its backup name too.
-IoStatus MakeBackup(const NewList& List)
-{
-    std::wstring backup(List.FinalPath.size() + 5, L'\0');
-    backup.resize(BackupNameOf(List.FinalPath.data(), List.FinalPath.size(), backup.data(), backup.size()));
-    WindowsBackupFiles files;
-    int error = MakeBackupWith(List.FinalPath, backup, files);
-    return error != 0 ? FailWindows("back up", static_cast<DWORD>(error)) : IoStatus {};
-}
-
-IoStatus CommitNewList(NewList& List, bool Backup, IoStatus&)
+IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late)
 {
     if (!FlushFileBuffers(HandleOf(List)))
         return FailWindows("write", GetLastError());
@@ -320,18 +310,31 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus&)
     List.Handle = nullptr;
     if (!CloseHandle(handle))
         return FailWindows("write", GetLastError());
+    // The old list gets a fresh name beside its backup name first; that
+    // name takes the backup name only once the new list is in place, so
+    // that a run that fails leaves the older backup.
+    WindowsBackupFiles files;
+    std::wstring backup(List.FinalPath.size() + 5, L'\0'), fresh;
+    backup.resize(BackupNameOf(List.FinalPath.data(), List.FinalPath.size(), backup.data(), backup.size()));
     if (Backup && GetFileAttributesW(List.FinalPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        IoStatus backedUp = MakeBackup(List);
-        if (backedUp.Failed())
-            return backedUp;
+        if (int error = MakeFreshBackupWith(List.FinalPath, backup, files, fresh))
+            return FailWindows("back up", static_cast<DWORD>(error));
     }
     // One step: the old list stays whole until the new one takes its name.
     // One held open by another program makes this fail, and stays as it was.
-    if (!MoveFileExW(List.TempPath.c_str(), List.FinalPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return FailWindows("replace", GetLastError());
+    if (!MoveFileExW(List.TempPath.c_str(), List.FinalPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        IoStatus failed = FailWindows("replace", GetLastError());
+        if (!fresh.empty())
+            WindowsBackupFiles::Remove(fresh);
+        return failed;
+    }
     NameToRemove = nullptr;
     ListReplaced = true;
     List.TempPath.clear();
+    if (!fresh.empty()) {
+        if (int error = KeepBackupWith(fresh, backup, files))
+            Late = FailWindows("back up", static_cast<DWORD>(error));
+    }
     return {};
 }
 
