@@ -114,6 +114,41 @@ TEST(RunFailures, AListThatCantBeReadBackIsAFailureNotAChange)
     }
 }
 
+// A temporary name that can't be removed (a named one, where the file
+// system has no unnamed files) is told, and fails nothing: the list is as
+// the run leaves it, and the next run removes the name.
+TEST(RunFailures, ATemporaryNameThatStaysBehindIsTold)
+{
+    const std::string same = ";\r\n;           Quenmarel to AREAS.BBS convertor\r\n;\r\nA A \r\n";
+    const std::string told = "qn2areas: cannot remove the new list's temporary file beside AREAS.BBS: Permission denied "
+                             "(the next run removes it)\n";
+    struct Case {
+        const char* name;
+        std::string old;
+        std::vector<std::string> args;
+        int status;
+        std::string stderr_;
+    };
+    const Case cases[] = {
+        { "a list that stays as it is", same, { "QN.BBS" }, 0, told },
+        { "a check", "", { "--check", "QN.BBS" }, 3, told },
+        { "a refused run, its refusal last", same + "B B 1:2/3\r\n", { "QN.BBS" }, 1,
+            told + "qn2areas: AREAS.BBS links 1 area to other nodes, which converting would drop; use --keep-links to keep "
+                   "them, or --drop-links to drop them\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Memory = {};
+        Memory.Source = "a  A\r\n";
+        Memory.List = Memory.OldList = c.old;
+        Memory.FailDiscard = true;
+        EXPECT_EQ(RunWith(c.args), c.status);
+        EXPECT_FALSE(Memory.Committed);
+        EXPECT_EQ(Memory.List, c.old);
+        EXPECT_EQ(Memory.Stderr, c.stderr_);
+    }
+}
+
 TEST(RunFailures, ALargeListIsCommittedWhenEveryWriteSucceeds)
 {
     Memory = {};

@@ -469,6 +469,17 @@ bool OpenLists(const Options& Run, NewList& List, ListState& State, InFile& Sour
     return OpenSourceList(Source, Run.Source, Run.FromStandardInput, Failure);
 }
 
+// The new list's file goes, where it is not put in place; a temporary name
+// that stays behind (a named one, where the file system has no unnamed
+// files) is told, and is no failure: the next run removes it.
+bool Discard(const Options& Run, NewList& List, RunFailure& Failure)
+{
+    IoStatus removed = DiscardNewList(List);
+    return !removed.Failed()
+        || WriteWarning(Failure, { "cannot remove the new list's temporary file beside ", Run.Output.Text, ": ",
+                                   removed.Reason, " (the next run removes it)" });
+}
+
 // Once the run is decided: the new list takes the old one's place, unless
 // the run only previews or checks, or the list would not change; and what
 // a run killed beyond holding left beside the list goes. False where the
@@ -481,7 +492,7 @@ bool PutInPlace(const Options& Run, NewList& List, bool Unchanged, RunFailure& F
                                 " that a stopped run left beside ", Run.Output.Text });
     }
     if (Run.ToStandardOutput || Run.Check || Unchanged) {
-        DiscardNewList(List);
+        Discard(Run, List, Failure);
         return true;
     }
     IoStatus late;
@@ -568,6 +579,6 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
         DropHeldMessages();
     EndComparison(compare);
     old.Close();
-    DiscardNewList(list);
+    Discard(Run, list, Failure);
     return result;
 }

@@ -128,8 +128,9 @@ IoStatus ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_
 // its name ("back up"), or the system could not confirm that the list's
 // new name is on disk ("sync").
 IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late);
-// Removes what was written; the old list stays as it was.
-void DiscardNewList(NewList& List);
+// Removes what was written; the old list stays as it was. A temporary
+// name that could not go stays behind: what kept it is returned ("remove").
+IoStatus DiscardNewList(NewList& List);
 // Removes what a run killed beyond holding (SIGKILL, a power cut) left
 // beside the list that List replaces: only files of the names a run gives
 // its temporaries, the user's own, untouched for ten minutes. Returns how

@@ -112,10 +112,11 @@ IoStatus CommitNewList(NewList&, bool, IoStatus&)
     return {};
 }
 
-void DiscardNewList(NewList&)
+IoStatus DiscardNewList(NewList&)
 {
     Memory.Discarded = true;
     Memory.NewListOpen = false;
+    return Memory.FailDiscard ? IoFailure("remove", "Permission denied") : IoStatus {};
 }
 
 unsigned ListCodePage()

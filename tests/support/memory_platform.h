@@ -21,6 +21,7 @@ struct MemoryPlatform {
     int StderrCount = 0;
     int FailStderrWrite = 0;  // likewise for standard error
     bool FailCommit = false;
+    bool FailDiscard = false; // the new list's temporary name can't be removed
     bool StderrIsTerminal = false;
     bool FailRead = false;    // the second read of the source fails
     int FailOldOpen = 0;      // the n-th opening of the old list fails (1 for the first), 0 for none

@@ -294,15 +294,15 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus&)
     return {};
 }
 
-void DiscardNewList(NewList& List)
+IoStatus DiscardNewList(NewList& List)
 {
     if (List.Open)
         DosClose(List.Handle);
     List.Open = false;
-    if (List.TempName[0] != '\0')
-        Delete(List.TempName);
+    int error = List.TempName[0] != '\0' ? Delete(List.TempName) : 0;
     List.TempName[0] = '\0';
     Writing = nullptr;
+    return error != 0 && error != 2 ? Fail("remove", error) : IoStatus {}; // 2: no such file
 }
 
 bool DiscardForBreak()

@@ -268,12 +268,13 @@ bool NameUnnamed(NewList& f, int& error)
 
 // Takes the temporary name away again, if it has one. Call with the
 // interrupts held.
-void RemoveTemporaryName(NewList& f)
+// Returns the error that kept the name from going, or 0.
+int RemoveTemporaryName(NewList& f)
 {
-    if (!f.TempPath.empty())
-        unlink(f.TempPath.c_str());
+    int error = !f.TempPath.empty() && unlink(f.TempPath.c_str()) != 0 && errno != ENOENT ? errno : 0;
     NameToRemove = nullptr;
     f.TempPath.clear();
+    return error;
 }
 
 // Opens an existing file for reading; a directory is refused. The list a
@@ -667,14 +668,15 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late)
     return {};
 }
 
-void DiscardNewList(NewList& List)
+IoStatus DiscardNewList(NewList& List)
 {
     if (List.Handle >= 0)
         close(List.Handle);
     List.Handle = -1;
     sigset_t was = HoldInterrupts();
-    RemoveTemporaryName(List);
+    int error = RemoveTemporaryName(List);
     ReleaseInterrupts(was);
+    return error != 0 ? Fail("remove", error) : IoStatus {};
 }
 
 IoStatus OpenReplacedList(const NewList& List, InFile& File)

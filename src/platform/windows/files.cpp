@@ -338,15 +338,17 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late)
     return {};
 }
 
-void DiscardNewList(NewList& List)
+IoStatus DiscardNewList(NewList& List)
 {
     if (List.Handle != nullptr)
         CloseHandle(HandleOf(List));
     List.Handle = nullptr;
-    if (!List.TempPath.empty())
-        DeleteFileW(List.TempPath.c_str());
+    IoStatus removed;
+    if (!List.TempPath.empty() && !DeleteFileW(List.TempPath.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+        removed = FailWindows("remove", GetLastError());
     NameToRemove = nullptr;
     List.TempPath.clear();
+    return removed;
 }
 
 unsigned RemoveLeftovers(const NewList& List)
