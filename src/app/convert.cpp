@@ -534,6 +534,10 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     ListComparison compare;
     ReaderCheck* readers = ReadersChecked ? StartReaderCheck(Run, !origin.empty(), Failure) : nullptr;
     ListOut writer = WriterOf(Run, list, state.Exists, lf, compare, readers, Failure);
+    if constexpr (DifferencesNamed) {
+        compare.HoldsWritten = Run.Check;
+        StartHolding();
+    }
     LinkKeeper keeper(old, index, writer, NameOldLines(Run));
     // Nothing of the run is shown until it is decided: the source's own
     // refusals first, then the old list's.
@@ -546,7 +550,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     auto compared = [&]() {
         if constexpr (DifferencesNamed) {
             if (Run.Check)
-                result.Differs = FindDifference(compare, result.Difference);
+                result.Differs = FindDifferences(compare, result.Differences);
         }
         bool same = EndComparison(compare);
         return !Failed(Failure, Run.Output.Text, compare.Failure) && same;

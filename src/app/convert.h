@@ -12,9 +12,9 @@ struct Converted {
     ListCount Areas = 0;
     bool Unchanged = false; // the new list was the old one, byte for byte: no file was touched
     bool Replaced = false;  // the new list took the old one's place (or was made)
-    // For a check: where a run would first change the list, if it would.
+    // For a check: where a run would change the list, if it would.
     bool Differs = false;
-    ListDifference Difference;
+    ListDifferences Differences;
     KeptLinks Kept;
 };
 

@@ -47,6 +47,10 @@ void StartComparison(ListComparison& c, const NewList& List)
 
 void CompareWritten(ListComparison& c, const char* Data, std::size_t Size)
 {
+    if constexpr (DifferencesNamed) {
+        if (c.HoldsWritten)
+            HoldWritten(Data, Size);
+    }
     if (!c.Same) {
         if (c.Differed)
             KeepNewRest(c, Data, Size);

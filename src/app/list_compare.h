@@ -23,6 +23,7 @@ struct ListComparison {
     static constexpr std::size_t RestRoom = 160;
     std::size_t NewRestSize = 0;
     bool NewRestEnded = false; // its line end, or the list's, is in NewRest
+    bool HoldsWritten = false; // a check's: what is written is held for FindDifferences
     char NewRest[RestRoom] = {}; // last: the fields above at small offsets
 };
 
@@ -34,14 +35,23 @@ void CompareWritten(ListComparison& c, const char* Data, std::size_t Size);
 // Whether what was written is the whole old list; closes it.
 bool EndComparison(ListComparison& c);
 
-// The first line in which the lists differ, as a check tells it: its
-// number in the old list, and its text in each (without the line end,
-// cut where it is long); a list that has no such line has Ended set.
+// A line in which the lists differ, as a check tells it: its number in
+// the old list, and its text in each (without the line end, cut where it
+// is long); a list that has no such line has Ended set: a line a run adds
+// (after old line Line - 1), or one it drops.
 struct ListDifference {
     ListCount Line = 0;
     std::string_view Old, New;
     bool OldEnded = false, NewEnded = false;
     std::string_view OldEnd, NewEnd; // "\r\n", "\n" or empty: the line ends
+};
+
+// Every line in which the lists differ: the first MostNamed, and how many.
+struct ListDifferences {
+    static constexpr std::size_t MostNamed = 20;
+    ListDifference Each[MostNamed];
+    std::size_t Named = 0;
+    ListCount Count = 0;
 };
 
 // Finds it, before EndComparison; false where the lists are the same, or
@@ -53,3 +63,11 @@ constexpr bool DifferencesNamed = false;
 constexpr bool DifferencesNamed = true;
 #endif
 bool FindDifference(ListComparison& c, ListDifference& d);
+// For a check: every line in which the lists differ, where both fit the
+// rooms they are held in (lists of the size sysops have: 4 MiB, 65,536
+// lines), read in step with a look of 256 lines ahead for where they meet
+// again; else the first alone. What the new list is written as is held
+// from StartHolding on, through the comparison (HoldsWritten).
+void StartHolding();
+void HoldWritten(const char* Data, std::size_t Size);
+bool FindDifferences(ListComparison& c, ListDifferences& d);

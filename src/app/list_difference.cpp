@@ -27,7 +27,116 @@ std::size_t LineIn(const char* Text, std::size_t From, std::size_t Size)
     return Size;
 }
 
+// The two lists, held whole for a check, and where their lines start.
+constexpr std::size_t HeldRoom = std::size_t { 4 } << 20, MostLines = std::size_t { 1 } << 16;
+char NewHeld[HeldRoom], OldHeld[HeldRoom];
+std::size_t NewHeldSize = 0;
+bool NewHeldWhole = true;
+std::uint32_t NewStarts[MostLines + 1], OldStarts[MostLines + 1];
+
+// The starts of Text's lines, each with its line end, and the end after
+// the last; false where there are more than the room holds.
+bool SplitLines(const char* Text, std::size_t Size, std::uint32_t* Starts, std::size_t& Count)
+{
+    Count = 0;
+    for (std::size_t at = 0; at < Size; at = LineIn(Text, at, Size)) {
+        if (Count == MostLines)
+            return false;
+        Starts[Count++] = static_cast<std::uint32_t>(at);
+    }
+    Starts[Count] = static_cast<std::uint32_t>(Size);
+    return true;
+}
+
+std::string_view LineOf(const char* Text, const std::uint32_t* Starts, std::size_t i)
+{
+    return { Text + Starts[i], Starts[i + 1] - Starts[i] };
+}
+
 } // namespace
+
+void StartHolding()
+{
+    NewHeldSize = 0;
+    NewHeldWhole = true;
+}
+
+void HoldWritten(const char* Data, std::size_t Size)
+{
+    if (!NewHeldWhole || Size > HeldRoom - NewHeldSize) {
+        NewHeldWhole = false;
+        return;
+    }
+    std::memcpy(NewHeld + NewHeldSize, Data, Size);
+    NewHeldSize += Size;
+}
+
+bool FindDifferences(ListComparison& c, ListDifferences& d)
+{
+    d = {};
+    // The old list, whole, where it fits.
+    std::size_t oldSize = 0, got = 0;
+    bool whole = c.Open && NewHeldWhole;
+    while (whole && oldSize < HeldRoom) {
+        if (ReadSourceAt(c.Old, oldSize, OldHeld + oldSize, HeldRoom - oldSize, got).Failed())
+            return false;
+        if (got == 0)
+            break;
+        oldSize += got;
+    }
+    std::size_t oldCount = 0, newCount = 0;
+    whole = whole && oldSize < HeldRoom && SplitLines(OldHeld, oldSize, OldStarts, oldCount)
+        && SplitLines(NewHeld, NewHeldSize, NewStarts, newCount);
+    if (!whole) {
+        bool found = FindDifference(c, d.Each[0]);
+        d.Named = d.Count = found ? 1 : 0;
+        return found;
+    }
+    auto old = [&](std::size_t i) { return LineOf(OldHeld, OldStarts, i); };
+    auto fresh = [&](std::size_t j) { return LineOf(NewHeld, NewStarts, j); };
+    auto tell = [&](std::size_t i, std::size_t j, bool Gone, bool Comes) {
+        if (d.Named < ListDifferences::MostNamed) {
+            ListDifference& e = d.Each[d.Named++];
+            e.Line = static_cast<ListCount>(i + 1);
+            e.OldEnded = Comes;
+            e.NewEnded = Gone;
+            if (!Comes)
+                e.Old = WithoutEnd(old(i), e.OldEnd);
+            if (!Gone)
+                e.New = WithoutEnd(fresh(j), e.NewEnd);
+        }
+        ++d.Count;
+    };
+    // In step; where they part, the nearest line where they meet again
+    // tells old lines that go, or new ones that come; else a line changes.
+    constexpr std::size_t Ahead = 256;
+    std::size_t i = 0, j = 0;
+    while (i < oldCount || j < newCount) {
+        if (i < oldCount && j < newCount && old(i) == fresh(j)) {
+            ++i;
+            ++j;
+            continue;
+        }
+        std::size_t gone = 0, comes = 0;
+        for (std::size_t k = 1; k <= Ahead && gone == 0 && comes == 0; ++k) {
+            if (i + k < oldCount && j < newCount && old(i + k) == fresh(j))
+                gone = k;
+            else if (j + k < newCount && i < oldCount && fresh(j + k) == old(i))
+                comes = k;
+        }
+        if (gone == 0 && comes == 0 && i < oldCount && j < newCount) {
+            tell(i++, j++, false, false);
+            continue;
+        }
+        if (gone == 0 && comes == 0)
+            (i < oldCount ? gone : comes) = 1;
+        for (; gone > 0; --gone)
+            tell(i++, j, true, false);
+        for (; comes > 0; --comes)
+            tell(i, j++, false, true);
+    }
+    return d.Count != 0;
+}
 
 bool FindDifference(ListComparison& c, ListDifference& d)
 {

@@ -345,19 +345,19 @@ std::string_view WithoutTrailingBlanks(std::string_view Text)
     return Text;
 }
 
-// Where a run would first change the list, so that the mail of a nightly
-// check has something to act on, even where only the line ends or the
-// blanks would change.
+// Each line a run would change, so that the mail of a nightly check has
+// something to act on, even where only the line ends or the blanks would
+// change; past the first ListDifferences::MostNamed, how many more.
 bool TellDifference(const Options& Run, const ListDifference& d, RunFailure& Failure)
 {
-    char n[24];
+    char n[24], before[24];
     std::string_view list = Run.Output.Text, line = Decimal(d.Line, n);
     if (d.OldEnded)
-        return CheckSays(Run, Failure, { "Check: a run would add lines to ", list, " from its line ", line, ": \"", d.New,
-                                           "\"" });
+        return CheckSays(Run, Failure, { "Check: a run would add \"", d.New, "\" to ", list,
+                                           d.Line == 1 ? " at its start" : " after its line ",
+                                           d.Line == 1 ? "" : Decimal(d.Line - 1, before) });
     if (d.NewEnded)
-        return CheckSays(Run, Failure, { "Check: a run would end ", list, " before its line ", line, ": \"", d.Old,
-                                           "\"" });
+        return CheckSays(Run, Failure, { "Check: a run would drop line ", line, " of ", list, ": \"", d.Old, "\"" });
     if (d.Old == d.New)
         return CheckSays(Run, Failure, { "Check: line ", line, " of ", list, " ends in ", LineEndName(d.OldEnd),
                                            ", where a run ends it in ", LineEndName(d.NewEnd) });
@@ -366,6 +366,19 @@ bool TellDifference(const Options& Run, const ListDifference& d, RunFailure& Fai
                                            " differs from a run's only in its blanks at the end" });
     return CheckSays(Run, Failure, { "Check: line ", line, " of ", list, " is \"", d.Old, "\", where a run writes \"",
                                        d.New, "\"" });
+}
+
+bool TellDifferences(const Options& Run, const ListDifferences& d, RunFailure& Failure)
+{
+    for (std::size_t i = 0; i < d.Named; ++i) {
+        if (!TellDifference(Run, d.Each[i], Failure))
+            return false;
+    }
+    char n[32];
+    ListCount more = d.Count - d.Named;
+    return more == 0
+        || CheckSays(Run, Failure, { "Check: and ", Grouped(more, n), more == 1 ? " more line" : " more lines", " of ",
+                                     Run.Output.Text, " would change" });
 }
 
 // The conversion, between the title and "Done!"; a check tells, in place
@@ -387,7 +400,7 @@ int Convert(const Options& Run, RunFailure& Failure, Converted& done)
     if (Run.Check) {
         // Nothing was written: the list is as a run would leave it, or not.
         bool same = done.Unchanged;
-        if (DifferencesNamed && done.Differs && !TellDifference(Run, done.Difference, Failure))
+        if (DifferencesNamed && done.Differs && !TellDifferences(Run, done.Differences, Failure))
             return 0;
         if (!CheckSays(Run, Failure, { "Check: ", Run.Output.Text,
                 same ? " is as a run would write it" : " would be changed by a run", "; nothing was written" }))

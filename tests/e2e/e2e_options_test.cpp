@@ -389,6 +389,25 @@ TEST_F(Run, AUtf16ListIsReadAsTheSameListInUtf8)
     }
 }
 
+// Comment lines of an old list, numbered, and what a check says of those
+// from line From on that a run drops.
+std::string ManyComments(int Count)
+{
+    std::string text;
+    for (int i = 0; i < Count; ++i)
+        text.append("; note ").append(std::to_string(i)).append("\r\n");
+    return text;
+}
+
+std::string DroppedComments(int From, int Count)
+{
+    std::string told;
+    for (int i = 0; i < Count; ++i)
+        told.append("Check: a run would drop line ").append(std::to_string(From + i)).append(" of AREAS.BBS: \"; note ")
+            .append(std::to_string(i)).append("\"\r\n");
+    return told;
+}
+
 // --check decides as a run with the same options would, tells it, and
 // writes nothing anywhere: 0 where the list is as a run would write it, 3
 // where a run would change it, 1 where a run would be refused or fail.
@@ -420,9 +439,12 @@ TEST_F(Run, ACheckTellsWhatARunWouldDoAndWritesNothing)
         { "only the blanks at a line's end", Header + "C:\\A A\r\n", { "-q", "--check", "QN.BBS" }, 3,
             first("Check: line 4 of AREAS.BBS differs from a run's only in its blanks at the end\r\n") + changed },
         { "a line more", current + "C:\\B B \r\n", { "-q", "--check", "QN.BBS" }, 3,
-            first("Check: a run would end AREAS.BBS before its line 5: \"C:\\B B \"\r\n") + changed },
+            first("Check: a run would drop line 5 of AREAS.BBS: \"C:\\B B \"\r\n") + changed },
         { "a line less", Header, { "-q", "--check", "QN.BBS" }, 3,
-            first("Check: a run would add lines to AREAS.BBS from its line 4: \"C:\\A A \"\r\n") + changed },
+            first("Check: a run would add \"C:\\A A \" to AREAS.BBS after its line 3\r\n") + changed },
+        { "every line that differs, the first twenty named", Header + "C:\\A A\r\n" + ManyComments(25), { "-q", "--check", "QN.BBS" },
+            3, first("Check: line 4 of AREAS.BBS differs from a run's only in its blanks at the end\r\n" + DroppedComments(5, 19)
+                     + "Check: and 6 more lines of AREAS.BBS would change\r\n") + changed },
         { "a run would be refused", Header + "C:\\A A 1:2/3\r\n", { "--check", "QN.BBS" }, 1, Title },
         { "with --keep-links, what it keeps", Header + "C:\\A A 1:2/3\r\n", { "--check", "--keep-links", "QN.BBS" }, 3,
             Title + "Kept the links of 1 area; 0 areas are new; 0 kept as comments, 0 dropped.\r\n"
