@@ -121,6 +121,31 @@ TEST_F(DosReplaceList, BackupTakesAFreeName)
                               { "QN2A0000.BAK", "someone's" }, { "QN2A0001.BAK", "another" } }));
 }
 
+// DOS renames only within a drive: the old list steps aside in its own
+// folder, wherever the run was started (-o F:\\BBS\\AREAS.BBS from C:).
+TEST_F(DosReplaceList, TheOldListStepsAsideInItsOwnFolder)
+{
+    EXPECT_EQ(FolderPartOf("F:\\BBS\\AREAS.BBS"), 7u);
+    EXPECT_EQ(FolderPartOf("F:AREAS.BBS"), 2u);
+    EXPECT_EQ(FolderPartOf("AREAS.BBS"), 0u);
+    disk.Files = { { "F:\\BBS\\AREAS.BBS", "old" }, { "F:\\BBS\\QN2ATEMP.TMP", "new" } };
+    std::vector<std::string> renamed;
+    ListFileServices services = FakeServices();
+    static std::vector<std::string>* seen = nullptr;
+    seen = &renamed;
+    services.Rename = [](const char* from, const char* to) {
+        seen->push_back(std::string(from) + " > " + to);
+        auto it = Disk->Files.find(from);
+        Disk->Files[to] = it->second;
+        Disk->Files.erase(it);
+        return 0;
+    };
+    EXPECT_EQ(ReplaceList(services, "F:\\BBS\\QN2ATEMP.TMP", "F:\\BBS\\AREAS.BBS").Error, 0);
+    EXPECT_EQ(renamed, (std::vector<std::string> { "F:\\BBS\\AREAS.BBS > F:\\BBS\\QN2A0000.BAK",
+                           "F:\\BBS\\QN2ATEMP.TMP > F:\\BBS\\AREAS.BBS" }));
+    EXPECT_EQ(disk.Files, (std::map<std::string, std::string> { { "F:\\BBS\\AREAS.BBS", "new" } }));
+}
+
 TEST_F(DosReplaceList, FailureToStepAsideLeavesEverythingAsItWas)
 {
     disk.Files = { { "AREAS.BBS", "old" }, { "QN2ATEMP.TMP", "new" } };

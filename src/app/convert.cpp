@@ -411,11 +411,12 @@ OldLineName NameOldLines(const Options& Run)
 }
 
 // A preview, once decided: what waited in its file goes to standard output.
+// A failure to read that file back is told as its own.
 bool CopyToStandardOutput(NewList& List, RunFailure& Failure)
 {
     for (std::uint64_t at = 0;;) {
         std::size_t got = 0;
-        if (Failed(Failure, StdoutName, ReadNewList(List, at, SourceBlock, BlockSize, got)))
+        if (Failed(Failure, "the preview's temporary file", ReadNewList(List, at, SourceBlock, BlockSize, got)))
             return false;
         if (got == 0)
             return true;

@@ -782,3 +782,34 @@ TEST_F(Run, AHardLinkedListIsToldBeforeItIsSplit)
 }
 
 } // namespace
+
+namespace {
+
+// A run as root gives its new list to the list's owner before it takes
+// its name, so that what a killed root run leaves is that owner's: a later
+// root run removes it as its own.
+TEST_F(Run, ARootRunRemovesTheLeftoverItGaveTheListsOwner)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "POSIX owners";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to own lists of another user";
+    WriteFile(Dir / "QN.BBS", "c:\\a  A\r\n");
+    WriteFile(Dir / "AREAS.BBS", OldList);
+    const fs::path left = Dir / ".AREAS.BBS.qn2areas-abc123", other = Dir / ".AREAS.BBS.qn2areas-xyz789";
+    WriteFile(left, "half a list\r\n");
+    WriteFile(other, "another user's\r\n");
+    ASSERT_EQ(chown((Dir / "AREAS.BBS").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(left.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(other.c_str(), 65533, 65533), 0);
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(left, hourAgo);
+    fs::last_write_time(other, hourAgo);
+    RunResult r = Convert({ "-q", "QN.BBS" });
+    EXPECT_EQ(r.Status, 0);
+    ExpectStderr(r, "qn2areas: removed 1 file that a stopped run left beside AREAS.BBS\r\n");
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(other));
+}
+
+} // namespace

@@ -205,23 +205,35 @@ IoStatus CreateNewList(NewList& List, unsigned Attempt, bool Preview, bool& Take
 {
     // "Create new file" never opens an existing file, so no file of the
     // directory is ever overwritten. The Ctrl-C handler is told of the
-    // name only once the file has it. A preview waits in %TEMP%, where
-    // there is one, so that only a directory a list is written to need
-    // take it.
+    // name only once the file has it. The new list is made in the folder
+    // of the list it replaces, where it is renamed (DOS renames only
+    // within a drive); a preview waits in %TEMP%, where there is one, so
+    // that only a directory a list is written to need take it, and beside
+    // the list where %TEMP% names no folder there is.
     char name[sizeof List.TempName];
-    std::size_t at = 0;
-    if (Preview && EnvironmentValue("TEMP", name, sizeof name - 14)) {
-        while (name[at] != '\0')
-            ++at;
-        if (name[at - 1] != '\\')
-            name[at++] = '\\';
-    }
-    FreshName(Attempt, "TMP", name + at);
     DosCall r;
-    r.ax = 0x5B00;
-    r.cx = 0; // plain attributes
-    r.dx = Offset(name);
-    Int21(r);
+    for (int beside = Preview ? 0 : 1; beside < 2; ++beside) {
+        std::size_t at = 0;
+        if (beside == 0 && EnvironmentValue("TEMP", name, sizeof name - 14)) {
+            while (name[at] != '\0')
+                ++at;
+            if (name[at - 1] != '\\')
+                name[at++] = '\\';
+        } else {
+            beside = 1;
+            at = FolderPartOf(List.FinalName);
+            at = at + 13 <= sizeof name ? at : 0;
+            for (std::size_t i = 0; i < at; ++i)
+                name[i] = List.FinalName[i];
+        }
+        FreshName(Attempt, "TMP", name + at);
+        r.ax = 0x5B00;
+        r.cx = 0; // plain attributes
+        r.dx = Offset(name);
+        Int21(r);
+        if (!r.Failed || r.ax != 3) // 3: no such path
+            break;
+    }
     if (r.Failed) {
         Taken = r.ax == ErrorFileExists;
         return Fail("create", r.ax);

@@ -2,6 +2,16 @@
 
 #include "platform/platform.h"
 
+std::size_t FolderPartOf(const char* Name)
+{
+    std::size_t part = 0;
+    for (std::size_t i = 0; Name[i] != '\0'; ++i) {
+        if (Name[i] == '\\' || Name[i] == '/' || Name[i] == ':')
+            part = i + 1;
+    }
+    return part;
+}
+
 ListReplacement ReplaceList(const ListFileServices& Files, const char* Temporary, const char* Final,
     const char* KeepAs)
 {
@@ -21,10 +31,15 @@ ListReplacement ReplaceList(const ListFileServices& Files, const char* Temporary
         }
         aside = KeepAs;
     } else if (Files.Exists(Final)) {
-        // A fresh name that no file has: DOS renames only onto a free name.
+        // A fresh name that no file has, in the list's folder: DOS renames
+        // only onto a free name, and within a drive.
         int error = ErrorFileExists;
+        std::size_t folder = FolderPartOf(Final);
+        folder = folder + 13 <= sizeof r.BackupName ? folder : 0;
+        for (std::size_t i = 0; i < folder; ++i)
+            r.BackupName[i] = Final[i];
         TryFreshNames([&](unsigned Attempt) {
-            Files.FreshName(Attempt, "BAK", r.BackupName);
+            Files.FreshName(Attempt, "BAK", r.BackupName + folder);
             if (Files.Exists(r.BackupName))
                 return NameTried::Taken;
             error = Files.Rename(Final, r.BackupName);
@@ -44,8 +59,8 @@ ListReplacement ReplaceList(const ListFileServices& Files, const char* Temporary
             r.BackupName[0] = '\0';
         } else if (aside == KeepAs && aside != nullptr) {
             // Say where the old list is, as much of the name as there is room for.
-            int i = 0;
-            for (; i < 12 && KeepAs[i] != '\0'; ++i)
+            std::size_t i = 0;
+            for (; i + 1 < sizeof r.BackupName && KeepAs[i] != '\0'; ++i)
                 r.BackupName[i] = KeepAs[i];
             r.BackupName[i] = '\0';
         }

@@ -5,6 +5,8 @@
 // so that every failure path can be tried on any system.
 #pragma once
 
+#include <cstddef>
+
 // DOS's error code for a file of the name asked for that exists already.
 constexpr int ErrorFileExists = 0x50;
 
@@ -18,11 +20,16 @@ struct ListFileServices {
     void (*FreshName)(unsigned Attempt, const char* Extension, char* Room);
 };
 
+// The length of Name's folder part ("F:\\BBS\\" of "F:\\BBS\\AREAS.BBS"), the
+// place of a temporary name that is to take Name's: DOS renames a file
+// only within its drive.
+std::size_t FolderPartOf(const char* Name);
+
 // What ReplaceList did, for the caller to report.
 struct ListReplacement {
     int Error = 0;                // 0 when the new list is in place
     bool OldListRestored = false; // a failure after the old list stepped aside
-    char BackupName[13] = {};     // set while the backup exists
+    char BackupName[80] = {};     // set while the backup exists: in Final's folder
 };
 
 // Renames the closed file Temporary to Final, keeping Final as it was on

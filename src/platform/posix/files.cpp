@@ -586,12 +586,16 @@ unsigned RemoveLeftovers(const NewList& List)
 {
     unsigned removed = 0;
     const time_t now = time(nullptr);
+    // A run as root gives its new list to the list's owner before it takes
+    // its name: that owner's leftovers are root's own too.
+    const bool root = geteuid() == 0;
     ForEachLeftover(List.FinalPath, [&](int Dir, const char* Name) {
         // Only the user's own regular files, and none a run going on now
         // may still be writing: untouched for ten minutes.
         struct stat st;
-        if (fstatat(Dir, Name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()
-            && now - st.st_mtime > 600 && unlinkat(Dir, Name, 0) == 0)
+        bool own = fstatat(Dir, Name, &st, AT_SYMLINK_NOFOLLOW) == 0
+            && (st.st_uid == geteuid() || (root && List.Replaces && st.st_uid == List.Old.st_uid));
+        if (own && S_ISREG(st.st_mode) && now - st.st_mtime > 600 && unlinkat(Dir, Name, 0) == 0)
             ++removed;
     });
     return removed;
