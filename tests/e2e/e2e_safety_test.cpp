@@ -813,3 +813,39 @@ TEST_F(Run, ARootRunRemovesTheLeftoverItGaveTheListsOwner)
 }
 
 } // namespace
+
+namespace {
+
+// The log follows the list's rule for links: another user's link to what
+// that user does not own is not followed, so that root appends nothing to
+// a root-only file through a link the BBS's user made.
+TEST_F(Run, TheLogFollowsOnlyLinksThatAreSafe)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "symbolic links and POSIX owners";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to make links as another user";
+    fs::create_directory(Dir / "shared");
+    ASSERT_EQ(chown((Dir / "shared").c_str(), 65534, 65534), 0);
+    WriteFile(Dir / "secret", "root's own\n");
+    ASSERT_EQ(chmod((Dir / "secret").c_str(), 0600), 0);
+    fs::create_symlink(Dir / "secret", Dir / "shared" / "RUN.LOG");
+    ASSERT_EQ(lchown((Dir / "shared" / "RUN.LOG").c_str(), 65534, 65534), 0);
+    WriteFile(Dir / "shared" / "QN.BBS", "a  A\r\n");
+    RunOptions options;
+    options.Directory = (Dir / "shared").string();
+    RunResult r = Convert({ "-q", "--log", "RUN.LOG", "QN.BBS" }, options);
+    EXPECT_EQ(r.Status, 0);
+    ExpectStderr(r, "qn2areas: cannot open RUN.LOG: it is a symbolic link made by another user to a file they don't own; "
+                    "the run goes on without its log\r\n");
+    EXPECT_EQ(ReadFile(Dir / "secret"), "root's own\n");
+    // Root's own link is followed.
+    fs::remove(Dir / "shared" / "RUN.LOG");
+    fs::create_symlink(Dir / "secret", Dir / "shared" / "RUN.LOG");
+    WriteFile(Dir / "secret", "+ 01 Jan 00:00:00 QN2A Begin\n");
+    r = Convert({ "-q", "--log", "RUN.LOG", "QN.BBS" }, options);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_NE(ReadFile(Dir / "secret").find(" QN2A End, "), std::string::npos);
+}
+
+} // namespace

@@ -132,44 +132,6 @@ bool SafeToFollow(const struct stat& Link, const std::string& Next)
     return target.st_uid == Link.st_uid;
 }
 
-// Follows symbolic links from path to the file they lead to, which need not
-// exist yet. Replacing that file, not the link, keeps the link working.
-// Unsafe is set for a link that may not be followed.
-bool ResolveLinks(std::string& path, int& error, bool& Unsafe)
-{
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0) {
-            if (errno == ENOENT)
-                return true;
-            error = errno;
-            return false;
-        }
-        if (!S_ISLNK(st.st_mode))
-            return true;
-        char link[PATH_MAX];
-        ssize_t n = readlink(path.c_str(), link, sizeof link);
-        if (n < 0) {
-            error = errno;
-            return false;
-        }
-        if (static_cast<std::size_t>(n) == sizeof link) {
-            error = ENAMETOOLONG;
-            return false;
-        }
-        std::string next(link, static_cast<std::size_t>(n));
-        if (next[0] != '/' && path.find('/') != std::string::npos)
-            next.insert(0, DirectoryOf(path) + '/');
-        if (!SafeToFollow(st, next)) {
-            Unsafe = true;
-            return false;
-        }
-        path = next;
-    }
-    error = ELOOP;
-    return false;
-}
-
 mode_t NewFileMode()
 {
     mode_t mask = umask(0);
@@ -301,6 +263,45 @@ IoStatus OpenForReading(InFile& File, const char* Path, bool ListOnly = false)
 }
 
 } // namespace
+
+// Follows symbolic links from path to the file they lead to, which need not
+// exist yet. Replacing that file, not the link, keeps the link working.
+// Unsafe is set for a link that may not be followed.
+bool ResolveLinks(std::string& path, int& error, bool& Unsafe)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT)
+                return true;
+            error = errno;
+            return false;
+        }
+        if (!S_ISLNK(st.st_mode))
+            return true;
+        char link[PATH_MAX];
+        ssize_t n = readlink(path.c_str(), link, sizeof link);
+        if (n < 0) {
+            error = errno;
+            return false;
+        }
+        if (static_cast<std::size_t>(n) == sizeof link) {
+            error = ENAMETOOLONG;
+            return false;
+        }
+        std::string next(link, static_cast<std::size_t>(n));
+        if (next[0] != '/' && path.find('/') != std::string::npos)
+            next.insert(0, DirectoryOf(path) + '/');
+        if (!SafeToFollow(st, next)) {
+            Unsafe = true;
+            return false;
+        }
+        path = next;
+    }
+    error = ELOOP;
+    return false;
+}
+
 
 void SetLastWords(const LastWords& Said)
 {

@@ -25,3 +25,9 @@ int OpenRetrying(const char* Path, int Flags, unsigned Mode = 0);
 
 // The folder a path names a file in: "." for a bare name (files.cpp).
 std::string DirectoryOf(const std::string& Path);
+
+// Follows symbolic links from path to the file they lead to, which need
+// not exist yet; Unsafe is set for another user's link that may not be
+// followed (to what that user does not own), and false returned; false
+// with error for a failure (files.cpp).
+bool ResolveLinks(std::string& path, int& error, bool& Unsafe);

@@ -88,11 +88,21 @@ bool ShowsUtf8(Stream s)
 
 IoStatus OpenLog(LogFile& Log, const FileName& Name)
 {
+    // The list's rule for links: another user's is followed only to what
+    // that user owns, so that a run as root appends to no file of root's
+    // through a link the BBS's user made; the end of the chain is opened
+    // without following a link put there since.
+    std::string path = Name.Text;
+    int error = 0;
+    bool unsafe = false;
+    if (!ResolveLinks(path, error, unsafe))
+        return IoFailure("open", unsafe ? "it is a symbolic link made by another user to a file they don't own"
+                                        : std::strerror(error));
     // O_NONBLOCK: a FIFO without a reader fails at once, rather than wait.
-    constexpr int Flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    int handle = OpenRetrying(Name.Text, Flags);
+    constexpr int Flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+    int handle = OpenRetrying(path.c_str(), Flags);
     if (handle < 0 && errno == ENOENT)
-        handle = OpenRetrying(Name.Text, Flags | O_CREAT | O_EXCL, 0644);
+        handle = OpenRetrying(path.c_str(), Flags | O_CREAT | O_EXCL, 0644);
     // ENXIO: a FIFO that no one reads.
     if (handle < 0)
         return IoFailure("open", errno == ENXIO ? "not a regular file" : std::strerror(errno));
