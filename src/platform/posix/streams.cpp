@@ -101,7 +101,8 @@ IoStatus OpenLog(LogFile& Log, const FileName& Name)
     // O_NONBLOCK: a FIFO without a reader fails at once, rather than wait.
     constexpr int Flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
     int handle = OpenRetrying(path.c_str(), Flags);
-    if (handle < 0 && errno == ENOENT)
+    // A missing log is made, but never through a link that leads nowhere.
+    if (handle < 0 && errno == ENOENT && path == Name.Text)
         handle = OpenRetrying(path.c_str(), Flags | O_CREAT | O_EXCL, 0644);
     // ENXIO: a FIFO that no one reads.
     if (handle < 0)
