@@ -151,6 +151,14 @@ TEST_F(Run, APreviewNeedsNoRoomBesideTheList)
         r = Convert({ "-q", "-o", "-", (Dir / "BIG.BBS").string() }, inSmall);
         EXPECT_EQ(r.Status, 0) << r.Stderr;
         EXPECT_GT(r.Stdout.size(), 16u * 1024);
+        // A temporary folder that fills: the preview goes on beside the list.
+        RunOptions fullTemporary;
+        fullTemporary.TemporaryFolder = small.string();
+        RunResult whole = Convert({ "-q", "--drop-links", "-o", "-", "BIG.BBS" });
+        r = Convert({ "-q", "--drop-links", "-o", "-", "BIG.BBS" }, fullTemporary);
+        EXPECT_EQ(r.Status, 0) << r.Stderr;
+        EXPECT_TRUE(r.Stdout == whole.Stdout) << r.Stdout.size() << " bytes against " << whole.Stdout.size();
+        EXPECT_EQ(Names(small), (std::set<std::string> { "AREAS.BBS", "filler" }));
     }
     // As another user, in a folder that user may not write.
     std::string whyNot;

@@ -126,6 +126,8 @@ RunResult RunProgram(const std::vector<std::string>& Args, const RunOptions& Opt
             struct rlimit size = { static_cast<rlim_t>(Options.FileSizeLimit), static_cast<rlim_t>(Options.FileSizeLimit) };
             setrlimit(RLIMIT_FSIZE, &size);
         }
+        if (!Options.TemporaryFolder.empty())
+            setenv("TMPDIR", Options.TemporaryFolder.c_str(), 1);
         // Wine passes names to Windows through the locale's character set.
         if (RunsUnderLauncher())
             setenv("LC_ALL", "C.UTF-8", 1);

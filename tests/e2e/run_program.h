@@ -19,6 +19,7 @@ struct RunOptions {
     long FileSizeLimit = 0;         // when set, the largest file the program may write (RLIMIT_FSIZE)
     std::string Program;            // when set, run this copy of the program instead
     std::string StdinPath;          // when set, standard input comes from this file
+    std::string TemporaryFolder;    // when set, the program's TMPDIR
     // The native program ends its console lines in LF, Windows and DOS in
     // CR LF: a lone LF it shows is given its CR, so that one expectation
     // serves all three, unless the console's own bytes are asked for.

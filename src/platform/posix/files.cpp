@@ -506,6 +506,7 @@ IoStatus CreateNewList(NewList& List, unsigned Attempt, bool Preview, bool& Take
     const char* tmp = std::getenv("TMPDIR");
     std::string folder = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
     IoStatus made = CreateBeside(List, folder + "/qn2areas-preview", Attempt, Taken);
+    List.InTemporaryFolder = !made.Failed();
     if (made.Failed() && !Taken)
         made = CreateBeside(List, List.FinalPath, Attempt, Taken);
     if (!made.Failed()) {
@@ -516,9 +517,46 @@ IoStatus CreateNewList(NewList& List, unsigned Attempt, bool Preview, bool& Take
     return made;
 }
 
+// A preview whose temporary folder is full goes on beside the list, with
+// what it had written: a file of no name, or one named and removed at once.
+int MoveBesideTheList(NewList& List)
+{
+    NewList beside;
+    beside.FinalPath = List.FinalPath;
+    IoStatus made;
+    NameTried tried = TryFreshNames([&](unsigned Attempt) {
+        bool taken = false;
+        made = CreateBeside(beside, List.FinalPath, Attempt, taken);
+        return !made.Failed() ? NameTried::Made : taken ? NameTried::Taken : NameTried::Failed;
+    });
+    if (tried != NameTried::Made)
+        return ENOSPC;
+    sigset_t was = HoldInterrupts();
+    RemoveTemporaryName(beside);
+    ReleaseInterrupts(was);
+    char block[64 * 1024];
+    int error = 0;
+    for (off_t at = 0; at < List.Written && error == 0;) {
+        ssize_t n = pread(List.Handle, block, sizeof block, at);
+        error = n < 0 ? errno : n == 0 ? EIO : WriteAll(beside.Handle, block, static_cast<std::size_t>(n));
+        at += n > 0 ? n : 0;
+    }
+    if (error != 0) {
+        close(beside.Handle);
+        return error;
+    }
+    close(List.Handle);
+    List.Handle = beside.Handle;
+    List.InTemporaryFolder = false;
+    return 0;
+}
+
 IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size, bool MayBeDropped)
 {
-    if (int error = WriteAll(List.Handle, Data, Size))
+    int error = WriteAll(List.Handle, Data, Size);
+    if ((error == ENOSPC || error == EDQUOT) && List.InTemporaryFolder && MoveBesideTheList(List) == 0)
+        error = WriteAll(List.Handle, Data, Size);
+    if (error != 0)
         return Fail("write", error);
     List.Written += static_cast<off_t>(Size);
 #if defined(__linux__)

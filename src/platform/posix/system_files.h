@@ -21,6 +21,7 @@ struct NewList {
     mode_t Mode = 0;        // permission bits the new list gets
     off_t Written = 0;      // bytes written so far
     off_t WritebackFrom = 0; // where the disk was last asked to start
+    bool InTemporaryFolder = false; // a preview's, in TMPDIR: it moves beside the list where that fills
 };
 
 // The run's log, appended to.
