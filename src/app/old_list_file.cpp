@@ -210,7 +210,8 @@ bool OldListFile::End()
     // The comment lines right above an area belong to it, and so do the
     // blank lines among and after them: a section's heading travels with
     // the section. Any other line ends the run of them.
-    bool ours = IsCommentedAreaLine(text);
+    // (A mark and a ";" start this program's line of a marked area.)
+    bool ours = (l.Kind == OldLineKind::Comment || (text.size() > 1 && text[1] == ';')) && IsCommentedAreaLine(text);
     if ((l.Kind == OldLineKind::Comment && !ours) || l.Kind == OldLineKind::Blank) {
         KeepComment(index, static_cast<std::uint32_t>(start));
         return true;

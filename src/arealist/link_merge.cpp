@@ -287,7 +287,8 @@ bool LinkMerge::TakeOldLine(std::size_t i, const OldArea& Area, std::string_view
     std::string_view& Path, OldMatch& m)
 {
     Index.MarkTaken(i);
-    if (m.FirstLive == NoArea && !Index.Holds(i, OldIndex::Commented))
+    // Only where the old list's order is kept: its flags cost a far read on DOS.
+    if (KeepsOldOrder && m.FirstLive == NoArea && !Index.Holds(i, OldIndex::Commented))
         m.FirstLive = i;
     if (m.Matches++ == 0) {
         m.Mark = Index.MarkOf(i);
