@@ -467,6 +467,16 @@ bool OpenLists(const Options& Run, NewList& List, ListState& State, InFile& Sour
                                      " names (hard links): the new list takes this one, and the others keep the old list" }))
             return false;
     }
+    // One run at a time replaces a list of the folder; a preview or a
+    // check replaces none.
+    bool busy = false;
+    if (LocksListFolders && !Run.ToStandardOutput && !Run.Check
+        && (Failed(Failure, Run.Output.Text, LockListFolder(List, busy)) || busy)) {
+        if (busy)
+            Refuse(Failure, { "another run of qn2areas is replacing a list in the folder of ", Run.Output.Text, "; ",
+                                ListName(Run), LeftAsItWas(Run), " (run again once it is done)" });
+        return false;
+    }
     return OpenSourceList(Source, Run.Source, Run.FromStandardInput, Failure);
 }
 

@@ -107,6 +107,16 @@ constexpr bool HasHardLinks = true;
 // Finds what Name leads to (through symbolic links where the system has
 // them) and what is there now.
 IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State);
+// Keeps other runs from replacing a list in the same folder while this one
+// goes on: an advisory lock on the list's folder, which leaves no file
+// behind, held until the run ends (POSIX; elsewhere none). Where another
+// run holds it, this one waits a few seconds, then Busy is set.
+IoStatus LockListFolder(NewList& List, bool& Busy);
+#if defined(_WIN32) || defined(QN2AREAS_DOS)
+constexpr bool LocksListFolders = false;
+#else
+constexpr bool LocksListFolders = true;
+#endif
 // Creates the new list's file, unnamed where the system can make one and
 // otherwise under fresh name number Attempt; Taken is set when a file of
 // that name exists already, and another attempt may succeed. A Preview's

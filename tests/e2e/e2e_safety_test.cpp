@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/types.h>
 #include <sys/sysmacros.h>
 #include <thread>
@@ -286,6 +287,63 @@ TEST_F(Run, AFailedOutputAfterTheListIsInPlaceHasAStatusOfItsOwn)
     const std::string log = ReadFile(Dir / "RUN.LOG");
     EXPECT_NE(log.find(" QN2A End, 1 area written to " + (Dir / "AREAS.BBS").string() + "; then standard output failed\n"),
         std::string::npos) << log;
+}
+
+// An edit of the list saved while a run goes on (an editor that writes in
+// place, or another run's list) is never replaced unseen: the run refuses,
+// and the edit stays.
+TEST_F(Run, AListChangedDuringTheRunIsNotReplaced)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "a FIFO keeps the run waiting, on Linux";
+    for (bool keeping : { false, true }) {
+        SCOPED_TRACE(keeping ? "--keep-links" : "plain");
+        fs::remove(Dir / "QN.BBS");
+        ASSERT_EQ(mkfifo((Dir / "QN.BBS").c_str(), 0600), 0);
+        WriteFile(Dir / "AREAS.BBS", OldList);
+        const std::string edited = OldList + "C:\\MINE MINE 2:5020/1\r\n";
+        RunOptions options;
+        options.WhileRunning = [&](int) {
+            int feed = OpenFeed(Dir / "QN.BBS");
+            // The run has looked at the list, and waits for its source.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::ofstream(Dir / "AREAS.BBS", std::ios::binary | std::ios::app) << "C:\\MINE MINE 2:5020/1\r\n";
+            EXPECT_TRUE(WriteAll(feed, "c:\\a  A\r\n"));
+            close(feed);
+        };
+        std::vector<std::string> args = { "-q", "--force", "--drop-links", "QN.BBS" };
+        if (keeping)
+            args = { "-q", "--force", "--keep-links", "QN.BBS" };
+        RunResult r = Convert(args, options);
+        EXPECT_EQ(r.Status, 1);
+        ExpectStderr(r, "qn2areas: cannot replace AREAS.BBS: it changed while qn2areas read it; run again\r\n");
+        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), edited);
+        EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+    }
+}
+
+// One run at a time replaces a list of a folder: a second waits a little
+// for the first, then refuses, the list left as it was. A preview and a
+// check replace nothing, and take no turn.
+TEST_F(Run, OneRunAtATimeReplacesAList)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "the lock is POSIX's flock on the list's folder";
+    WriteFile(Dir / "QN.BBS", "c:\\a  A\r\n");
+    WriteFile(Dir / "AREAS.BBS", OldList);
+    int folder = open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_GE(folder, 0);
+    EXPECT_EQ(::flock(folder, LOCK_EX), 0); // another run's, going on
+    ExpectFailure(Convert({ "--drop-links", "QN.BBS" }),
+        "another run of qn2areas is replacing a list in the folder of AREAS.BBS; AREAS.BBS was left as it was (run "
+        "again once it is done)");
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
+    EXPECT_EQ(Convert({ "-q", "--drop-links", "-o", "-", "QN.BBS" }).Status, 0);
+    EXPECT_EQ(Convert({ "-q", "--drop-links", "--check", "QN.BBS" }).Status, 3);
+    close(folder);
+    ExpectSuccess(Convert({ "--drop-links", "QN.BBS" }));
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "C:\\A A \r\n");
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
 }
 
 TEST_F(Run, InterruptAtAnyMomentLeavesOneWholeList)

@@ -102,6 +102,12 @@ IoStatus ReadNewList(NewList&, std::uint64_t Offset, char* Data, std::size_t Siz
     return {};
 }
 
+IoStatus LockListFolder(NewList&, bool& Busy)
+{
+    Busy = false;
+    return {};
+}
+
 IoStatus CommitNewList(NewList&, bool, IoStatus&)
 {
     if (Memory.FailCommit)

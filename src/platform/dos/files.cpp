@@ -201,6 +201,13 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
     return {};
 }
 
+// DOS runs one program at a time.
+IoStatus LockListFolder(NewList&, bool& Busy)
+{
+    Busy = false;
+    return {};
+}
+
 IoStatus CreateNewList(NewList& List, unsigned Attempt, bool Preview, bool& Taken)
 {
     // "Create new file" never opens an existing file, so no file of the

@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -495,6 +496,29 @@ IoStatus CreateBeside(NewList& List, const std::string& Near, unsigned Attempt, 
     return {};
 }
 
+IoStatus LockListFolder(NewList& List, bool& Busy)
+{
+    Busy = false;
+    // Held by its handle until the run ends; a run in the same process
+    // (the tests') gives up the one before.
+    static int folder = -1;
+    if (folder >= 0)
+        close(folder);
+    folder = OpenRetrying(DirectoryOf(List.FinalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return {}; // a folder that can't be opened is told where the list is made there
+    for (int tries = 0; tries < 30; ++tries) {
+        if (flock(folder, LOCK_EX | LOCK_NB) == 0)
+            return {};
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return {}; // a file system without locks: no lock to wait for
+        struct timespec tenth = { 0, 100000000L };
+        nanosleep(&tenth, nullptr);
+    }
+    Busy = true;
+    return {};
+}
+
 IoStatus CreateNewList(NewList& List, unsigned Attempt, bool Preview, bool& Taken)
 {
     if (!Preview)
@@ -613,6 +637,21 @@ struct PosixBackupFiles {
 
 // Keeps the old list under its backup name too; a list whose backup name
 // would be its own has none it could keep.
+// Whether what the list's name leads to is no longer what LookUpNewList
+// found there: another file, or the same one written since (its size or
+// the time it was last written: its change time also moves as the run
+// removes a leftover that was a second name of it), or a file where there
+// was none.
+bool ChangedSinceLookUp(const NewList& f)
+{
+    struct stat now;
+    if (lstat(f.FinalPath.c_str(), &now) != 0)
+        return f.Replaces;
+    const struct stat& then = f.Old;
+    return !f.Replaces || now.st_dev != then.st_dev || now.st_ino != then.st_ino || now.st_size != then.st_size
+        || now.st_mtim.tv_sec != then.st_mtim.tv_sec || now.st_mtim.tv_nsec != then.st_mtim.tv_nsec;
+}
+
 // Its backup name, empty where that would be its own.
 std::string BackupOf(const NewList& f)
 {
@@ -663,6 +702,12 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late)
     // Held off until the list and its backup have their names, so that a
     // stopped run leaves the older backup and no half-made one.
     sigset_t was = HoldInterrupts();
+    // The list replaced must be the one the run read: an edit saved
+    // meanwhile, or another run's list, is never replaced unseen.
+    if (ChangedSinceLookUp(f)) {
+        ReleaseInterrupts(was);
+        return IoFailure("replace", "it changed while qn2areas read it; run again");
+    }
     int error = 0;
     const char* what = "write";
     PosixBackupFiles files { f };

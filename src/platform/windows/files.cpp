@@ -4,6 +4,7 @@
 #include "platform/windows/system_files.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -108,6 +109,16 @@ HANDLE HandleOf(const NewList& List)
     return List.Handle == nullptr ? INVALID_HANDLE_VALUE : static_cast<HANDLE>(List.Handle);
 }
 
+// A file's identity, as the run compares it: its volume and index, its
+// size, and when it was last written.
+void IdentityOf(const BY_HANDLE_FILE_INFORMATION& Info, unsigned long long (&Into)[4])
+{
+    Into[0] = Info.dwVolumeSerialNumber;
+    Into[1] = (static_cast<unsigned long long>(Info.nFileIndexHigh) << 32) | Info.nFileIndexLow;
+    Into[2] = (static_cast<unsigned long long>(Info.nFileSizeHigh) << 32) | Info.nFileSizeLow;
+    Into[3] = (static_cast<unsigned long long>(Info.ftLastWriteTime.dwHighDateTime) << 32) | Info.ftLastWriteTime.dwLowDateTime;
+}
+
 } // namespace
 
 // The C library's words where Windows has a plain equivalent, so that the
@@ -207,8 +218,11 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
         HANDLE h = CreateFileW(List.FinalPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         BY_HANDLE_FILE_INFORMATION info {};
-        if (h != INVALID_HANDLE_VALUE && !State.Directory && GetFileInformationByHandle(h, &info))
+        if (h != INVALID_HANDLE_VALUE && !State.Directory && GetFileInformationByHandle(h, &info)) {
             State.Names = info.nNumberOfLinks;
+            List.Found = true;
+            IdentityOf(info, List.Identity);
+        }
         if (h != INVALID_HANDLE_VALUE)
             CloseHandle(h);
         // Its backup, which --backup makes a second name of the old list
@@ -227,6 +241,14 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
         if (b != INVALID_HANDLE_VALUE)
             CloseHandle(b);
     }
+    return {};
+}
+
+// Windows runs take no lock: the share modes of their files keep a list
+// open in another run from being replaced, and a replacement fails there.
+IoStatus LockListFolder(NewList&, bool& Busy)
+{
+    Busy = false;
     return {};
 }
 
@@ -304,6 +326,19 @@ struct WindowsBackupFiles {
 
 IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late)
 {
+    // The list replaced must be the one the run read: an edit saved
+    // meanwhile, or another run's list, is never replaced unseen.
+    unsigned long long now[4] = {};
+    HANDLE look = CreateFileW(List.FinalPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION info {};
+    bool found = look != INVALID_HANDLE_VALUE && GetFileInformationByHandle(look, &info);
+    if (look != INVALID_HANDLE_VALUE)
+        CloseHandle(look);
+    if (found)
+        IdentityOf(info, now);
+    if (found != List.Found || (found && !std::equal(now, now + 4, List.Identity)))
+        return IoFailure("replace", "it changed while qn2areas read it; run again");
     if (!FlushFileBuffers(HandleOf(List)))
         return FailWindows("write", GetLastError());
     HANDLE handle = HandleOf(List);

@@ -13,6 +13,10 @@ struct NewList {
     void* Handle = nullptr; // a HANDLE, null while none is open
     std::wstring FinalPath; // the list it replaces
     std::wstring TempPath;  // the new list's name until it is complete
+    // What the list it replaces was when looked up: its file, its size and
+    // when it was last written; Found false for none.
+    bool Found = false;
+    unsigned long long Identity[4] = {};
 };
 
 // The run's log, appended to.
