@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "arealist/line_break.h"
+
 namespace {
 
 // The old list's bytes before the difference are read through this, to
@@ -9,22 +11,23 @@ namespace {
 char LineBlock[std::size_t { 16 } * 1024];
 char OldText[ListComparison::RestRoom], NewText[2 * ListComparison::RestRoom];
 
-// Text without its line end, which End names.
-std::string_view WithoutEnd(std::string_view Text, std::string_view& End)
-{
-    std::size_t n = Text.size();
-    End = n != 0 && Text[n - 1] == '\n' ? (n > 1 && Text[n - 2] == '\r' ? "\r\n" : "\n") : "";
-    return Text.substr(0, n - End.size());
-}
-
-// The length of Text up to and with its first line end, or all of it.
+// Where the line of Text that starts at From ends, its line end with it,
+// by the one rule for a list's lines (line_break.h): CR, LF, CR LF, or the
+// Ctrl-Z that ends the list; Size where it has none.
 std::size_t LineIn(const char* Text, std::size_t From, std::size_t Size)
 {
-    for (std::size_t i = From; i < Size; ++i) {
-        if (Text[i] == '\n')
-            return i + 1;
-    }
-    return Size;
+    auto at = static_cast<std::size_t>(FindLineBreak(Text + From, Text + Size) - Text);
+    if (at == Size)
+        return Size;
+    return at + (Text[at] == '\r' && at + 1 < Size && Text[at + 1] == '\n' ? 2 : 1);
+}
+
+// Text without its line end, which End holds: a line as LineIn gives it.
+std::string_view WithoutEnd(std::string_view Text, std::string_view& End)
+{
+    std::size_t at = static_cast<std::size_t>(FindLineBreak(Text.data(), Text.data() + Text.size()) - Text.data());
+    End = Text.substr(at);
+    return Text.substr(0, at);
 }
 
 // The two lists, held whole for a check, and where their lines start.
@@ -36,7 +39,7 @@ std::uint32_t NewStarts[MostLines + 1], OldStarts[MostLines + 1];
 
 // The starts of Text's lines, each with its line end, and the end after
 // the last; false where there are more than the room holds.
-bool SplitLines(const char* Text, std::size_t Size, std::uint32_t* Starts, std::size_t& Count)
+bool LineStartsOf(const char* Text, std::size_t Size, std::uint32_t* Starts, std::size_t& Count)
 {
     Count = 0;
     for (std::size_t at = 0; at < Size; at = LineIn(Text, at, Size)) {
@@ -51,6 +54,54 @@ bool SplitLines(const char* Text, std::size_t Size, std::uint32_t* Starts, std::
 std::string_view LineOf(const char* Text, const std::uint32_t* Starts, std::size_t i)
 {
     return { Text + Starts[i], Starts[i + 1] - Starts[i] };
+}
+
+// Reads the held lists in step; where they part, the nearest line where
+// they meet again, at most 256 lines ahead, tells old lines that go or new
+// ones that come; else a line changes.
+void ReadInStep(ListDifferences& d, std::size_t oldCount, std::size_t newCount)
+{
+    auto old = [&](std::size_t i) { return LineOf(OldHeld, OldStarts, i); };
+    auto fresh = [&](std::size_t j) { return LineOf(NewHeld, NewStarts, j); };
+    auto tell = [&](std::size_t i, std::size_t j, bool Gone, bool Comes) {
+        if (d.Named < ListDifferences::MostNamed) {
+            ListDifference& e = d.Each[d.Named++];
+            e.Line = static_cast<ListCount>(i + 1);
+            e.OldEnded = Comes;
+            e.NewEnded = Gone;
+            if (!Comes)
+                e.Old = WithoutEnd(old(i), e.OldEnd);
+            if (!Gone)
+                e.New = WithoutEnd(fresh(j), e.NewEnd);
+        }
+        ++d.Count;
+    };
+    constexpr std::size_t Ahead = 256;
+    std::size_t i = 0, j = 0;
+    while (i < oldCount || j < newCount) {
+        if (i < oldCount && j < newCount && old(i) == fresh(j)) {
+            ++i;
+            ++j;
+            continue;
+        }
+        std::size_t gone = 0, comes = 0;
+        for (std::size_t k = 1; k <= Ahead && gone == 0 && comes == 0; ++k) {
+            if (i + k < oldCount && j < newCount && old(i + k) == fresh(j))
+                gone = k;
+            else if (j + k < newCount && i < oldCount && fresh(j + k) == old(i))
+                comes = k;
+        }
+        if (gone == 0 && comes == 0 && i < oldCount && j < newCount) {
+            tell(i++, j++, false, false);
+            continue;
+        }
+        if (gone == 0 && comes == 0)
+            (i < oldCount ? gone : comes) = 1;
+        for (; gone > 0; --gone)
+            tell(i++, j, true, false);
+        for (; comes > 0; --comes)
+            tell(i, j++, false, true);
+    }
 }
 
 } // namespace
@@ -85,56 +136,14 @@ bool FindDifferences(ListComparison& c, ListDifferences& d)
         oldSize += got;
     }
     std::size_t oldCount = 0, newCount = 0;
-    whole = whole && oldSize < HeldRoom && SplitLines(OldHeld, oldSize, OldStarts, oldCount)
-        && SplitLines(NewHeld, NewHeldSize, NewStarts, newCount);
+    whole = whole && oldSize < HeldRoom && LineStartsOf(OldHeld, oldSize, OldStarts, oldCount)
+        && LineStartsOf(NewHeld, NewHeldSize, NewStarts, newCount);
     if (!whole) {
         bool found = FindDifference(c, d.Each[0]);
         d.Named = d.Count = found ? 1 : 0;
         return found;
     }
-    auto old = [&](std::size_t i) { return LineOf(OldHeld, OldStarts, i); };
-    auto fresh = [&](std::size_t j) { return LineOf(NewHeld, NewStarts, j); };
-    auto tell = [&](std::size_t i, std::size_t j, bool Gone, bool Comes) {
-        if (d.Named < ListDifferences::MostNamed) {
-            ListDifference& e = d.Each[d.Named++];
-            e.Line = static_cast<ListCount>(i + 1);
-            e.OldEnded = Comes;
-            e.NewEnded = Gone;
-            if (!Comes)
-                e.Old = WithoutEnd(old(i), e.OldEnd);
-            if (!Gone)
-                e.New = WithoutEnd(fresh(j), e.NewEnd);
-        }
-        ++d.Count;
-    };
-    // In step; where they part, the nearest line where they meet again
-    // tells old lines that go, or new ones that come; else a line changes.
-    constexpr std::size_t Ahead = 256;
-    std::size_t i = 0, j = 0;
-    while (i < oldCount || j < newCount) {
-        if (i < oldCount && j < newCount && old(i) == fresh(j)) {
-            ++i;
-            ++j;
-            continue;
-        }
-        std::size_t gone = 0, comes = 0;
-        for (std::size_t k = 1; k <= Ahead && gone == 0 && comes == 0; ++k) {
-            if (i + k < oldCount && j < newCount && old(i + k) == fresh(j))
-                gone = k;
-            else if (j + k < newCount && i < oldCount && fresh(j + k) == old(i))
-                comes = k;
-        }
-        if (gone == 0 && comes == 0 && i < oldCount && j < newCount) {
-            tell(i++, j++, false, false);
-            continue;
-        }
-        if (gone == 0 && comes == 0)
-            (i < oldCount ? gone : comes) = 1;
-        for (; gone > 0; --gone)
-            tell(i++, j, true, false);
-        for (; comes > 0; --comes)
-            tell(i, j++, false, true);
-    }
+    ReadInStep(d, oldCount, newCount);
     return d.Count != 0;
 }
 
@@ -157,18 +166,21 @@ bool FindDifference(ListComparison& c, ListDifference& d)
     if (ReadSourceAt(c.Old, from, LineBlock, static_cast<std::size_t>(c.DiffersAt - from), got).Failed())
         return false;
     std::size_t start = got;
-    while (start > 0 && LineBlock[start - 1] != '\n')
+    while (start > 0 && LineBlock[start - 1] != '\n' && LineBlock[start - 1] != '\r')
         --start;
     ListOffset lineStart = from + start;
-    // Its number: the line ends before it, and one.
+    // Its number: the line ends before it (a CR LF one end), and one.
     d.Line = 1;
+    bool afterCr = false;
     for (ListOffset at = 0; at < lineStart; at += got) {
         ListOffset left = lineStart - at;
         std::size_t want = left < sizeof LineBlock ? static_cast<std::size_t>(left) : sizeof LineBlock;
         if (ReadSourceAt(c.Old, at, LineBlock, want, got).Failed() || got == 0)
             return false;
-        for (std::size_t i = 0; i < got; ++i)
-            d.Line += LineBlock[i] == '\n' ? 1 : 0;
+        for (std::size_t i = 0; i < got; ++i) {
+            d.Line += LineBlock[i] == '\r' || (LineBlock[i] == '\n' && !afterCr) ? 1 : 0;
+            afterCr = LineBlock[i] == '\r';
+        }
     }
     // The same bytes up to the difference, then each list's own.
     std::size_t same = static_cast<std::size_t>(c.DiffersAt - lineStart), oldSize = 0;

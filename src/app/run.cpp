@@ -335,7 +335,7 @@ bool CheckSays(const Options& Run, RunFailure& Failure, std::initializer_list<st
 
 std::string_view LineEndName(std::string_view End)
 {
-    return End.size() == 2 ? "CR LF" : End.size() == 1 ? "LF" : "no line end";
+    return End == "\r\n" ? "CR LF" : End == "\n" ? "LF" : End == "\r" ? "CR" : End.empty() ? "no line end" : "Ctrl-Z";
 }
 
 std::string_view WithoutTrailingBlanks(std::string_view Text)

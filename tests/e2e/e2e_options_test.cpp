@@ -436,6 +436,8 @@ TEST_F(Run, ACheckTellsWhatARunWouldDoAndWritesNothing)
         { "quiet, and as a run would write it", current, { "-q", "--check", "QN.BBS" }, 0, same },
         { "only a line end", Header + "C:\\A A \n", { "-q", "--check", "QN.BBS" }, 3,
             first("Check: line 4 of AREAS.BBS ends in LF, where a run ends it in CR LF\r\n") + changed },
+        { "a line end of CR alone, which ends a line too", Header + "C:\\A A \r", { "-q", "--check", "QN.BBS" }, 3,
+            first("Check: line 4 of AREAS.BBS ends in CR, where a run ends it in CR LF\r\n") + changed },
         { "only the blanks at a line's end", Header + "C:\\A A\r\n", { "-q", "--check", "QN.BBS" }, 3,
             first("Check: line 4 of AREAS.BBS differs from a run's only in its blanks at the end\r\n") + changed },
         { "a line more", current + "C:\\B B \r\n", { "-q", "--check", "QN.BBS" }, 3,
