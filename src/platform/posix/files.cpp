@@ -375,15 +375,21 @@ std::uint64_t SourceLength(const InFile& File)
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+// The backup name of the list at FinalPath (platform/backup_name.h).
+std::string BackupPathOf(const std::string& FinalPath)
+{
+    std::string backup(FinalPath.size() + 5, '\0');
+    backup.resize(BackupNameOf(FinalPath.data(), FinalPath.size(), backup.data(), backup.size()));
+    return backup;
+}
+
 // Calls Visit(dir, entry) for each file beside the list of a name a run
 // gives its new list and its backup's fresh copy until they take their
 // own: the prefix, then six letters and digits.
 template <typename Visitor>
 void ForEachLeftover(const std::string& FinalPath, Visitor Visit)
 {
-    std::string backup(FinalPath.size() + 5, '\0');
-    backup.resize(BackupNameOf(FinalPath.data(), FinalPath.size(), backup.data(), backup.size()));
-    std::string prefixes[2] = { TemporaryPrefix(FinalPath), TemporaryPrefix(backup) };
+    std::string prefixes[2] = { TemporaryPrefix(FinalPath), TemporaryPrefix(BackupPathOf(FinalPath)) };
     std::string folder = DirectoryOf(FinalPath);
     for (std::string& prefix : prefixes)
         prefix.erase(0, prefix.rfind('/') == std::string::npos ? 0 : prefix.rfind('/') + 1);
@@ -435,8 +441,7 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
         // killed run left beside it, which the next run removes, are no
         // names of the user's.
         if (State.Names > 1) {
-            std::string backup(List.FinalPath.size() + 5, '\0');
-            backup.resize(BackupNameOf(List.FinalPath.data(), List.FinalPath.size(), backup.data(), backup.size()));
+            std::string backup = BackupPathOf(List.FinalPath);
             struct stat st;
             if (backup != List.FinalPath && lstat(backup.c_str(), &st) == 0 && st.st_ino == List.Old.st_ino
                 && st.st_dev == List.Old.st_dev)
@@ -655,8 +660,7 @@ bool ChangedSinceLookUp(const NewList& f)
 // Its backup name, empty where that would be its own.
 std::string BackupOf(const NewList& f)
 {
-    std::string backup(f.FinalPath.size() + 5, '\0');
-    backup.resize(BackupNameOf(f.FinalPath.data(), f.FinalPath.size(), backup.data(), backup.size()));
+    std::string backup = BackupPathOf(f.FinalPath);
     return backup == f.FinalPath ? std::string() : backup;
 }
 

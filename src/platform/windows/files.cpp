@@ -109,6 +109,25 @@ HANDLE HandleOf(const NewList& List)
     return List.Handle == nullptr ? INVALID_HANDLE_VALUE : static_cast<HANDLE>(List.Handle);
 }
 
+// What the system tells of the file at Path, without opening it for
+// reading or writing; false where there is none.
+bool InformationOf(const std::wstring& Path, BY_HANDLE_FILE_INFORMATION& Info)
+{
+    HANDLE h = CreateFileW(Path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    bool told = GetFileInformationByHandle(h, &Info) != 0;
+    CloseHandle(h);
+    return told;
+}
+
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
+{
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh
+        && a.nFileIndexLow == b.nFileIndexLow;
+}
+
 // A file's identity, as the run compares it: its volume and index, its
 // size, and when it was last written.
 void IdentityOf(const BY_HANDLE_FILE_INFORMATION& Info, unsigned long long (&Into)[4])
@@ -215,31 +234,19 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
         // replace it anyway; say so before converting.
         if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
             State.NotWritable = "it is read-only (attrib -r makes it writable)";
-        HANDLE h = CreateFileW(List.FinalPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         BY_HANDLE_FILE_INFORMATION info {};
-        if (h != INVALID_HANDLE_VALUE && !State.Directory && GetFileInformationByHandle(h, &info)) {
+        if (!State.Directory && InformationOf(List.FinalPath, info)) {
             State.Names = info.nNumberOfLinks;
             List.Found = true;
             IdentityOf(info, List.Identity);
         }
-        if (h != INVALID_HANDLE_VALUE)
-            CloseHandle(h);
         // Its backup, which --backup makes a second name of the old list
         // before the new one takes the first, is no name of the user's.
         std::wstring backup(List.FinalPath.size() + 5, L'\0');
         backup.resize(BackupNameOf(List.FinalPath.data(), List.FinalPath.size(), backup.data(), backup.size()));
-        HANDLE b = State.Names > 1 && backup != List.FinalPath
-            ? CreateFileW(backup.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_BACKUP_SEMANTICS, nullptr)
-            : INVALID_HANDLE_VALUE;
         BY_HANDLE_FILE_INFORMATION other {};
-        if (b != INVALID_HANDLE_VALUE && GetFileInformationByHandle(b, &other)
-            && other.dwVolumeSerialNumber == info.dwVolumeSerialNumber && other.nFileIndexHigh == info.nFileIndexHigh
-            && other.nFileIndexLow == info.nFileIndexLow)
+        if (State.Names > 1 && backup != List.FinalPath && InformationOf(backup, other) && SameFile(other, info))
             --State.Names;
-        if (b != INVALID_HANDLE_VALUE)
-            CloseHandle(b);
     }
     return {};
 }
@@ -329,12 +336,8 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late)
     // The list replaced must be the one the run read: an edit saved
     // meanwhile, or another run's list, is never replaced unseen.
     unsigned long long now[4] = {};
-    HANDLE look = CreateFileW(List.FinalPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     BY_HANDLE_FILE_INFORMATION info {};
-    bool found = look != INVALID_HANDLE_VALUE && GetFileInformationByHandle(look, &info);
-    if (look != INVALID_HANDLE_VALUE)
-        CloseHandle(look);
+    bool found = InformationOf(List.FinalPath, info);
     if (found)
         IdentityOf(info, now);
     if (found != List.Found || (found && !std::equal(now, now + 4, List.Identity)))
@@ -448,13 +451,6 @@ IoStatus IsReplacedList(const InFile& Source, const FileName&, const NewList& Li
     HANDLE s = reinterpret_cast<HANDLE>(_get_osfhandle(Source.Handle));
     if (s == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(s, &source))
         return {};
-    HANDLE l = CreateFileW(List.FinalPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (l == INVALID_HANDLE_VALUE)
-        return {};
-    if (GetFileInformationByHandle(l, &list))
-        Same = source.dwVolumeSerialNumber == list.dwVolumeSerialNumber && source.nFileIndexHigh == list.nFileIndexHigh
-            && source.nFileIndexLow == list.nFileIndexLow;
-    CloseHandle(l);
+    Same = InformationOf(List.FinalPath, list) && SameFile(source, list);
     return {};
 }
