@@ -36,25 +36,43 @@ CommandLine Wrong(std::string_view First, std::string_view Second, std::string_v
     return c;
 }
 
+// Which file the run reads or writes Is(Name) holds true of, in words:
+// the source, the list (Previewed where a preview shows its new form),
+// or, WithBackup, its backup; empty for none.
+template <typename Test>
+std::string_view WhichFileOfTheRun(const Options& Run, Test Is, std::string_view Previewed, bool WithBackup)
+{
+    if (!Run.FromStandardInput && Is(Run.Source))
+        return "the source";
+    if (Is(Run.Output))
+        return Run.ToStandardOutput ? Previewed : "the new list";
+    char backup[1024];
+    std::string_view list = Run.Output.Text;
+    if (!WithBackup || !Run.Backup || BackupNameOf(list.data(), list.size(), backup, sizeof backup) == 0)
+        return "";
+    return Is(FileName { backup, -1 }) ? "the new list's backup" : "";
+}
+
 // Whether the log is, by any name or link, a file the run reads or writes:
 // the source, the list (or the one a preview shows the new form of), its
 // backup, or the standard stream that carries a list.
 // Which of them it is, in words; empty for none.
 std::string_view FileOfTheRun(const Options& Run)
 {
-    bool same = false;
-    auto check = [&same](const IoStatus& Status) { return !Status.Failed() && same; };
-    if (Run.FromStandardInput ? check(IsStandardStream(Run.Log, true, same)) : check(IsSameFile(Run.Log, Run.Source, same)))
-        return Run.FromStandardInput ? "standard input, which holds the source" : "the source";
-    if (check(IsSameFile(Run.Log, Run.Output, same)))
-        return Run.ToStandardOutput ? "the list that standard output previews" : "the new list";
-    if (Run.ToStandardOutput)
-        return check(IsStandardStream(Run.Log, false, same)) ? "standard output, which takes the list" : "";
-    char backup[1024];
-    std::string_view list = Run.Output.Text;
-    if (!Run.Backup || BackupNameOf(list.data(), list.size(), backup, sizeof backup) == 0)
-        return "";
-    return check(IsSameFile(Run.Log, FileName { backup, -1 }, same)) ? "the new list's backup" : "";
+    auto stream = [&Run](bool Input) {
+        bool same = false;
+        return !IsStandardStream(Run.Log, Input, same).Failed() && same;
+    };
+    if (Run.FromStandardInput && stream(true))
+        return "standard input, which holds the source";
+    auto log = [&Run](const FileName& Name) {
+        bool same = false;
+        return !IsSameFile(Run.Log, Name, same).Failed() && same;
+    };
+    std::string_view which = WhichFileOfTheRun(Run, log, "the list that standard output previews", !Run.ToStandardOutput);
+    if (!which.empty() || !Run.ToStandardOutput)
+        return which;
+    return stream(false) ? "standard output, which takes the list" : "";
 }
 
 } // namespace
@@ -76,17 +94,11 @@ bool MatchesAny(const std::string_view* Patterns, std::size_t Count, std::string
 // written into (`qn2areas -o - QN.BBS >> QN.BBS`). Which, in words.
 std::string_view FileStandardOutputIs(const Options& Run)
 {
-    bool same = false;
-    auto check = [&same](const IoStatus& Status) { return !Status.Failed() && same; };
-    if (!Run.FromStandardInput && check(IsStandardStream(Run.Source, false, same)))
-        return "the source";
-    if (check(IsStandardStream(Run.Output, false, same)))
-        return Run.ToStandardOutput ? "the list it previews" : "the new list";
-    char backup[1024];
-    std::string_view list = Run.Output.Text;
-    if (!Run.Backup || BackupNameOf(list.data(), list.size(), backup, sizeof backup) == 0)
-        return "";
-    return check(IsStandardStream(FileName { backup, -1 }, false, same)) ? "the new list's backup" : "";
+    auto output = [](const FileName& Name) {
+        bool same = false;
+        return !IsStandardStream(Name, false, same).Failed() && same;
+    };
+    return WhichFileOfTheRun(Run, output, "the list it previews", true);
 }
 
 } // namespace
