@@ -437,7 +437,25 @@ ListOut WriterOf(const Options& Run, NewList& List, bool Replaces, bool Lf, List
         StartComparison(Compare, List);
         writer.Compare = &Compare;
     }
+    // A check names every line a run would change: what is written is held.
+    if constexpr (DifferencesNamed) {
+        Compare.HoldsWritten = Run.Check;
+        StartHolding();
+    }
     return writer;
+}
+
+// Once the new list is all written: whether it is the old one, and for a
+// check, where it is not. A list that could not be read back is a
+// failure, not a change.
+bool Compared(const Options& Run, ListComparison& Compare, Converted& Result, RunFailure& Failure)
+{
+    if constexpr (DifferencesNamed) {
+        if (Run.Check)
+            Result.Differs = FindDifferences(Compare, Result.Differences);
+    }
+    bool same = EndComparison(Compare);
+    return !Failed(Failure, Run.Output.Text, Compare.Failure) && same;
 }
 
 // Finds what the new list replaces and opens the source; false, with the
@@ -545,29 +563,14 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     ListComparison compare;
     ReaderCheck* readers = ReadersChecked ? StartReaderCheck(Run, !origin.empty(), Failure) : nullptr;
     ListOut writer = WriterOf(Run, list, state.Exists, lf, compare, readers, Failure);
-    if constexpr (DifferencesNamed) {
-        compare.HoldsWritten = Run.Check;
-        StartHolding();
-    }
     LinkKeeper keeper(old, index, writer, NameOldLines(Run));
     // Nothing of the run is shown until it is decided: the source's own
     // refusals first, then the old list's.
     HoldMessages(Run.KeepPaths);
     AreaListResult done;
     bool decided = ConvertInto(Run, source, writer, keeping ? &keeper : nullptr, origin, done, Failure);
-    // Once the new list is all written: whether it is the old one, and for
-    // a check, where it first is not.
-    // A list that could not be read back is a failure, not a change.
-    auto compared = [&]() {
-        if constexpr (DifferencesNamed) {
-            if (Run.Check)
-                result.Differs = FindDifferences(compare, result.Differences);
-        }
-        bool same = EndComparison(compare);
-        return !Failed(Failure, Run.Output.Text, compare.Failure) && same;
-    };
     // A plain run writes nothing more: whether the list changes is known.
-    bool unchanged = decided && !keeping && writer.Compare != nullptr && compared();
+    bool unchanged = decided && !keeping && writer.Compare != nullptr && Compared(Run, compare, result, Failure);
     decided = decided && !Failure.Set() && (keeping || !state.Exists || LookAtOldList(Run, old, list, unchanged, later, Failure))
         && CheckAreasLeft(Run, old, state, done.AreaCount, Failure);
     if (decided && later.Set()) {
@@ -583,7 +586,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
         if (keeping)
             result.Kept = keeper.Kept();
         // A list that would not change is left as it is, backup and all.
-        result.Unchanged = keeping ? writer.Compare != nullptr && compared() : unchanged;
+        result.Unchanged = keeping ? writer.Compare != nullptr && Compared(Run, compare, result, Failure) : unchanged;
         if (!Failure.Set() && PutInPlace(Run, list, result.Unchanged, Failure)) {
             result.Replaced = !result.Unchanged && !Run.Check && !Run.ToStandardOutput;
             return result;
