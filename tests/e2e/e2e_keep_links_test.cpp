@@ -675,6 +675,23 @@ TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
     EXPECT_EQ(warnings, told);
     EXPECT_EQ(summary, file.Stdout);
 
+#if defined(QN2AREAS_SHORT_READS)
+    // Read back by offsets where every read is short: a short read is no
+    // end of the list, and the same list comes of it.
+    if (!RunsUnderLauncher()) {
+        WriteFile(Dir / "AREAS.BBS", old);
+        RunOptions shortReads;
+        shortReads.Program = "/usr/bin/env";
+        RunResult halved = Convert({ "LD_PRELOAD=" QN2AREAS_SHORT_READS, "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0",
+                                       ProgramCommand().back(), "--keep-links", "QN.BBS" },
+            shortReads);
+        EXPECT_EQ(halved.Status, 0);
+        EXPECT_EQ(halved.Stderr, told);
+        EXPECT_EQ(halved.Stdout, file.Stdout);
+        EXPECT_TRUE(ReadFile(Dir / "AREAS.BBS") == regenerated);
+    }
+#endif
+
     // A line too long to keep is named by its number in the whole list.
     WriteFile(Dir / "AREAS.BBS", old.insert(old.find("C:\\MSG\\A37000 "), "C:\\LONG " + std::string(5000, 'x') + "\r\n"));
     RunResult refused = Convert({ "--keep-links", "QN.BBS" });

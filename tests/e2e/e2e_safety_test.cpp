@@ -6,9 +6,12 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
+#include <fstream>
 #include <sys/file.h>
 #include <sys/types.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <thread>
 
 namespace {
@@ -322,6 +325,49 @@ TEST_F(Run, AListChangedDuringTheRunIsNotReplaced)
     }
 }
 
+// A list of megabytes is read back by its offsets while the run merges:
+// an editor that saves it in place meanwhile (the same file, other bytes)
+// stops the run, and the edit stays.
+TEST_F(Run, AListOfMegabytesSavedInPlaceDuringTheRunIsNotReplaced)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "a FIFO keeps the run waiting, on Linux";
+    std::string old = Header, source;
+    for (int i = 0; old.size() < (std::size_t { 3 } << 20); ++i) {
+        std::string n = std::to_string(i);
+        old.append("C:\\MSG\\A").append(n).append(" ECHO.").append(n).append(" 1:2/").append(n).append(" 1:3/").append(n).append("\r\n");
+        // In another order than the list's, so that it is read back all over.
+        source.insert(0, "c:\\msg\\a" + n + "  ECHO." + n + "  msg\r\n");
+    }
+    const std::string edited = "C:\\MINE MINE 2:5020/1\r\n" + old;
+    fs::remove(Dir / "QN.BBS");
+    ASSERT_EQ(mkfifo((Dir / "QN.BBS").c_str(), 0600), 0);
+    WriteFile(Dir / "AREAS.BBS", old);
+    struct stat before {};
+    ASSERT_EQ(stat((Dir / "AREAS.BBS").c_str(), &before), 0);
+    RunOptions options;
+    options.WhileRunning = [&](int) {
+        int feed = OpenFeed(Dir / "QN.BBS");
+        EXPECT_TRUE(WriteAll(feed, source.substr(0, source.size() / 2)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // In place: the same file, truncated and written again.
+        std::ofstream(Dir / "AREAS.BBS", std::ios::binary | std::ios::trunc) << edited;
+        // The run may stop at once, before it reads the rest.
+        auto was = signal(SIGPIPE, SIG_IGN);
+        WriteAll(feed, source.substr(source.size() / 2));
+        signal(SIGPIPE, was);
+        close(feed);
+    };
+    RunResult r = Convert({ "-q", "--keep-links", "QN.BBS" }, options);
+    EXPECT_EQ(r.Status, 1);
+    ExpectStderr(r, "qn2areas: cannot replace AREAS.BBS: it changed while qn2areas read it; run again\r\n");
+    EXPECT_TRUE(ReadFile(Dir / "AREAS.BBS") == edited);
+    struct stat after {};
+    ASSERT_EQ(stat((Dir / "AREAS.BBS").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+}
+
 // One run at a time replaces a list of a folder: a second waits a little
 // for the first, then refuses, the list left as it was. A preview and a
 // check replace nothing, and take no turn.
@@ -536,6 +582,80 @@ TEST_F(Run, LinksAreFollowedOnlyWhenItIsSafe)
     }
 }
 
+// Runs What as the user Uid, in a child process: true where it did all.
+bool AsUser(uid_t Uid, const std::function<bool()>& What)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        bool done = setgid(Uid) == 0 && setuid(Uid) == 0 && What();
+        _exit(done ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A run as root in the folder of the BBS's user: she points AREAS.BBS at
+// a file in a folder of hers, so that every check passes, and keeps the
+// run waiting on its source (a FIFO); then she swaps that folder for a
+// link to a folder of root's. The run goes on in the folder it looked up:
+// root's file is neither replaced nor read.
+TEST_F(Run, ARootRunInAUsersFolderKeepsToTheFolderItLookedUp)
+{
+    if (RunsUnderLauncher())
+        GTEST_SKIP() << "POSIX owners and a FIFO";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run as root in another user's folder";
+    for (fs::path p = Dir.parent_path(); p != p.root_path(); p = p.parent_path()) {
+        if ((ModeOf(p) & 0005) != 0005)
+            GTEST_SKIP() << p << " can't be entered by an unprivileged user";
+    }
+    ASSERT_EQ(chmod(Dir.c_str(), 0755), 0);
+    const uid_t nobody = 65534;
+    const std::string secret = "C:\\SECRET SECRET\r\n";
+    const std::string hers = Header + "C:\\A A \r\n\r\n";
+    for (const char* option : { "--keep-case", "--keep-links", "--check" }) {
+        SCOPED_TRACE(option);
+        const bool check = std::string_view(option) == "--check";
+        fs::remove_all(Dir / "home");
+        fs::remove_all(Dir / "system");
+        fs::create_directories(Dir / "system");
+        WriteFile(Dir / "system" / "passwd", secret);
+        ASSERT_EQ(chmod((Dir / "system" / "passwd").c_str(), 0600), 0);
+        fs::create_directories(Dir / "home");
+        ASSERT_EQ(chown((Dir / "home").c_str(), nobody, nobody), 0);
+        const fs::path home = Dir / "home";
+        ASSERT_TRUE(AsUser(nobody, [&] {
+            fs::create_directory(home / "sub");
+            std::ofstream(home / "sub" / "passwd", std::ios::binary) << hers;
+            fs::create_symlink("sub/passwd", home / "AREAS.BBS");
+            return mkfifo((home / "QN.BBS").c_str(), 0644) == 0;
+        }));
+        RunOptions options;
+        options.Directory = home.string();
+        options.WhileRunning = [&](int) {
+            // The run has looked up the list and waits for its source.
+            int feed = OpenFeed(home / "QN.BBS");
+            EXPECT_GE(feed, 0);
+            EXPECT_TRUE(AsUser(nobody, [&] {
+                fs::rename(home / "sub", home / "sub.old");
+                fs::create_symlink(Dir / "system", home / "sub");
+                return true;
+            }));
+            EXPECT_TRUE(WriteAll(feed, "C:\\A  A\r\n"));
+            close(feed);
+        };
+        RunResult r = Convert({ option, "QN.BBS" }, options);
+        EXPECT_EQ(r.Status, check ? 3 : 0) << r.Stderr;
+        EXPECT_EQ((r.Stdout + r.Stderr).find("SECRET"), std::string::npos) << r.Stdout << r.Stderr;
+        EXPECT_EQ(ReadFile(Dir / "system" / "passwd"), secret);
+        EXPECT_EQ(OwnerOf(Dir / "system" / "passwd").User, 0u);
+        EXPECT_EQ(Names(Dir / "system"), (std::set<std::string> { "passwd" }));
+        // The list she pointed at, in the folder the run looked up.
+        const std::string list = ReadFile(home / "sub.old" / "passwd");
+        EXPECT_EQ(list, std::string_view(option) == "--keep-case" ? Header + "C:\\A A \r\n" : hers);
+    }
+}
+
 TEST_F(Run, KilledRunLeavesNoNamedFile)
 {
     if (RunsUnderLauncher())
@@ -625,8 +745,8 @@ TEST_F(Run, ARunKilledAtItsRenameLeavesWhatTheNextRunRemoves)
         fs::remove(Dir / "AREAS.BAK");
         RunOptions traced;
         traced.Program = "/usr/bin/strace";
-        std::vector<std::string> args = { "-f", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e",
-            "inject=rename:signal=KILL:when=" + std::to_string(c.when), ProgramCommand().back() };
+        std::vector<std::string> args = { "-f", "-qq", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2", "-e",
+            "inject=rename,renameat,renameat2:signal=KILL:when=" + std::to_string(c.when), ProgramCommand().back() };
         args.insert(args.end(), c.args.begin(), c.args.end());
         Convert(args, traced);
         std::string left;
@@ -690,7 +810,7 @@ TEST_F(Run, ABackupChangesOnlyWithAListPutInPlace)
         WriteFile(Dir / "AREAS.BAK", older);
         RunOptions traced;
         traced.Program = "/usr/bin/strace";
-        Convert({ "-f", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e", std::string("inject=rename:") + fault,
+        Convert({ "-f", "-qq", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2", "-e", std::string("inject=rename,renameat,renameat2:") + fault,
                     ProgramCommand().back(), "-q", "--backup", "QN.BBS" },
             traced);
         EXPECT_EQ(ReadFile(Dir / "AREAS.BAK"), older);

@@ -71,6 +71,9 @@ std::uint64_t SourceLength(const InFile& File)
     return IsOldList(File) ? Memory.OldList.size() : Memory.Source.size();
 }
 
+// The memory's list has no folder to close.
+posix::NewList::~NewList() = default;
+
 IoStatus LookUpNewList(NewList&, const FileName&, ListState& State)
 {
     State.Exists = true;

@@ -22,11 +22,22 @@
 
 int OpenRetrying(const char* Path, int Flags, unsigned Mode)
 {
+    return OpenInRetrying(AT_FDCWD, Path, Flags, Mode);
+}
+
+int OpenInRetrying(int Folder, const char* Path, int Flags, unsigned Mode)
+{
     int handle = -1;
     do
-        handle = open(Path, Flags, static_cast<mode_t>(Mode));
+        handle = openat(Folder, Path, Flags, static_cast<mode_t>(Mode));
     while (handle < 0 && errno == EINTR);
     return handle;
+}
+
+posix::NewList::~NewList()
+{
+    if (Folder >= 0)
+        close(Folder);
 }
 
 std::string DirectoryOf(const std::string& path)
@@ -41,9 +52,10 @@ std::string DirectoryOf(const std::string& path)
 
 namespace {
 
-// The name the signal handler removes: set only while the temporary file
-// has that name and the string behind it stays as it is.
+// The name the signal handler removes, in its folder: set only while the
+// temporary file has that name and the string behind it stays as it is.
 const char* volatile NameToRemove = nullptr;
+volatile int FolderToRemoveIn = AT_FDCWD;
 
 // Every signal that ends the process by default and can be caught.
 constexpr int InterruptSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGXFSZ, SIGXCPU, SIGALRM, SIGUSR1,
@@ -85,7 +97,7 @@ extern "C" void RemoveTemporaryAndDie(int Signal)
     // (SA_RESETHAND), so the signal raised again ends the run once this
     // handler returns, and whoever started it sees the signal.
     if (const char* name = NameToRemove)
-        unlink(name);
+        unlinkat(FolderToRemoveIn, name, 0);
     bool replaced = ListReplaced;
     if (const char* words = replaced ? Words.After : Words.Before)
         [[maybe_unused]] ssize_t n = write(2, words, replaced ? Words.AfterSize : Words.BeforeSize);
@@ -140,27 +152,25 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
-// ".AREAS.BBS.qn2areas-" beside the final path: the start of every
-// temporary name, which marks it as this program's, a name no user gives
-// a file of theirs (".AREAS.BBS.backup" is the user's). A name too long to
-// take 17 more characters gets a short one.
-std::string TemporaryPrefix(const std::string& final)
+// ".AREAS.BBS.qn2areas-" for the list AREAS.BBS of a folder: the start of
+// every temporary name beside it, which marks it as this program's, a name
+// no user gives a file of theirs (".AREAS.BBS.backup" is the user's). A
+// name too long to take 17 more characters gets a short one.
+std::string TemporaryPrefix(const std::string& Name)
 {
-    std::string::size_type slash = final.rfind('/');
-    std::string::size_type base = slash == std::string::npos ? 0 : slash + 1;
-    if (final.size() - base > 200)
-        return final.substr(0, base) + ".qn2areas-";
-    return final.substr(0, base) + '.' + final.substr(base) + ".qn2areas-";
+    if (Name.size() > 200)
+        return ".qn2areas-";
+    return '.' + Name + ".qn2areas-";
 }
 
 // A new list with no name at all, in the directory it will live in: a run
 // killed by any means, even SIGKILL or a power cut, leaves nothing behind.
 // Returns false, with errno set, where the system or the file system can't
 // make one, or could not give it a name later.
-bool CreateUnnamed(NewList& f, const std::string& Folder)
+bool CreateUnnamed(NewList& f, int Folder)
 {
 #if defined(O_TMPFILE) && !defined(QN2AREAS_NAMED_TEMPORARY)
-    f.Handle = OpenRetrying(Folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    f.Handle = OpenInRetrying(Folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (f.Handle < 0)
         return false;
     // Without privileges the file is named through /proc; without /proc
@@ -190,16 +200,16 @@ bool UnnamedNotSupported(int error)
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-// A fresh temporary name beside the final path: ".AREAS.BBS." and six
-// random letters and digits. Returns false, with errno set, when the
-// system has no random numbers to give.
-bool FreshNameBeside(const std::string& Final, std::string& Name)
+// A fresh temporary name beside the file of name Near in its folder:
+// ".AREAS.BBS.qn2areas-" and six random letters and digits. Returns false,
+// with errno set, when the system has no random numbers to give.
+bool FreshNameBeside(const std::string& Near, std::string& Name)
 {
     static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     unsigned char random[6];
     if (getrandom(random, sizeof random, 0) != sizeof random)
         return false;
-    Name = TemporaryPrefix(Final);
+    Name = TemporaryPrefix(Near);
     for (unsigned char r : random)
         Name += Letters[r % (sizeof Letters - 1)];
     return true;
@@ -211,16 +221,18 @@ bool NameUnnamed(NewList& f, int& error)
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", f.Handle);
     NameTried tried = TryFreshNames([&](unsigned) {
-        if (!FreshNameBeside(f.FinalPath, f.TempPath))
+        if (!FreshNameBeside(f.Name, f.TempPath))
             return NameTried::Failed;
         // A link never replaces an existing name, so nothing can be there
         // before us.
-        if (linkat(f.Handle, "", AT_FDCWD, f.TempPath.c_str(), AT_EMPTY_PATH) == 0
-            || linkat(AT_FDCWD, self, AT_FDCWD, f.TempPath.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (linkat(f.Handle, "", f.Folder, f.TempPath.c_str(), AT_EMPTY_PATH) == 0
+            || linkat(AT_FDCWD, self, f.Folder, f.TempPath.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return NameTried::Made;
         return errno == EEXIST ? NameTried::Taken : NameTried::Failed;
     });
     if (tried == NameTried::Made) {
+        f.TempFolder = f.Folder;
+        FolderToRemoveIn = f.Folder;
         NameToRemove = f.TempPath.c_str();
         return true;
     }
@@ -234,7 +246,7 @@ bool NameUnnamed(NewList& f, int& error)
 // Returns the error that kept the name from going, or 0.
 int RemoveTemporaryName(NewList& f)
 {
-    int error = !f.TempPath.empty() && unlink(f.TempPath.c_str()) != 0 && errno != ENOENT ? errno : 0;
+    int error = !f.TempPath.empty() && unlinkat(f.TempFolder, f.TempPath.c_str(), 0) != 0 && errno != ENOENT ? errno : 0;
     NameToRemove = nullptr;
     f.TempPath.clear();
     return error;
@@ -243,9 +255,9 @@ int RemoveTemporaryName(NewList& f)
 // Opens an existing file for reading; a directory is refused. The list a
 // run replaces is opened without waiting (O_NONBLOCK), so that a FIFO put
 // in its place can't hold the run, and only a regular file is read.
-IoStatus OpenForReading(InFile& File, const char* Path, bool ListOnly = false)
+IoStatus OpenForReading(InFile& File, const char* Path, int Folder = AT_FDCWD, bool ListOnly = false)
 {
-    File.Handle = OpenRetrying(Path, O_RDONLY | O_CLOEXEC | (ListOnly ? O_NONBLOCK : 0));
+    File.Handle = OpenInRetrying(Folder, Path, O_RDONLY | O_CLOEXEC | (ListOnly ? O_NONBLOCK | O_NOFOLLOW : 0));
     if (File.Handle < 0)
         return Fail("open", errno);
     struct stat st;
@@ -268,8 +280,10 @@ IoStatus OpenForReading(InFile& File, const char* Path, bool ListOnly = false)
 // Follows symbolic links from path to the file they lead to, which need not
 // exist yet. Replacing that file, not the link, keeps the link working.
 // Unsafe is set for a link that may not be followed.
-bool ResolveLinks(std::string& path, int& error, bool& Unsafe)
+bool ResolveLinks(std::string& path, int& error, bool& Unsafe, uid_t* EndOwner)
 {
+    if (EndOwner != nullptr)
+        *EndOwner = static_cast<uid_t>(-1);
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
         if (lstat(path.c_str(), &st) != 0) {
@@ -297,6 +311,8 @@ bool ResolveLinks(std::string& path, int& error, bool& Unsafe)
             Unsafe = true;
             return false;
         }
+        if (EndOwner != nullptr && st.st_uid != geteuid() && st.st_uid != 0)
+            *EndOwner = st.st_uid;
         path = next;
     }
     error = ELOOP;
@@ -387,15 +403,16 @@ std::string BackupPathOf(const std::string& FinalPath)
 // gives its new list and its backup's fresh copy until they take their
 // own: the prefix, then six letters and digits.
 template <typename Visitor>
-void ForEachLeftover(const std::string& FinalPath, Visitor Visit)
+void ForEachLeftover(const NewList& List, Visitor Visit)
 {
-    std::string prefixes[2] = { TemporaryPrefix(FinalPath), TemporaryPrefix(BackupPathOf(FinalPath)) };
-    std::string folder = DirectoryOf(FinalPath);
-    for (std::string& prefix : prefixes)
-        prefix.erase(0, prefix.rfind('/') == std::string::npos ? 0 : prefix.rfind('/') + 1);
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr)
+    std::string prefixes[2] = { TemporaryPrefix(List.Name), TemporaryPrefix(BackupPathOf(List.Name)) };
+    int handle = OpenInRetrying(List.Folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = handle >= 0 ? fdopendir(handle) : nullptr;
+    if (dir == nullptr) {
+        if (handle >= 0)
+            close(handle);
         return;
+    }
     // One thread: readdir is safe here, and readdir_r is deprecated.
     // cppcheck-suppress readdirCalled
     while (const dirent* entry = readdir(dir)) {
@@ -413,17 +430,54 @@ void ForEachLeftover(const std::string& FinalPath, Visitor Visit)
     closedir(dir);
 }
 
+namespace {
+
+constexpr const char* UnsafeLink = "it is a symbolic link made by another user to a file they don't own";
+constexpr const char* ChangedList = "it changed while qn2areas read it; run again";
+
+// Opens the folder of the list that links led to, once: what is found in
+// it from now on is what the run works on, whatever is renamed or linked
+// meanwhile. A folder that can't be read is still one to make files in.
+int OpenFolderOf(const std::string& FinalPath)
+{
+    std::string folder = DirectoryOf(FinalPath);
+    int handle = OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0 && errno == EACCES)
+        handle = OpenRetrying(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return handle;
+}
+
+} // namespace
+
 IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
 {
     List.FinalPath = Name.Text;
     int error = 0;
     bool unsafe = false;
-    if (!ResolveLinks(List.FinalPath, error, unsafe)) {
+    uid_t owner = static_cast<uid_t>(-1);
+    if (!ResolveLinks(List.FinalPath, error, unsafe, &owner)) {
         if (unsafe)
-            return IoFailure("replace", "it is a symbolic link made by another user to a file they don't own");
+            return IoFailure("replace", UnsafeLink);
         return Fail("create", error);
     }
-    if (stat(List.FinalPath.c_str(), &List.Old) == 0) {
+    if (List.Folder >= 0)
+        close(List.Folder);
+    List.Folder = OpenFolderOf(List.FinalPath);
+    if (List.Folder < 0)
+        return Fail("create", errno);
+    std::string::size_type slash = List.FinalPath.rfind('/');
+    List.Name = slash == std::string::npos ? List.FinalPath : List.FinalPath.substr(slash + 1);
+    int found = fstatat(List.Folder, List.Name.c_str(), &List.Old, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    // The links were followed by their names: what the folder holds now
+    // must still be what they led to, a file (or for a list to be made, a
+    // folder) of the owner of another user's link that led there.
+    struct stat folder;
+    if (found == 0 && S_ISLNK(List.Old.st_mode))
+        return IoFailure("replace", ChangedList);
+    if (owner != static_cast<uid_t>(-1)
+        && (found == 0 ? List.Old.st_uid != owner : fstat(List.Folder, &folder) != 0 || folder.st_uid != owner))
+        return IoFailure("replace", UnsafeLink);
+    if (found == 0) {
         State.Exists = true;
         State.Directory = S_ISDIR(List.Old.st_mode);
         State.NotRegular = !State.Directory && !S_ISREG(List.Old.st_mode);
@@ -431,7 +485,7 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
         // alone, as DOS and Windows do.
         if ((List.Old.st_mode & 0222) == 0)
             State.NotWritable = "it is read-only (chmod u+w makes it writable)";
-        else if (access(List.FinalPath.c_str(), W_OK) != 0)
+        else if (faccessat(List.Folder, List.Name.c_str(), W_OK, 0) != 0)
             State.NotWritable = std::strerror(errno);
         List.Replaces = true;
         List.Mode = List.Old.st_mode & 07777;
@@ -441,62 +495,65 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
         // killed run left beside it, which the next run removes, are no
         // names of the user's.
         if (State.Names > 1) {
-            std::string backup = BackupPathOf(List.FinalPath);
+            std::string backup = BackupPathOf(List.Name);
             struct stat st;
-            if (backup != List.FinalPath && lstat(backup.c_str(), &st) == 0 && st.st_ino == List.Old.st_ino
-                && st.st_dev == List.Old.st_dev)
+            if (backup != List.Name && fstatat(List.Folder, backup.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                && st.st_ino == List.Old.st_ino && st.st_dev == List.Old.st_dev)
                 --State.Names;
-            ForEachLeftover(List.FinalPath, [&](int Dir, const char* Leftover) {
+            ForEachLeftover(List, [&](int Dir, const char* Leftover) {
                 struct stat st;
                 if (fstatat(Dir, Leftover, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_ino == List.Old.st_ino
                     && st.st_dev == List.Old.st_dev && State.Names > 1)
                     --State.Names;
             });
         }
-    } else if (errno == ENOENT) {
+    } else if (found == ENOENT) {
         List.Mode = NewFileMode();
     } else {
-        return Fail("create", errno);
+        return Fail("create", found);
     }
     return {};
 }
 
 // A file that can't be made for want of permission: the list itself may
 // look writable, so say that it is its directory.
-IoStatus FailCreate(const NewList& List, int Error)
+IoStatus FailCreate(const NewList& List, int Folder, int Error)
 {
     std::string dir = DirectoryOf(List.FinalPath);
-    if ((Error == EACCES || Error == EPERM) && access(dir.c_str(), W_OK) != 0) {
+    if ((Error == EACCES || Error == EPERM) && faccessat(Folder, ".", W_OK, 0) != 0) {
         std::string why = std::string(std::strerror(Error)) + " (its directory " + dir + " can't be written)";
         return IoFailure("create", why.c_str());
     }
     return Fail("create", Error);
 }
 
-// Makes the new list's file in the folder of Near: unnamed where the
-// system can make one there, and otherwise under a fresh name beside Near.
-IoStatus CreateBeside(NewList& List, const std::string& Near, unsigned Attempt, bool& Taken)
+// Makes the new list's file in Folder: unnamed where the system can make
+// one there, and otherwise under a fresh name beside Near, a name there.
+IoStatus CreateBeside(NewList& List, int Folder, const std::string& Near, unsigned Attempt, bool& Taken)
 {
     if (Attempt == 0) {
-        if (CreateUnnamed(List, DirectoryOf(Near)))
+        if (CreateUnnamed(List, Folder))
             return {};
         if (!UnnamedNotSupported(errno))
-            return FailCreate(List, errno);
+            return FailCreate(List, Folder, errno);
     }
     if (!FreshNameBeside(Near, List.TempPath))
         return Fail("create", errno);
     // O_EXCL: a new name that no existing file or link can take. The name
     // is given to the signal handler only once the file has it.
     sigset_t was = HoldInterrupts();
-    List.Handle = OpenRetrying(List.TempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    List.Handle = OpenInRetrying(Folder, List.TempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     int error = errno;
-    if (List.Handle >= 0)
+    if (List.Handle >= 0) {
+        List.TempFolder = Folder;
+        FolderToRemoveIn = Folder;
         NameToRemove = List.TempPath.c_str();
+    }
     ReleaseInterrupts(was);
     if (List.Handle < 0) {
         List.TempPath.clear();
         Taken = error == EEXIST;
-        return FailCreate(List, error);
+        return FailCreate(List, Folder, error);
     }
     return {};
 }
@@ -504,19 +561,12 @@ IoStatus CreateBeside(NewList& List, const std::string& Near, unsigned Attempt, 
 IoStatus LockListFolder(NewList& List, bool& Busy)
 {
     Busy = false;
-    // Held by its handle until the run ends; a run in the same process
-    // (the tests') gives up the one before.
-    static int folder = -1;
-    if (folder >= 0)
-        close(folder);
-    folder = OpenRetrying(DirectoryOf(List.FinalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return {}; // a folder that can't be opened is told where the list is made there
+    // Held by the folder's handle, which the list keeps until the run ends.
     for (int tries = 0; tries < 30; ++tries) {
-        if (flock(folder, LOCK_EX | LOCK_NB) == 0)
+        if (flock(List.Folder, LOCK_EX | LOCK_NB) == 0)
             return {};
         if (errno != EWOULDBLOCK && errno != EINTR)
-            return {}; // a file system without locks: no lock to wait for
+            return {}; // a file system without locks, or a folder that can't be read: no lock to wait for
         struct timespec tenth = { 0, 100000000L };
         nanosleep(&tenth, nullptr);
     }
@@ -527,22 +577,24 @@ IoStatus LockListFolder(NewList& List, bool& Busy)
 IoStatus CreateNewList(NewList& List, unsigned Attempt, bool Preview, bool& Taken)
 {
     if (!Preview)
-        return CreateBeside(List, List.FinalPath, Attempt, Taken);
+        return CreateBeside(List, List.Folder, List.Name, Attempt, Taken);
     // A preview waits in the system's temporary folder, TMPDIR or /tmp, so
     // that only a folder a list is written to need be writable; beside the
     // list where it can't. Its file needs no name once it is open: a run
     // killed even by SIGKILL then leaves nothing.
     const char* tmp = std::getenv("TMPDIR");
-    std::string folder = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
-    IoStatus made = CreateBeside(List, folder + "/qn2areas-preview", Attempt, Taken);
+    int folder = OpenRetrying(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    IoStatus made = folder >= 0 ? CreateBeside(List, folder, "qn2areas-preview", Attempt, Taken) : Fail("create", errno);
     List.InTemporaryFolder = !made.Failed();
     if (made.Failed() && !Taken)
-        made = CreateBeside(List, List.FinalPath, Attempt, Taken);
+        made = CreateBeside(List, List.Folder, List.Name, Attempt, Taken);
     if (!made.Failed()) {
         sigset_t was = HoldInterrupts();
         RemoveTemporaryName(List);
         ReleaseInterrupts(was);
     }
+    if (folder >= 0)
+        close(folder);
     return made;
 }
 
@@ -555,7 +607,7 @@ int MoveBesideTheList(NewList& List)
     IoStatus made;
     NameTried tried = TryFreshNames([&](unsigned Attempt) {
         bool taken = false;
-        made = CreateBeside(beside, List.FinalPath, Attempt, taken);
+        made = CreateBeside(beside, List.Folder, List.Name, Attempt, taken);
         return !made.Failed() ? NameTried::Made : taken ? NameTried::Taken : NameTried::Failed;
     });
     if (tried != NameTried::Made)
@@ -603,11 +655,15 @@ IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size, bool Ma
     return {};
 }
 
-// The system's calls for the backup (make_backup.h).
+// The system's calls for the backup (make_backup.h), on names in the
+// list's folder.
 struct PosixBackupFiles {
     const NewList& f;
     int Fresh(const std::string& Near, std::string& Name) { return FreshNameBeside(Near, Name) ? 0 : errno; }
-    int Link(const std::string& From, const std::string& To) { return link(From.c_str(), To.c_str()) != 0 ? errno : 0; }
+    int Link(const std::string& From, const std::string& To)
+    {
+        return linkat(f.Folder, From.c_str(), f.Folder, To.c_str(), 0) != 0 ? errno : 0;
+    }
     static bool CopyInstead(int Error)
     {
         return Error == EPERM || Error == EXDEV || Error == EMLINK || Error == ENOTSUP || Error == EOPNOTSUPP;
@@ -615,10 +671,10 @@ struct PosixBackupFiles {
     // A copy with the list's permissions, on disk before it takes its name.
     int Copy(const std::string& From, const std::string& To)
     {
-        int from = OpenRetrying(From.c_str(), O_RDONLY | O_CLOEXEC);
+        int from = OpenInRetrying(f.Folder, From.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (from < 0)
             return errno;
-        int to = OpenRetrying(To.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, f.Old.st_mode & 0777);
+        int to = OpenInRetrying(f.Folder, To.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, f.Old.st_mode & 0777);
         int error = to < 0 ? errno : 0;
         char block[65536];
         for (ssize_t n; error == 0 && (n = read(from, block, sizeof block)) != 0;)
@@ -630,14 +686,14 @@ struct PosixBackupFiles {
             error = errno;
         // Only a file of its own making goes: a name that was taken stays.
         if (to >= 0 && error != 0)
-            unlink(To.c_str());
+            Remove(To);
         return error;
     }
-    static int Rename(const std::string& From, const std::string& To)
+    int Rename(const std::string& From, const std::string& To)
     {
-        return rename(From.c_str(), To.c_str()) != 0 ? errno : 0;
+        return renameat(f.Folder, From.c_str(), f.Folder, To.c_str()) != 0 ? errno : 0;
     }
-    static void Remove(const std::string& Name) { unlink(Name.c_str()); }
+    void Remove(const std::string& Name) { unlinkat(f.Folder, Name.c_str(), 0); }
 };
 
 // Keeps the old list under its backup name too; a list whose backup name
@@ -650,18 +706,18 @@ struct PosixBackupFiles {
 bool ChangedSinceLookUp(const NewList& f)
 {
     struct stat now;
-    if (lstat(f.FinalPath.c_str(), &now) != 0)
+    if (fstatat(f.Folder, f.Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
         return f.Replaces;
     const struct stat& then = f.Old;
     return !f.Replaces || now.st_dev != then.st_dev || now.st_ino != then.st_ino || now.st_size != then.st_size
         || now.st_mtim.tv_sec != then.st_mtim.tv_sec || now.st_mtim.tv_nsec != then.st_mtim.tv_nsec;
 }
 
-// Its backup name, empty where that would be its own.
+// Its backup name in its folder, empty where that would be its own.
 std::string BackupOf(const NewList& f)
 {
-    std::string backup = BackupPathOf(f.FinalPath);
-    return backup == f.FinalPath ? std::string() : backup;
+    std::string backup = BackupPathOf(f.Name);
+    return backup == f.Name ? std::string() : backup;
 }
 
 unsigned RemoveLeftovers(const NewList& List)
@@ -671,7 +727,7 @@ unsigned RemoveLeftovers(const NewList& List)
     // A run as root gives its new list to the list's owner before it takes
     // its name: that owner's leftovers are root's own too.
     const bool root = geteuid() == 0;
-    ForEachLeftover(List.FinalPath, [&](int Dir, const char* Name) {
+    ForEachLeftover(List, [&](int Dir, const char* Name) {
         // Only the user's own regular files, and none a run going on now
         // may still be writing: untouched for ten minutes.
         struct stat st;
@@ -716,7 +772,7 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late)
     const char* what = "write";
     PosixBackupFiles files { f };
     std::string backup = Backup && f.Replaces ? BackupOf(f) : std::string(), fresh;
-    if (Backup && f.Replaces && (backup.empty() || (error = MakeFreshBackupWith(f.FinalPath, backup, files, fresh)) != 0)) {
+    if (Backup && f.Replaces && (backup.empty() || (error = MakeFreshBackupWith(f.Name, backup, files, fresh)) != 0)) {
         error = error != 0 ? error : EINVAL;
         what = "back up";
     } else if (f.Unnamed && !NameUnnamed(f, error)) {
@@ -726,7 +782,7 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late)
         f.Handle = -1;
         if (close(handle) != 0 && errno != EINTR) {
             error = errno;
-        } else if (rename(f.TempPath.c_str(), f.FinalPath.c_str()) != 0) {
+        } else if (renameat(f.Folder, f.TempPath.c_str(), f.Folder, f.Name.c_str()) != 0) {
             error = errno;
             what = "replace";
         } else {
@@ -742,7 +798,7 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late)
     if (!fresh.empty() && error == 0)
         backedUp = KeepBackupWith(fresh, backup, files);
     else if (!fresh.empty())
-        PosixBackupFiles::Remove(fresh);
+        files.Remove(fresh);
     ReleaseInterrupts(was);
     if (error != 0)
         return Fail(what, error);
@@ -752,11 +808,8 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late)
     // Make the new name itself durable. The list is complete and in place
     // by now, so a directory that can't be synced is no failure of the run,
     // but the user is told.
-    int dir = OpenRetrying(DirectoryOf(f.FinalPath).c_str(), O_RDONLY | O_CLOEXEC);
-    if ((dir < 0 || fsync(dir) != 0) && !Late.Failed())
-        Late = Fail("sync", errno);
-    if (dir >= 0)
-        close(dir);
+    if (fsync(f.Folder) != 0 && !Late.Failed())
+        Late = Fail("sync", errno == EBADF ? EACCES : errno);
     return {};
 }
 
@@ -773,20 +826,45 @@ IoStatus DiscardNewList(NewList& List)
 
 IoStatus OpenReplacedList(const NewList& List, InFile& File)
 {
-    return OpenForReading(File, List.FinalPath.c_str(), true);
+    if (IoStatus opened = OpenForReading(File, List.Name.c_str(), List.Folder, true); opened.Failed())
+        return opened;
+    // It must be the file that was looked up, as it was then; each read
+    // looks at its size and last write again.
+    struct stat st;
+    if (fstat(File.Handle, &st) != 0 || st.st_dev != List.Old.st_dev || st.st_ino != List.Old.st_ino
+        || st.st_size != List.Old.st_size || st.st_mtim.tv_sec != List.Old.st_mtim.tv_sec
+        || st.st_mtim.tv_nsec != List.Old.st_mtim.tv_nsec) {
+        CloseSource(File);
+        return IoFailure("replace", ChangedList);
+    }
+    File.Watched = true;
+    File.Size = st.st_size;
+    File.Written = st.st_mtim;
+    return {};
 }
 
+// Reads until Size bytes are in or the file ends: a read that returns
+// fewer bytes is no end of the file. A watched file that changed since it
+// was opened fails the read.
 IoStatus ReadSourceAt(InFile& File, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
 {
-    for (;;) {
-        ssize_t n = pread(File.Handle, Data, Size, static_cast<off_t>(Offset));
-        if (n >= 0) {
-            Got = static_cast<std::size_t>(n);
-            return {};
-        }
-        if (errno != EINTR)
+    Got = 0;
+    while (Got < Size) {
+        ssize_t n = pread(File.Handle, Data + Got, Size - Got, static_cast<off_t>(Offset + Got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
             return Fail("read", errno);
+        if (n == 0)
+            break;
+        Got += static_cast<std::size_t>(n);
     }
+    struct stat st;
+    if (File.Watched
+        && (fstat(File.Handle, &st) != 0 || st.st_size != File.Size || st.st_mtim.tv_sec != File.Written.tv_sec
+            || st.st_mtim.tv_nsec != File.Written.tv_nsec))
+        return IoFailure("replace", ChangedList);
+    return {};
 }
 
 IoStatus IsReplacedList(const InFile& Source, const FileName&, const NewList& List, bool& Same)

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <sys/types.h>
 
 // Holds the numbers of standard streams that started closed; false when
 // that could not be done (streams.cpp).
@@ -22,6 +23,8 @@ void CatchInterrupts();
 // since Linux has closed the file then, and its EINTR is no failure
 // (files.cpp).
 int OpenRetrying(const char* Path, int Flags, unsigned Mode = 0);
+// openat(2) so, of Path in the folder of handle Folder (files.cpp).
+int OpenInRetrying(int Folder, const char* Path, int Flags, unsigned Mode = 0);
 
 // The folder a path names a file in: "." for a bare name (files.cpp).
 std::string DirectoryOf(const std::string& Path);
@@ -29,5 +32,7 @@ std::string DirectoryOf(const std::string& Path);
 // Follows symbolic links from path to the file they lead to, which need
 // not exist yet; Unsafe is set for another user's link that may not be
 // followed (to what that user does not own), and false returned; false
-// with error for a failure (files.cpp).
-bool ResolveLinks(std::string& path, int& error, bool& Unsafe);
+// with error for a failure. EndOwner, where given, is set to the owner of
+// the last link of another user's that was followed, whose own the file
+// at the end must be when it is opened, else to -1 (files.cpp).
+bool ResolveLinks(std::string& path, int& error, bool& Unsafe, uid_t* EndOwner = nullptr);

@@ -95,9 +95,10 @@ IoStatus OpenLog(LogFile& Log, const FileName& Name)
     std::string path = Name.Text;
     int error = 0;
     bool unsafe = false;
-    if (!ResolveLinks(path, error, unsafe))
-        return IoFailure("open", unsafe ? "it is a symbolic link made by another user to a file they don't own"
-                                        : std::strerror(error));
+    uid_t owner = static_cast<uid_t>(-1);
+    constexpr const char* UnsafeLink = "it is a symbolic link made by another user to a file they don't own";
+    if (!ResolveLinks(path, error, unsafe, &owner))
+        return IoFailure("open", unsafe ? UnsafeLink : std::strerror(error));
     // O_NONBLOCK: a FIFO without a reader fails at once, rather than wait.
     constexpr int Flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
     int handle = OpenRetrying(path.c_str(), Flags);
@@ -112,6 +113,12 @@ IoStatus OpenLog(LogFile& Log, const FileName& Name)
         || fcntl(handle, F_SETFL, O_APPEND) != 0) {
         close(handle);
         return IoFailure("open", "not a regular file");
+    }
+    // A folder on the way swapped since the links were followed: what was
+    // opened must still be the file of the user whose link led there.
+    if (owner != static_cast<uid_t>(-1) && !S_ISCHR(st.st_mode) && st.st_uid != owner) {
+        close(handle);
+        return IoFailure("open", UnsafeLink);
     }
     Log.Handle = handle;
     return {};
