@@ -96,11 +96,13 @@ int __ctzdi2(std::uint64_t x)
 } // extern "C"
 
 // What a string_view throws on a position past its end, which the program
-// never asks for; with no exceptions here, the run ends with status 3.
+// never asks for; with no exceptions here, the run ends at once with the
+// status of a failed run (1: the list is replaced only at the very end,
+// so it stays as it was; 3 is --check's "a run would change it").
 namespace std {
 [[noreturn]] void __throw_out_of_range_fmt(const char*, ...)
 {
-    asm volatile("int $0x21" : : "a"(0x4C03));
+    asm volatile("int $0x21" : : "a"(0x4C01));
     __builtin_unreachable();
 }
 } // namespace std

@@ -34,11 +34,6 @@ int OpenInRetrying(int Folder, const char* Path, int Flags, unsigned Mode)
     return handle;
 }
 
-posix::NewList::~NewList()
-{
-    if (Folder >= 0)
-        close(Folder);
-}
 
 std::string DirectoryOf(const std::string& path)
 {
@@ -251,6 +246,31 @@ int RemoveTemporaryName(NewList& f)
     f.TempPath.clear();
     return error;
 }
+
+} // namespace
+
+// A new list the run neither put in place nor discarded (a fault of the
+// program's own ended it) goes as the run unwinds: its temporary name
+// too, and the lock on its folder with the folder's handle.
+posix::NewList::~NewList()
+{
+    if (!TempPath.empty()) {
+        sigset_t was = HoldInterrupts();
+        RemoveTemporaryName(*this);
+        ReleaseInterrupts(was);
+    }
+    if (Handle >= 0)
+        close(Handle);
+    if (Folder >= 0)
+        close(Folder);
+}
+
+bool ListWasReplaced()
+{
+    return ListReplaced;
+}
+
+namespace {
 
 // Opens an existing file for reading; a directory is refused. The list a
 // run replaces is opened without waiting (O_NONBLOCK), so that a FIFO put
@@ -622,12 +642,11 @@ int MoveBesideTheList(NewList& List)
         error = n < 0 ? errno : n == 0 ? EIO : WriteAll(beside.Handle, block, static_cast<std::size_t>(n));
         at += n > 0 ? n : 0;
     }
-    if (error != 0) {
-        close(beside.Handle);
+    if (error != 0)
         return error;
-    }
     close(List.Handle);
     List.Handle = beside.Handle;
+    beside.Handle = -1;
     List.InTemporaryFolder = false;
     return 0;
 }

@@ -15,6 +15,9 @@ bool StandardInputClosed();
 // (streams.cpp).
 int WriteAll(int Handle, const char* Data, std::size_t Size);
 
+// Whether the new list has taken the old one's place (files.cpp).
+bool ListWasReplaced();
+
 // Makes every catchable signal that would end the run remove a named
 // temporary list first (files.cpp).
 void CatchInterrupts();

@@ -1,5 +1,9 @@
 // qn2areas on Linux and other POSIX systems.
 
+#include <cstring>
+#include <exception>
+#include <string>
+
 #include "app/run.h"
 #include "platform/posix/posix.h"
 
@@ -10,5 +14,16 @@ int main(int argc, char** argv)
     if (!HoldClosedStreams())
         return 1;
     CatchInterrupts();
-    return RunQn2areas(argc, argv);
+    try {
+        return RunQn2areas(argc, argv);
+    } catch (const std::exception& fault) {
+        // A fault of the program's own (no memory left, or a bug): the new
+        // list went as the run unwound, and the user is told what became of
+        // the old one.
+        bool replaced = ListWasReplaced();
+        std::string words = std::string("qn2areas: internal error (") + fault.what()
+            + (replaced ? "), once the list was replaced\n" : "); the list was left as it was\n");
+        WriteAll(2, words.data(), words.size());
+        return replaced ? 4 : 1;
+    }
 }

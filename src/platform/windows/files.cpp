@@ -138,6 +138,8 @@ void IdentityOf(const BY_HANDLE_FILE_INFORMATION& Info, unsigned long long (&Int
     Into[3] = (static_cast<unsigned long long>(Info.ftLastWriteTime.dwHighDateTime) << 32) | Info.ftLastWriteTime.dwLowDateTime;
 }
 
+constexpr const char* ChangedList = "it changed while qn2areas read it; run again";
+
 } // namespace
 
 // The C library's words where Windows has a plain equivalent, so that the
@@ -176,6 +178,11 @@ void SetLastWords(const LastWords& Said)
     AcquireSRWLockExclusive(&WordsLock);
     Words = Said;
     ReleaseSRWLockExclusive(&WordsLock);
+}
+
+bool ListWasReplaced()
+{
+    return ListReplaced;
 }
 
 void CatchConsoleStops()
@@ -341,7 +348,7 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late)
     if (found)
         IdentityOf(info, now);
     if (found != List.Found || (found && !std::equal(now, now + 4, List.Identity)))
-        return IoFailure("replace", "it changed while qn2areas read it; run again");
+        return IoFailure("replace", ChangedList);
     if (!FlushFileBuffers(HandleOf(List)))
         return FailWindows("write", GetLastError());
     HANDLE handle = HandleOf(List);
@@ -418,16 +425,55 @@ unsigned RemoveLeftovers(const NewList& List)
     return removed;
 }
 
-IoStatus OpenReplacedList(const NewList& List, InFile& File)
+namespace {
+
+// The identity of an open file, as IdentityOf gives it.
+bool IdentityOfOpen(const InFile& File, unsigned long long (&Into)[4])
 {
-    return OpenForReading(File, List.FinalPath);
+    BY_HANDLE_FILE_INFORMATION info {};
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(File.Handle));
+    if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &info))
+        return false;
+    IdentityOf(info, Into);
+    return true;
 }
 
+} // namespace
+
+IoStatus OpenReplacedList(const NewList& List, InFile& File)
+{
+    if (IoStatus opened = OpenForReading(File, List.FinalPath); opened.Failed())
+        return opened;
+    // It must be the file that was looked up, as it was then; each read
+    // looks at it again.
+    if (!IdentityOfOpen(File, File.Identity) || !std::equal(File.Identity, File.Identity + 4, List.Identity)) {
+        CloseSource(File);
+        return IoFailure("replace", ChangedList);
+    }
+    File.Watched = true;
+    return {};
+}
+
+// Reads until Size bytes are in or the file ends: a read that returns
+// fewer bytes is no end of the file. A watched file that changed since it
+// was opened fails the read.
 IoStatus ReadSourceAt(InFile& File, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
 {
+    Got = 0;
     if (_lseeki64(File.Handle, static_cast<__int64>(Offset), SEEK_SET) < 0)
         return Fail("read", errno);
-    return ReadSource(File, Data, Size, Got);
+    while (Got < Size) {
+        std::size_t got = 0;
+        if (IoStatus read = ReadSource(File, Data + Got, Size - Got, got); read.Failed())
+            return read;
+        if (got == 0)
+            break;
+        Got += got;
+    }
+    unsigned long long now[4] = {};
+    if (File.Watched && (!IdentityOfOpen(File, now) || !std::equal(now, now + 4, File.Identity)))
+        return IoFailure("replace", ChangedList);
+    return {};
 }
 
 IoStatus ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)

@@ -7,6 +7,11 @@ namespace windows {
 
 struct InFile {
     int Handle = -1; // the C library's, so that standard input serves as well
+    // The list being replaced, read while the run goes on: its file, size
+    // and last write when it was opened, which each read checks, so that
+    // an edit saved meanwhile stops the run rather than mix two lists.
+    bool Watched = false;
+    unsigned long long Identity[4] = {};
 };
 
 struct NewList {

@@ -34,3 +34,5 @@ void CatchConsoleStops();
 // Removes the temporary list, if there is one, before the run ends at
 // once: a preview whose pipe was closed (files.cpp).
 void RemoveTemporaryList();
+// Whether the new list has taken the old one's place (files.cpp).
+bool ListWasReplaced();
