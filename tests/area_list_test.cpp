@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "arealist/area_list.h"
@@ -147,8 +148,34 @@ TEST(TagFingerprint, FoldsTheCaseOfAToZOnly)
         { "FIDO.GENERAL", "FIDO.GENERAM", false },
         { "FIDO", "FIDO ", false },
     };
-    for (const Pair& p : pairs)
-        EXPECT_EQ(TagFingerprint(p.a) == TagFingerprint(p.b), p.same) << p.a << " / " << p.b;
+    for (std::uint64_t seed : { std::uint64_t { 0 }, std::uint64_t { 1 }, std::uint64_t { 0x9e3779b97f4a7c15u } }) {
+        SeedTagFingerprints(seed);
+        for (const Pair& p : pairs)
+            EXPECT_EQ(TagFingerprint(p.a) == TagFingerprint(p.b), p.same) << p.a << " / " << p.b << " seed " << seed;
+    }
+    SeedTagFingerprints(0);
+}
+
+// Tags that share the 32 bits of their fingerprints that the old list's
+// index keeps, found by trying tags in their hundreds of thousands, share
+// them under that seed alone: a run's seed, drawn at random, is not known
+// to whoever made the list, and such tags cost it no more than any.
+TEST(TagFingerprint, TagsThatShareOneSeedsFingerprintDoNotShareAnothers)
+{
+    std::vector<std::pair<std::string, std::string>> sharing;
+    SeedTagFingerprints(1);
+    std::unordered_map<std::uint32_t, std::string> seen;
+    for (int i = 0; i < 400000 && sharing.size() < 5; ++i) {
+        std::string tag = "ECHO." + std::to_string(i);
+        auto [at, fresh] = seen.emplace(static_cast<std::uint32_t>(TagFingerprint(tag)), tag);
+        if (!fresh)
+            sharing.emplace_back(at->second, tag);
+    }
+    ASSERT_FALSE(sharing.empty());
+    SeedTagFingerprints(2);
+    for (const auto& [a, b] : sharing)
+        EXPECT_NE(static_cast<std::uint32_t>(TagFingerprint(a)), static_cast<std::uint32_t>(TagFingerprint(b))) << a << " / " << b;
+    SeedTagFingerprints(0);
 }
 
 // A tag's fingerprint is of its characters alone, at every length: each

@@ -552,6 +552,7 @@ Converted ConvertAreaList(const Options& Run, RunFailure& Failure)
     std::string_view origin = Run.Origin;
     OldListFile old;
     OldIndex index;
+    SeedTagFingerprints(RunSeed());
     RunFailure later;
     if (!Prepare(Run, source, list, keeping, old, index, origin, Failure)) {
         CloseSource(source);

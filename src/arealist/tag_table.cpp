@@ -6,6 +6,14 @@
 
 namespace {
 
+// The run's seed; DOS's fingerprints take 32 bits of it, which start as
+// its old fixed ones did.
+#if defined(QN2AREAS_DOS)
+std::uint32_t Seed = 0x811c9dc5u;
+#else
+std::uint64_t Seed = 0;
+#endif
+
 #if defined(QN2AREAS_DOS)
 // DOS's few slots are all used from the start.
 std::size_t SlotsToStartWith(const TagTable& t)
@@ -84,7 +92,7 @@ std::uint64_t LastChars(std::string_view Tag, std::size_t At)
 // short.
 std::uint64_t TagFingerprint(std::string_view Tag)
 {
-    std::uint32_t h = 0x811c9dc5u ^ static_cast<std::uint32_t>(Tag.size());
+    std::uint32_t h = static_cast<std::uint32_t>(Seed) ^ static_cast<std::uint32_t>(Tag.size());
     for (char c : Tag)
         h = (h ^ static_cast<unsigned char>(UpperChar(c))) * 0x01000193u;
     h ^= h >> 16;
@@ -93,27 +101,42 @@ std::uint64_t TagFingerprint(std::string_view Tag)
     return h != 0 ? h : 1;
 }
 #else
+namespace {
+
+// The product of A and B, its two halves folded into one: no step of it
+// can be undone without the seed, so that tags sharing a fingerprint
+// can't be worked out, as they can for steps that are each invertible.
+std::uint64_t Folded(std::uint64_t A, std::uint64_t B)
+{
+    __extension__ using Wide = unsigned __int128;
+    Wide product = static_cast<Wide>(A) * B;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+} // namespace
+
 std::uint64_t TagFingerprint(std::string_view Tag)
 {
-    // Eight characters a step, each step mixed in by a multiplication, the
-    // length too; then a finaliser that spreads every bit over the value.
-    std::uint64_t h = 0xcbf29ce484222325u ^ Tag.size();
+    // Eight characters a step, each folded into what the seed and the
+    // characters before made; the length too, and the seed once more at
+    // the end, by an odd number, which never makes a product of 0.
+    std::uint64_t h = Seed ^ Tag.size();
     std::size_t at = 0;
     for (; at + 8 <= Tag.size(); at += 8) {
         std::uint64_t word;
         std::memcpy(&word, Tag.data() + at, 8);
-        h = (h ^ UpperChars8(word)) * 0x9e3779b97f4a7c15u;
-        h ^= h >> 29;
+        h = Folded(UpperChars8(word) ^ 0xa0761d6478bd642fu, h ^ 0xe7037ed1a0b428dbu);
     }
-    h = (h ^ UpperChars8(LastChars(Tag, at))) * 0x9e3779b97f4a7c15u;
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdu;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53u;
-    h ^= h >> 33;
+    h = Folded(UpperChars8(LastChars(Tag, at)) ^ 0x8ebc6af09c88c6e3u ^ Tag.size(), h ^ 0x589965cc75374cc3u);
+    h = Folded(h ^ Seed, 0x9e3779b97f4a7c15u);
     return h != 0 ? h : 1;
 }
 #endif
+
+void SeedTagFingerprints(std::uint64_t Given)
+{
+    Seed = static_cast<decltype(Seed)>(Given);
+}
 
 TagKey ExpectTag(const TagTable& t, std::string_view Tag)
 {

@@ -23,9 +23,14 @@ using TagLine = std::uint32_t;
 using TagKey = std::uint64_t;
 #endif
 
-// A 64-bit fingerprint of a tag, never 0. Tags that differ only in the
-// case of a to z have the same one, as tags match so.
+// A 64-bit fingerprint of a tag, never 0, drawn with the seed given last
+// to SeedTagFingerprints (0 until then). A run gives its seed, drawn at
+// random, before it sees any tag, so that no list can be made whose tags
+// share their fingerprints in every run: the source's tags and the old
+// list's, matched by them, have them of the same seed. Tags that differ
+// only in the case of a to z have the same one, as tags match so.
 std::uint64_t TagFingerprint(std::string_view Tag);
+void SeedTagFingerprints(std::uint64_t Seed);
 
 struct TagTable {
     // The caller owns all three: Capacity keys and lines, MaxSlots slots

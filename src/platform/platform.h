@@ -164,6 +164,11 @@ const char* ListTextOf(char** Args, int Word);
 // (Windows: the OEM code page), else 0.
 unsigned ListCodePage();
 
+// A number drawn at random as the run starts (on DOS, from the clock):
+// the seed of its tags' fingerprints, so that no list can be made whose
+// tags share them.
+std::uint64_t RunSeed();
+
 // The room the index of an old list lives in: memory that grows, or on
 // DOS the conventional memory above the program, past the held messages.
 IndexRoom& OldIndexRoom();

@@ -32,6 +32,13 @@ std::size_t ReadOldList(std::size_t At, char* Data, std::size_t Size)
 
 } // namespace
 
+// A seed of its own each run, as the systems' is.
+std::uint64_t RunSeed()
+{
+    static std::uint64_t runs = 0;
+    return 0x2545f4914f6cdd1du * ++runs;
+}
+
 IoStatus OpenSource(InFile& File, const FileName&)
 {
     File.Handle = 3;

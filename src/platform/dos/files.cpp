@@ -74,6 +74,15 @@ int Delete(const char* Name)
     return r.Failed ? r.ax : 0;
 }
 
+// The time of day to the hundredth (DOS has no random numbers): CX the
+// hours and minutes, DX the seconds and hundredths.
+std::uint32_t TimeSeed()
+{
+    std::uint32_t hours, seconds;
+    asm volatile("int $0x21" : "=c"(hours), "=d"(seconds) : "a"(0x2C00) : "cc");
+    return (hours ^ seconds) | seconds << 16;
+}
+
 // "QN2A" and four hex digits that start at the clock's ticks, so that two
 // runs in one directory seldom try the same names.
 void FreshName(unsigned Attempt, const char* Extension, char* Room)
@@ -81,10 +90,7 @@ void FreshName(unsigned Attempt, const char* Extension, char* Room)
     static std::uint16_t start = 0;
     static bool started = false;
     if (!started) {
-        DosCall r;
-        r.ax = 0x2C00; // the time: CX hours and minutes, DX seconds and hundredths
-        Int21(r);
-        start = static_cast<std::uint16_t>(r.cx ^ r.dx);
+        start = static_cast<std::uint16_t>(TimeSeed());
         started = true;
     }
     unsigned n = (start + Attempt * 40503u) & 0xFFFFu;
@@ -139,6 +145,12 @@ bool SameTrueName(const char* A, const char* B)
 }
 
 } // namespace
+
+
+std::uint64_t RunSeed()
+{
+    return TimeSeed();
+}
 
 IoStatus OpenSource(InFile& File, const FileName& Name)
 {

@@ -366,6 +366,20 @@ void CatchInterrupts()
     }
 }
 
+std::uint64_t RunSeed()
+{
+    std::uint64_t seed = 0;
+    if (getrandom(&seed, sizeof seed, 0) != sizeof seed) {
+        // No random numbers to give: the clock and the process, which no
+        // list made beforehand can know.
+        struct timespec now {};
+        clock_gettime(CLOCK_REALTIME, &now);
+        seed = (static_cast<std::uint64_t>(now.tv_nsec) << 32) ^ static_cast<std::uint64_t>(now.tv_sec)
+            ^ (static_cast<std::uint64_t>(getpid()) << 16);
+    }
+    return seed;
+}
+
 IoStatus OpenSource(InFile& File, const FileName& Name)
 {
     return OpenForReading(File, Name.Text);

@@ -190,6 +190,14 @@ void CatchConsoleStops()
     SetConsoleCtrlHandler(RemoveTemporaryOnStop, TRUE);
 }
 
+std::uint64_t RunSeed()
+{
+    unsigned int high = 0, low = 0;
+    rand_s(&high);
+    rand_s(&low);
+    return static_cast<std::uint64_t>(high) << 32 | low;
+}
+
 IoStatus OpenSource(InFile& File, const FileName& Name)
 {
     return OpenForReading(File, SystemName(Name));
