@@ -465,6 +465,17 @@ bool OpenLists(const Options& Run, NewList& List, ListState& State, InFile& Sour
 {
     if (Failed(Failure, Run.Output.Text, LookUpNewList(List, Run.Output, State)))
         return false;
+    // One run at a time replaces a list of the folder; a preview or a
+    // check replaces none. One that waits for another goes on with the
+    // list that one left.
+    bool busy = false;
+    if (LocksListFolders && !Run.ToStandardOutput && !Run.Check
+        && (Failed(Failure, Run.Output.Text, LockListFolder(List, State, busy)) || busy)) {
+        if (busy)
+            Refuse(Failure, { "another run of qn2areas is replacing a list in the folder of ", Run.Output.Text, "; ",
+                                ListName(Run), LeftAsItWas(Run), " (run again once it is done)" });
+        return false;
+    }
     // A preview replaces nothing, and needs no write access; a check
     // refuses what a run would.
     if (!CheckReplacedList(State, Run.Output, !Run.ToStandardOutput, Failure)
@@ -484,16 +495,6 @@ bool OpenLists(const Options& Run, NewList& List, ListState& State, InFile& Sour
         if (!WriteWarning(Failure, { Run.Output.Text, " has ", Decimal(State.Names, n),
                                      " names (hard links): the new list takes this one, and the others keep the old list" }))
             return false;
-    }
-    // One run at a time replaces a list of the folder; a preview or a
-    // check replaces none.
-    bool busy = false;
-    if (LocksListFolders && !Run.ToStandardOutput && !Run.Check
-        && (Failed(Failure, Run.Output.Text, LockListFolder(List, busy)) || busy)) {
-        if (busy)
-            Refuse(Failure, { "another run of qn2areas is replacing a list in the folder of ", Run.Output.Text, "; ",
-                                ListName(Run), LeftAsItWas(Run), " (run again once it is done)" });
-        return false;
     }
     return OpenSourceList(Source, Run.Source, Run.FromStandardInput, Failure);
 }

@@ -110,8 +110,9 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State);
 // Keeps other runs from replacing a list in the same folder while this one
 // goes on: an advisory lock on the list's folder, which leaves no file
 // behind, held until the run ends (POSIX; elsewhere none). Where another
-// run holds it, this one waits a few seconds, then Busy is set.
-IoStatus LockListFolder(NewList& List, bool& Busy);
+// run holds it, this one waits a few seconds, then Busy is set; a run that
+// had to wait looks up again what it replaces, into State.
+IoStatus LockListFolder(NewList& List, ListState& State, bool& Busy);
 #if defined(_WIN32) || defined(QN2AREAS_DOS)
 constexpr bool LocksListFolders = false;
 #else

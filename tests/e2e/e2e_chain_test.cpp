@@ -6,6 +6,8 @@
 #include "e2e_support.h"
 
 #include <random>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -89,6 +91,67 @@ TEST_F(Run, ChainsOfRegenerationsLoseNothingAndSettle)
                 options.StdinPath = (Dir / "QN.BBS").string();
                 args.back() = "-";
             }
+            // Now and then, in the first chains, the sysop saves an edit
+            // while the run goes on, or a second run starts while the
+            // first waits for its source.
+            std::size_t meanwhile = chain < 60 ? pick(8) : 7;
+            if (meanwhile == 0) {
+                // An editor that saves in place: the run refuses, and the
+                // edit stays, to be kept by the next night's run.
+                const std::string edited = old + "C:\\M\\SYSOP SYSOP 2:5020/" + std::to_string(++node) + "\r\n";
+                RunOptions fed;
+                fed.WhileRunning = [&](int) {
+                    int feed = OpenFeed(Dir / "FEED");
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    std::ofstream(Dir / "AREAS.BBS", std::ios::binary | std::ios::app) << edited.substr(old.size());
+                    WriteAll(feed, source);
+                    close(feed);
+                };
+                fs::remove(Dir / "FEED");
+                ASSERT_EQ(mkfifo((Dir / "FEED").c_str(), 0600), 0);
+                RunResult r = Convert({ "-q", "--keep-links", "--force", "FEED" }, fed);
+                EXPECT_EQ(r.Status, 1) << r.Stderr;
+                EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), edited);
+                old = edited;
+                kept = LinksAndNotes(old);
+                continue;
+            }
+            if (meanwhile == 1) {
+                // Two runs at once, the second of another source: it waits
+                // for the first, then regenerates the list the first left.
+                std::string other = source + "c:\\m\\OTHER  OTHER\r\n";
+                WriteFile(Dir / "OTHER.BBS", other);
+                RunResult second;
+                std::thread waiting;
+                RunOptions fed;
+                fed.WhileRunning = [&](int) {
+                    int feed = OpenFeed(Dir / "FEED");
+                    waiting = std::thread([&] { second = Convert({ "-q", "--keep-links", "--force", "OTHER.BBS" }); });
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    WriteAll(feed, source);
+                    close(feed);
+                };
+                fs::remove(Dir / "FEED");
+                ASSERT_EQ(mkfifo((Dir / "FEED").c_str(), 0600), 0);
+                RunResult first = Convert({ "-q", "--keep-links", "--force", "FEED" }, fed);
+                waiting.join();
+                EXPECT_EQ(first.Status, 0) << first.Stderr;
+                EXPECT_EQ(second.Status, 0) << second.Stderr;
+                std::string now = ReadFile(Dir / "AREAS.BBS");
+                std::multiset<std::string> after = LinksAndNotes(now);
+                for (const std::string& thing : kept)
+                    EXPECT_EQ(after.count(thing), 1u) << thing << "\n--- old:\n" << old << "--- new:\n" << now;
+                // The second's list: the same source of its again changes nothing.
+                EXPECT_EQ(Convert({ "-q", "--keep-links", "--force", "OTHER.BBS" }).Status, 0);
+                EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), now);
+                old = now;
+                kept = after;
+                if (HasFailure())
+                    return;
+                continue;
+            }
+            if (HasFailure())
+                return;
             RunResult r = Convert(args, options);
             ASSERT_EQ(r.Status, 0) << r.Stderr << "\n" << old << "\n" << source;
             std::string now = ReadFile(Dir / "AREAS.BBS");

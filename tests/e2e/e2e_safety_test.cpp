@@ -31,36 +31,6 @@ Owner OwnerOf(const fs::path& path)
     return { st.st_uid, st.st_gid };
 }
 
-// The source comes through a FIFO, so that a test can stop the program at
-// a point it knows: blocked on a read, with as much of the list taken in
-// as the test wrote. Returns the writing end, or -1 when the program never
-// opened the other one.
-int OpenFeed(const fs::path& fifo)
-{
-    for (int tries = 0; tries < 1000; ++tries) {
-        int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) {
-            fcntl(fd, F_SETFL, 0);
-            return fd;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
-}
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // count copies of line, each with a tag of its own (NAME numbered), as a
 // real list has them.
@@ -390,6 +360,20 @@ TEST_F(Run, OneRunAtATimeReplacesAList)
     ExpectSuccess(Convert({ "--drop-links", "QN.BBS" }));
     EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "C:\\A A \r\n");
     EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+
+    // A run that waits for the other goes on with the list the other left,
+    // and keeps its links.
+    folder = open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_EQ(::flock(folder, LOCK_EX), 0);
+    RunResult waited;
+    std::thread second([&] { waited = Convert({ "-q", "--keep-links", "QN.BBS" }); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    WriteFile(Dir / "LEFT", Header + "C:\\A A 1:2/3\r\n");
+    fs::rename(Dir / "LEFT", Dir / "AREAS.BBS");
+    close(folder);
+    second.join();
+    EXPECT_EQ(waited.Status, 0) << waited.Stderr;
+    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header + "C:\\A A 1:2/3 \r\n");
 }
 
 TEST_F(Run, InterruptAtAnyMomentLeavesOneWholeList)

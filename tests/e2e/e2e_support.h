@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -14,6 +16,7 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "run_program.h"
@@ -108,6 +111,37 @@ protected:
     fs::path Dir;
     bool Mounted = false;
 };
+
+// The source comes through a FIFO, so that a test can stop the program at
+// a point it knows: blocked on a read, with as much of the list taken in
+// as the test wrote. Returns the writing end, or -1 when the program never
+// opened the other one.
+inline int OpenFeed(const fs::path& fifo)
+{
+    for (int tries = 0; tries < 1000; ++tries) {
+        int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            fcntl(fd, F_SETFL, 0);
+            return fd;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+inline bool WriteAll(int fd, const std::string& bytes)
+{
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 // What the run wrote to standard error. DOS can't redirect standard
 // error, so under DOSBox it is not seen, and its DOS words for a failure

@@ -112,7 +112,7 @@ IoStatus ReadNewList(NewList&, std::uint64_t Offset, char* Data, std::size_t Siz
     return {};
 }
 
-IoStatus LockListFolder(NewList&, bool& Busy)
+IoStatus LockListFolder(NewList&, ListState&, bool& Busy)
 {
     Busy = false;
     return {};

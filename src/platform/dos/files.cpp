@@ -214,7 +214,7 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
 }
 
 // DOS runs one program at a time.
-IoStatus LockListFolder(NewList&, bool& Busy)
+IoStatus LockListFolder(NewList&, ListState&, bool& Busy)
 {
     Busy = false;
     return {};

@@ -483,29 +483,20 @@ int OpenFolderOf(const std::string& FinalPath)
 
 } // namespace
 
-IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
+namespace {
+
+// What the list's folder holds under its name now: the list to replace,
+// or none.
+IoStatus LookInFolder(NewList& List, ListState& State)
 {
-    List.FinalPath = Name.Text;
-    int error = 0;
-    bool unsafe = false;
-    uid_t owner = static_cast<uid_t>(-1);
-    if (!ResolveLinks(List.FinalPath, error, unsafe, &owner)) {
-        if (unsafe)
-            return IoFailure("replace", UnsafeLink);
-        return Fail("create", error);
-    }
-    if (List.Folder >= 0)
-        close(List.Folder);
-    List.Folder = OpenFolderOf(List.FinalPath);
-    if (List.Folder < 0)
-        return Fail("create", errno);
-    std::string::size_type slash = List.FinalPath.rfind('/');
-    List.Name = slash == std::string::npos ? List.FinalPath : List.FinalPath.substr(slash + 1);
+    State = {};
+    List.Replaces = false;
     int found = fstatat(List.Folder, List.Name.c_str(), &List.Old, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
     // The links were followed by their names: what the folder holds now
     // must still be what they led to, a file (or for a list to be made, a
     // folder) of the owner of another user's link that led there.
     struct stat folder;
+    const uid_t owner = List.LinkOwner;
     if (found == 0 && S_ISLNK(List.Old.st_mode))
         return IoFailure("replace", ChangedList);
     if (owner != static_cast<uid_t>(-1)
@@ -547,6 +538,28 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
         return Fail("create", found);
     }
     return {};
+}
+
+} // namespace
+
+IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
+{
+    List.FinalPath = Name.Text;
+    int error = 0;
+    bool unsafe = false;
+    if (!ResolveLinks(List.FinalPath, error, unsafe, &List.LinkOwner)) {
+        if (unsafe)
+            return IoFailure("replace", UnsafeLink);
+        return Fail("create", error);
+    }
+    if (List.Folder >= 0)
+        close(List.Folder);
+    List.Folder = OpenFolderOf(List.FinalPath);
+    if (List.Folder < 0)
+        return Fail("create", errno);
+    std::string::size_type slash = List.FinalPath.rfind('/');
+    List.Name = slash == std::string::npos ? List.FinalPath : List.FinalPath.substr(slash + 1);
+    return LookInFolder(List, State);
 }
 
 // A file that can't be made for want of permission: the list itself may
@@ -592,13 +605,14 @@ IoStatus CreateBeside(NewList& List, int Folder, const std::string& Near, unsign
     return {};
 }
 
-IoStatus LockListFolder(NewList& List, bool& Busy)
+IoStatus LockListFolder(NewList& List, ListState& State, bool& Busy)
 {
     Busy = false;
     // Held by the folder's handle, which the list keeps until the run ends.
+    // A run that waited for another finds what that one left.
     for (int tries = 0; tries < 30; ++tries) {
         if (flock(List.Folder, LOCK_EX | LOCK_NB) == 0)
-            return {};
+            return tries == 0 ? IoStatus {} : LookInFolder(List, State);
         if (errno != EWOULDBLOCK && errno != EINTR)
             return {}; // a file system without locks, or a folder that can't be read: no lock to wait for
         struct timespec tenth = { 0, 100000000L };

@@ -26,6 +26,7 @@ struct NewList {
     // can't lead it elsewhere.
     int Folder = -1;
     std::string Name;       // the list's name in Folder
+    uid_t LinkOwner = static_cast<uid_t>(-1); // whose link led there, where another user's did: the owner it must have
     std::string TempPath;   // the new list's own name while it has one, in TempFolder
     int TempFolder = -1;    // Folder, or a preview's temporary folder while its name lasts
     bool Unnamed = false;   // made with O_TMPFILE: no name until it is complete

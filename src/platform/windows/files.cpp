@@ -268,7 +268,7 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
 
 // Windows runs take no lock: the share modes of their files keep a list
 // open in another run from being replaced, and a replacement fails there.
-IoStatus LockListFolder(NewList&, bool& Busy)
+IoStatus LockListFolder(NewList&, ListState&, bool& Busy)
 {
     Busy = false;
     return {};
