@@ -5,19 +5,9 @@
 namespace {
 
 // The program's texts end their lines in CR LF, as Windows and DOS want;
-// elsewhere their CR is left out.
-#if defined(_WIN32) || defined(QN2AREAS_DOS)
-constexpr bool ConsoleCr = true;
-#else
-constexpr bool ConsoleCr = false;
-#endif
-// DOS shows every byte as a letter of its code page; elsewhere a terminal
-// may show UTF-8.
-#if defined(QN2AREAS_DOS)
-constexpr bool ConsoleMayShowUtf8 = false;
-#else
-constexpr bool ConsoleMayShowUtf8 = true;
-#endif
+// elsewhere their CR is left out (ConsoleCr). DOS shows every byte as a
+// letter of its code page; elsewhere a terminal may show UTF-8
+// (ConsoleMayShowUtf8).
 
 // The run's log: its file, its name while it is open, and what each line
 // says the run was.

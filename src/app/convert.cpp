@@ -14,12 +14,8 @@
 namespace {
 
 // Both blocks are allocated once, so memory does not grow with the list;
-// a system with little memory, such as DOS, sets a smaller size.
-#if defined(QN2AREAS_BLOCK_SIZE)
-constexpr std::size_t BlockSize = QN2AREAS_BLOCK_SIZE;
-#else
-constexpr std::size_t BlockSize = std::size_t { 256 } * 1024;
-#endif
+// a system with little memory, such as DOS, has a smaller size.
+constexpr std::size_t BlockSize = SourceBlockSize;
 char SourceBlock[BlockSize];
 constexpr std::size_t SmallBlockSize = std::size_t { 64 } * 1024;
 char ListBlock[BlockSize];
@@ -34,22 +30,13 @@ constexpr ListOffset LargeBlocksFrom = ListOffset { 4 } << 20;
 
 // The tags seen, to find one listed again: the first 65,536 (500 on DOS,
 // in its data segment), with room that does not grow with the list.
-#if defined(QN2AREAS_DOS)
-constexpr std::size_t TagCapacity = 500, TagSlots = 512;
-#else
-constexpr std::size_t TagCapacity = std::size_t { 1 } << 16, TagSlots = std::size_t { 1 } << 17;
-#endif
 TagKey TagKeys[TagCapacity];
 TagLine TagLines[TagCapacity];
 TagSlot TagSlotRoom[TagSlots];
 
 // The areas the keeper of links takes as values, a batch at a time, so
 // that the conversion's loop and the keeper's each run on for a while.
-#if defined(QN2AREAS_DOS)
-ListArea GivenAreas[16];
-#else
-ListArea GivenAreas[256];
-#endif
+ListArea GivenAreas[GivenAreaBatch];
 
 // The conversion's text goes to the new list (or standard output), through
 // the keeper of links where there is one; its warnings go to standard
@@ -170,11 +157,6 @@ private:
 };
 
 // The room a UTF-16 source is decoded into, a piece at a time.
-#if defined(QN2AREAS_DOS)
-constexpr std::size_t DecodedSize = 512;
-#else
-constexpr std::size_t DecodedSize = std::size_t { 16 } * 1024;
-#endif
 char Decoded[DecodedSize];
 
 // Reads a block of the source; the first is read until it holds enough to

@@ -10,13 +10,8 @@
 #include "platform/platform.h"
 
 // A refusal names at most three files, each at most as long as a name the
-// system takes (DOS: its command line of 127 characters), in at most 512
-// characters of its own words: it always fits whole.
-#if defined(QN2AREAS_DOS)
-constexpr std::size_t MostNameLength = 128;
-#else
-constexpr std::size_t MostNameLength = 4096;
-#endif
+// system takes (MostNameLength; DOS: its command line of 127 characters),
+// in at most 512 characters of its own words: it always fits whole.
 constexpr std::size_t RefusalRoom = 3 * MostNameLength + 512;
 
 struct RunFailure {

@@ -12,13 +12,8 @@ namespace {
 // The rooms the merge works in: the text on its way out, the merged words
 // of an area, its notes, and its old path, which --keep-paths keeps.
 // The merged words of one area may fill a few lines where there is room.
-#if defined(QN2AREAS_DOS)
-constexpr std::size_t OutSize = 256;
-constexpr std::size_t WordsSize = OldLineCapacity;
-#else
-constexpr std::size_t OutSize = std::size_t { 64 } * 1024;
-constexpr std::size_t WordsSize = 8 * OldLineCapacity;
-#endif
+constexpr std::size_t OutSize = MergeOutSize;
+constexpr std::size_t WordsSize = MergedWordsLines * OldLineCapacity;
 char Out[OutSize];
 char Words[WordsSize];
 char Notes[OldLineCapacity];
@@ -27,11 +22,6 @@ char KeptPath[OldLineCapacity];
 // The new list, held while the merge keeps the old list's order: as much
 // as a list of the size sysops have takes, its pages touched only as far
 // as the list goes. Past it, the source's order is taken.
-#if defined(QN2AREAS_DOS)
-constexpr std::size_t HeldTextSize = 1, MostHeldAreas = 1;
-#else
-constexpr std::size_t HeldTextSize = std::size_t { 4 } << 20, MostHeldAreas = std::size_t { 1 } << 16;
-#endif
 char HeldText[HeldTextSize];
 HeldSpan HeldSpans[MostHeldAreas];
 std::uint32_t FirstHeld[MostHeldAreas], LastHeld[MostHeldAreas], LastOfTag[2 * MostHeldAreas];
@@ -39,12 +29,7 @@ OrderRoom Order { HeldText, HeldTextSize, HeldSpans, FirstHeld, LastHeld, MostHe
 
 // The first new areas, by tag and path, so that an area no longer listed
 // whose path one of them has is told as most likely renamed in the BBS.
-// DOS has no room for it in its one segment of code.
-#if defined(QN2AREAS_DOS)
-constexpr std::size_t MostNewPaths = 0;
-#else
-constexpr std::size_t MostNewPaths = 64;
-#endif
+// DOS has no room for it in its one segment of code (MostNewPaths 0).
 struct NewPath {
     char Tag[64];
     char Path[128];

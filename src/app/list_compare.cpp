@@ -4,11 +4,6 @@
 
 namespace {
 
-#if defined(QN2AREAS_DOS)
-constexpr std::size_t CompareBlockSize = 512;
-#else
-constexpr std::size_t CompareBlockSize = std::size_t { 64 } * 1024;
-#endif
 char CompareBlock[CompareBlockSize];
 
 void Close(ListComparison& c)

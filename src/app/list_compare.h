@@ -56,12 +56,8 @@ struct ListDifferences {
 
 // Finds it, before EndComparison; false where the lists are the same, or
 // the old list can't be read (list_difference.cpp). DOS has no room for
-// it in its one segment of code: there a check tells its verdict alone.
-#if defined(QN2AREAS_DOS)
-constexpr bool DifferencesNamed = false;
-#else
-constexpr bool DifferencesNamed = true;
-#endif
+// it in its one segment of code: there a check tells its verdict alone
+// (DifferencesNamed).
 bool FindDifference(ListComparison& c, ListDifference& d);
 // For a check: every line in which the lists differ, where both fit the
 // rooms they are held in (lists of the size sysops have: 4 MiB, 65,536

@@ -8,11 +8,7 @@ namespace {
 
 // The block the list is read in, which is then the window its lines are
 // read back through: it holds the longest line whole, with its end.
-#if defined(QN2AREAS_DOS)
-constexpr std::size_t BlockSize = 4096;
-#else
-constexpr std::size_t BlockSize = std::size_t { 64 } * 1024;
-#endif
+constexpr std::size_t BlockSize = OldListBlockSize;
 static_assert(BlockSize >= OldLineCapacity + 2);
 char Block[BlockSize];
 // What a read out of the list's order takes at least: about a line.
@@ -23,13 +19,10 @@ constexpr ListOffset MostIndexed = ~std::uint32_t { 0 };
 // A list of the size sysops have is held whole while it is indexed, so
 // that what --keep-links takes of it later, in whatever order the source
 // lists its areas, needs no second reading. DOS has no room for one.
-#if defined(QN2AREAS_DOS)
-constexpr std::size_t MostHeld = 0;
-char* const HeldList = nullptr;
-#else
-constexpr std::size_t MostHeld = std::size_t { 2 } << 20;
-char HeldList[MostHeld]; // its pages are touched only as far as a list goes
-#endif
+constexpr std::size_t MostHeld = MostOldListHeld;
+// Its pages are touched only as far as a list goes; none where none is held.
+char HeldRoom[MostHeld != 0 ? MostHeld : 1];
+char* const HeldList = MostHeld != 0 ? HeldRoom : nullptr;
 
 // A list saved as UTF-16 (an editor's "Unicode") is decoded as it is read,
 // from this block, and held whole, since its lines can't be read back by

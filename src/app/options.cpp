@@ -9,12 +9,7 @@
 
 namespace {
 
-// DOS and Windows tools answer "/?" with their help.
-#if defined(_WIN32) || defined(QN2AREAS_DOS)
-constexpr bool AnswersSlashQuestion = true;
-#else
-constexpr bool AnswersSlashQuestion = false;
-#endif
+// DOS and Windows tools answer "/?" with their help (AnswersSlashQuestion).
 
 CommandLine Wrong(std::string_view First, std::string_view Second = {}, std::string_view Third = {})
 {

@@ -6,13 +6,8 @@
 
 namespace {
 
-// Squish on this system reads the CR of CR LF as a word of the line: it
-// runs on Linux and the other POSIX systems in binary mode.
-#if defined(_WIN32) || defined(QN2AREAS_DOS)
-constexpr bool SquishHereKeepsCr = false;
-#else
-constexpr bool SquishHereKeepsCr = true;
-#endif
+// Squish on Linux and the other POSIX systems runs in binary mode, and
+// reads the CR of CR LF as a word of the line (SquishHereKeepsCr).
 
 int CountOf(ReaderSet Who)
 {

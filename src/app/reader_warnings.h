@@ -11,12 +11,8 @@
 // "GoldED+", "GoldED+ and msged", "GoldED+, msged and Squish".
 std::string_view ReaderNamesOf(ReaderSet Who, char (&Room)[64]);
 
-// DOS has no room for the readers' models in its one segment of code.
-#if defined(QN2AREAS_DOS)
-constexpr bool ReadersChecked = false;
-#else
-constexpr bool ReadersChecked = true;
-#endif
+// DOS has no room for the readers' models in its one segment of code
+// (ReadersChecked).
 
 // Starts the check of the run's new list, whose first line is its origin
 // line where OriginFirst; what it finds goes to standard error.

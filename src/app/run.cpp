@@ -31,37 +31,30 @@ constexpr int ExitListReplacedOutputFailed = 4;
 constexpr std::string_view Synopsis = "Usage: qn2areas [OPTION]... SOURCE\r\n";
 
 // A DOS command line can't quote: an option's text is one word there.
-#if defined(QN2AREAS_DOS)
-constexpr std::string_view OriginHelp =
+constexpr std::string_view OriginHelp = !ShellQuotes ?
     "      --origin=TEXT  write TEXT (\"MyBBS!Sysop\") first: the origin line of the\r\n"
     "                     readers that take the first line with a \"!\" as one; DOS\r\n"
-    "                     can't quote, so TEXT has no spaces here\r\n";
-constexpr std::string_view Examples =
+    "                     can't quote, so TEXT has no spaces here\r\n" :
+    "      --origin TEXT  write TEXT (\"My BBS ! Sysop\") first: the origin line of\r\n"
+    "                     the readers that take the first line with a \"!\" as one\r\n";
+constexpr std::string_view Examples = !ShellQuotes ?
     "Examples:\r\n"
     "  qn2areas QN.BBS                          convert QN.BBS into AREAS.BBS\r\n"
     "  qn2areas --origin=MyBBS!Sysop QN.BBS     for msged: an origin line first\r\n"
     "  qn2areas --keep-links QN.BBS             regenerate, keeping the links\r\n"
-    "  qn2areas --check --keep-links QN.BBS     would a run change AREAS.BBS?\r\n";
-#else
-constexpr std::string_view OriginHelp =
-    "      --origin TEXT  write TEXT (\"My BBS ! Sysop\") first: the origin line of\r\n"
-    "                     the readers that take the first line with a \"!\" as one\r\n";
-constexpr std::string_view Examples =
+    "  qn2areas --check --keep-links QN.BBS     would a run change AREAS.BBS?\r\n" :
     "Examples:\r\n"
     "  qn2areas QN.BBS                                       convert into AREAS.BBS\r\n"
     "  qn2areas --origin \"My BBS ! Sysop\" QN.BBS             for msged: origin line\r\n"
     "  qn2areas --keep-links QN.BBS                          regenerate, with links\r\n"
     "  qn2areas --check --keep-links QN.BBS                  what a run would change\r\n";
-#endif
 
-// The usage shows the program by the name it is run by there.
-#if defined(_WIN32) || defined(QN2AREAS_DOS)
-constexpr std::string_view HelpAlias = "  -h, --help, /?     show this text\r\n";
-constexpr std::string_view Example = "Example:\r\n qn2areas.exe <qn.bbs> \r\n";
-#else
-constexpr std::string_view HelpAlias = "  -h, --help         show this text\r\n";
-constexpr std::string_view Example = "Example:\r\n qn2areas <qn.bbs> \r\n";
-#endif
+// The usage shows the program by the name it is run by there: with its
+// ".exe" where tools answer "/?".
+constexpr std::string_view HelpAlias = AnswersSlashQuestion ? "  -h, --help, /?     show this text\r\n"
+                                                            : "  -h, --help         show this text\r\n";
+constexpr std::string_view Example = AnswersSlashQuestion ? "Example:\r\n qn2areas.exe <qn.bbs> \r\n"
+                                                          : "Example:\r\n qn2areas <qn.bbs> \r\n";
 
 constexpr std::string_view Help =
     "Converts the Quenmarel area list SOURCE (conventionally QN.BBS) into\r\n"

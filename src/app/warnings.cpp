@@ -32,19 +32,17 @@ std::string_view Grouped(ListCount n, char (&Room)[32])
 namespace {
 
 // Each held message is its kind, its length in two bytes, and its text.
-// On DOS they lie in the memory above the segment, and each is shown from
-// the room the old list's lines were read in, which is free by then.
-#if defined(QN2AREAS_DOS)
-constexpr std::size_t HeldRoomSize = FarHeldBytes, MostHeld = OldLineCapacity;
-// Where DOS left too little memory above the program (LOADFIX), a smaller
-// room in the program's own segment holds them.
+// On DOS (HeldInFarMemory) they lie in the memory above the segment, and
+// each is shown from the room the old list's lines were read in, which is
+// free by then: the segment has no room for one of their own. Where DOS
+// left too little memory above the program (LOADFIX), a smaller room in
+// the program's own segment holds them. Elsewhere the room is the
+// program's, its pages touched only as far as it is used.
+constexpr std::size_t HeldRoomSize = HeldMessagesSize, MostHeld = MostHeldMessage;
+static_assert(!HeldInFarMemory || MostHeld <= OldLineCapacity);
 constexpr std::size_t NearHeldSize = 1024;
-char NearHeld[NearHeldSize];
-#else
-// Its pages are touched only as far as it is used.
-constexpr std::size_t HeldRoomSize = std::size_t { 4 } << 20, MostHeld = 0xFFFF;
-char HeldRoom[HeldRoomSize];
-#endif
+char NearHeld[HeldInFarMemory ? NearHeldSize : 1];
+char HeldRoom[HeldInFarMemory ? 1 : HeldRoomSize];
 
 // The messages held back until the run is decided: how much of the room
 // there is, how much each budget has used, and what found no room.
@@ -59,51 +57,46 @@ struct HeldMessages {
     ListCount Early[HeldKinds] = {}; // lines of each kind logged at once
 } Waiting;
 
-#if defined(QN2AREAS_DOS)
 void PutHeld(std::size_t At, const void* Data, std::size_t Size)
 {
-    if (Waiting.Near)
-        std::memcpy(NearHeld + At, Data, Size);
-    else
-        PutFar(static_cast<std::uint32_t>(At), Data, Size);
+    if constexpr (HeldInFarMemory) {
+        if (Waiting.Near)
+            std::memcpy(NearHeld + At, Data, Size);
+        else
+            PutFar(static_cast<std::uint32_t>(At), Data, Size);
+    } else if (Size != 0) {
+        std::memcpy(HeldRoom + At, Data, Size);
+    }
 }
 void GetHeld(std::size_t At, void* Data, std::size_t Size)
 {
-    if (Waiting.Near)
-        std::memcpy(Data, NearHeld + At, Size);
-    else
-        GetFar(static_cast<std::uint32_t>(At), Data, Size);
+    if constexpr (HeldInFarMemory) {
+        if (Waiting.Near)
+            std::memcpy(Data, NearHeld + At, Size);
+        else
+            GetFar(static_cast<std::uint32_t>(At), Data, Size);
+    } else {
+        std::memcpy(Data, HeldRoom + At, Size);
+    }
 }
 // The far room where DOS left room enough above the program, else the
 // near one.
 void StartHeldRoom()
 {
-    Waiting.Near = FarBytes() < HeldRoomSize;
-    Waiting.Has = Waiting.Near ? NearHeldSize : HeldRoomSize;
+    if constexpr (HeldInFarMemory) {
+        Waiting.Near = FarBytes() < HeldRoomSize;
+        Waiting.Has = Waiting.Near ? NearHeldSize : HeldRoomSize;
+    }
 }
-// The text of the message of Size bytes at At, copied where it can be
-// shown from: the room the old list's lines were read in, free by then.
+// The text of the message of Size bytes at At, where it can be shown from.
 std::string_view HeldText(std::size_t At, std::size_t Size)
 {
-    GetHeld(At, OldLineRoom, Size);
-    return { OldLineRoom, Size };
-}
-#else
-void PutHeld(std::size_t At, const void* Data, std::size_t Size)
-{
-    if (Size != 0)
-        std::memcpy(HeldRoom + At, Data, Size);
-}
-void GetHeld(std::size_t At, void* Data, std::size_t Size)
-{
-    std::memcpy(Data, HeldRoom + At, Size);
-}
-void StartHeldRoom() {}
-std::string_view HeldText(std::size_t At, std::size_t Size)
-{
+    if constexpr (HeldInFarMemory) {
+        GetHeld(At, OldLineRoom, Size);
+        return { OldLineRoom, Size };
+    }
     return { HeldRoom + At, Size };
 }
-#endif
 
 // Mark, where there is one, goes first: the mark of a warning's log line.
 void Hold(Held Kind, std::initializer_list<std::string_view> Pieces, char Mark = '\0')

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "system_limits.h"
+
 // SSE2 is there on every x86-64. Elsewhere, or built with
 // QN2AREAS_NO_SIMD, plain loops do the same work.
 #if defined(__SSE2__) && !defined(QN2AREAS_NO_SIMD)
@@ -18,18 +20,8 @@
 
 constexpr char EndOfList = 26; // Ctrl-Z
 
-// A count of lines or areas: 64 bits, so that no list is too long to be
-// counted right; where a byte of a list stands, counted from its start,
-// as wide. DOS's files end before 4 GiB, so 32 bits count any of them,
-// and its 16-bit code does a 32-bit sum in a few bytes where a 64-bit one
-// takes many.
-#if defined(QN2AREAS_DOS)
-using ListCount = std::uint32_t;
-using ListOffset = std::uint32_t;
-#else
-using ListCount = std::uint64_t;
-using ListOffset = std::uint64_t;
-#endif
+// ListCount, a count of lines or areas, and ListOffset, where a byte of
+// a list stands, counted from its start, are each system's (its limits).
 
 // The first CR, LF or Ctrl-Z in [p, end), or end. Every byte of a list
 // passes here, so it looks at sixteen at a time where it can.

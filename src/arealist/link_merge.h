@@ -23,14 +23,10 @@
 // GoldED+ splits a longer line into bogus areas; msged one over 1,023.
 constexpr std::size_t GoldedLine = 254;
 
-// An area too long for a line goes on several lines of its tag, and a
-// long dropped area on several comments; DOS has no room for that in its
-// one segment of code, and refuses the area, or keeps one comment.
-#if defined(QN2AREAS_DOS)
-constexpr bool SplitsLongLines = false;
-#else
-constexpr bool SplitsLongLines = true;
-#endif
+// Where the system's limits allow (SplitsLongLines), an area too long for
+// a line goes on several lines of its tag, and a long dropped area on
+// several comments; DOS has no room for that in its one segment of code,
+// and refuses the area, or keeps one comment.
 
 // The old list's text, by offset, as the index points into it; false
 // where it can't be read (the service keeps why).
@@ -160,13 +156,10 @@ struct OrderRoom {
     std::uint32_t* LastOfTag = nullptr; // 2 * Most slots, a power of two: a span and one, or 0
 };
 
-// DOS has room neither for a new list held whole nor for the code that
-// orders one: its merge writes the areas in the source's order.
-#if defined(QN2AREAS_DOS)
-constexpr bool KeepsOldOrder = false;
-#else
-constexpr bool KeepsOldOrder = true;
-#endif
+// Where the system's limits allow (KeepsOldOrder), the new list is held
+// and written in the old list's order; DOS has room neither for a new list
+// held whole nor for the code that orders one: its merge writes the areas
+// in the source's order.
 
 // The rooms the merge works in, each given by the caller: Out for the
 // text on its way out, Words for the merged words (more than a line

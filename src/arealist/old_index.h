@@ -15,19 +15,11 @@
 #include "arealist/index_room.h"
 #include "arealist/tag_table.h"
 
-// DOS keeps each record small: two bytes of fingerprint, and records
-// packed on two-byte bounds.
-#if defined(QN2AREAS_DOS)
-using Fingerprint = std::uint16_t;
-using OrderKey = std::uint32_t; // a fingerprint, then a record number
-constexpr unsigned NumberBits = 16;
+// Fingerprint, OrderKey (a fingerprint, then a record number) and
+// NumberBits are each system's (its limits): two bytes of fingerprint
+// where its data has one 64 KiB segment. Records are packed on two-byte
+// bounds, as small as their fields allow.
 #pragma pack(push, 2)
-#else
-using Fingerprint = std::uint32_t;
-using OrderKey = std::uint64_t;
-constexpr unsigned NumberBits = 32;
-#pragma pack(push, 4)
-#endif
 struct OldArea {
     std::uint32_t At;   // where its line starts in the list
     std::uint32_t Line; // its line's number, from 1

@@ -11,17 +11,10 @@
 #include <cstdint>
 #include <string_view>
 
-// DOS keeps its data in one 64 KiB segment: small numbers there, and 32
-// bits of each fingerprint, enough for the 500 tags it checks.
-#if defined(QN2AREAS_DOS)
-using TagSlot = std::uint16_t;
-using TagLine = std::uint16_t;
-using TagKey = std::uint32_t;
-#else
-using TagSlot = std::uint32_t;
-using TagLine = std::uint32_t;
-using TagKey = std::uint64_t;
-#endif
+#include "system_limits.h"
+
+// TagSlot, TagLine and TagKey, the table's numbers, are each system's (its
+// limits): small ones where its data has one 64 KiB segment.
 
 // A 64-bit fingerprint of a tag, never 0, drawn with the seed given last
 // to SeedTagFingerprints (0 until then). A run gives its seed, drawn at

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "arealist/index_room.h"
+#include "system_limits.h"
 
 struct IoStatus {
     const char* What = nullptr; // null on success; else "open", "read", "create", "write", "replace"
@@ -91,14 +92,9 @@ struct ListState {
     // why not (a read-only list is one to leave alone, as DOS does).
     const char* NotWritable = nullptr;
     // Its names (hard links): the new list takes this one only. DOS has
-    // no file of more names than one.
+    // no file of more names than one (HasHardLinks).
     unsigned long Names = 1;
 };
-#if defined(QN2AREAS_DOS)
-constexpr bool HasHardLinks = false;
-#else
-constexpr bool HasHardLinks = true;
-#endif
 
 // The new list. It is written beside the list it replaces and only takes
 // that list's name once it is complete, so that a failed or interrupted
@@ -112,12 +108,8 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State);
 // behind, held until the run ends (POSIX; elsewhere none). Where another
 // run holds it, this one waits a few seconds, then Busy is set; a run that
 // had to wait looks up again what it replaces, into State.
+// Where the system has no such lock, LocksListFolders is false.
 IoStatus LockListFolder(NewList& List, ListState& State, bool& Busy);
-#if defined(_WIN32) || defined(QN2AREAS_DOS)
-constexpr bool LocksListFolders = false;
-#else
-constexpr bool LocksListFolders = true;
-#endif
 // Creates the new list's file, unnamed where the system can make one and
 // otherwise under fresh name number Attempt; Taken is set when a file of
 // that name exists already, and another attempt may succeed. A Preview's
@@ -174,18 +166,15 @@ std::uint64_t RunSeed();
 // DOS the conventional memory above the program, past the held messages.
 IndexRoom& OldIndexRoom();
 
-#if defined(QN2AREAS_DOS)
-// The first bytes of the memory above the program, which hold the
-// messages a run holds back until it is decided.
-constexpr std::uint32_t FarHeldBytes = 24576;
 // DOS keeps the program's code in one 64 KiB segment and its data and
 // stack in another; large tables live in the conventional memory above
 // them, which DOS gave the program with them, their bytes reached by
-// offset from there.
+// offset from there. Its first HeldMessagesSize bytes hold the messages a
+// run holds back until it is decided. Defined on DOS alone, where
+// HeldInFarMemory.
 std::uint32_t FarBytes();
 void PutFar(std::uint32_t At, const void* Data, std::size_t Size);
 void GetFar(std::uint32_t At, void* Data, std::size_t Size);
-#endif
 
 // The run's log (--log): a file that each message is appended to. Only a
 // regular file or a character device (such as /dev/null) is opened, and
@@ -197,13 +186,8 @@ IoStatus OpenLog(LogFile& Log, const FileName& Name);
 // the same place. The log is kept out of the files of the run so.
 IoStatus IsSameFile(const FileName& Name, const FileName& Other, bool& Same);
 // Whether Name is the file that standard input (Input) or output is.
-// DOS can't tell which file a redirected stream is.
+// DOS can't tell which file a redirected stream is (KnowsStandardStreams).
 IoStatus IsStandardStream(const FileName& Name, bool Input, bool& Same);
-#if defined(QN2AREAS_DOS)
-constexpr bool KnowsStandardStreams = false;
-#else
-constexpr bool KnowsStandardStreams = true;
-#endif
 IoStatus WriteLog(LogFile& Log, const char* Data, std::size_t Size);
 IoStatus CloseLog(LogFile& Log);
 

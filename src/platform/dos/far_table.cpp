@@ -79,8 +79,8 @@ public:
         for (std::size_t p = 0; p < Parts; ++p)
             perItem += Sizes[p];
         std::uint32_t bytes = FarBytes();
-        std::uint32_t most = bytes > FarHeldBytes ? (bytes - FarHeldBytes) / perItem : 0;
-        std::uint32_t at = FarHeldBytes;
+        std::uint32_t most = bytes > HeldMessagesSize ? (bytes - HeldMessagesSize) / perItem : 0;
+        std::uint32_t at = HeldMessagesSize;
         for (std::size_t p = 0; p < Parts; ++p) {
             PartAt[p] = at;
             at += most * Sizes[p];
