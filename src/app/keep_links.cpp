@@ -121,8 +121,7 @@ LinkKeeper::LinkKeeper(OldListFile& Old_, OldIndex& Index, const ListOut& To_, c
     NewPathCount = 0;
 }
 
-// Each is held, as far as the room goes: the console names the first
-// MostNamed, the log all.
+// Each is held, as far as the room goes, for the summary's list.
 bool LinkKeeper::NewArea(std::string_view Tag, std::string_view Path)
 {
     if (MostNewPaths != 0)

@@ -33,10 +33,6 @@ struct OldLineName {
     std::string_view Before, Name, After;
 };
 
-// The new areas and the areas back from a comment that the console names,
-// at most; the log names all.
-constexpr ListCount MostNamed = 20;
-
 // Reads the list that List replaces into Index; false, with the failure
 // or refusal kept, when it can't be read or kept.
 bool IndexOldList(OldListFile& Old, OldIndex& Index, const NewList& List, const Options& Run, RunFailure& Failure);

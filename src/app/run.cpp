@@ -15,6 +15,11 @@ namespace {
 
 constexpr std::string_view Title = "\r\n# Convert QN.BBS to AREAS.BBS\r\n\r\n";
 
+// The names of each of the summary's lists that the console shows (the
+// new areas, those back from a comment, those no longer listed...), at
+// most; the log names all.
+constexpr ListCount MostNamed = 20;
+
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 // The new list is in place, but standard output failed after that.

@@ -9,14 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "arealist/simd.h"
 #include "system_limits.h"
-
-// SSE2 is there on every x86-64. Elsewhere, or built with
-// QN2AREAS_NO_SIMD, plain loops do the same work.
-#if defined(__SSE2__) && !defined(QN2AREAS_NO_SIMD)
-#define QN2AREAS_SSE2 1
-#include <emmintrin.h>
-#endif
 
 constexpr char EndOfList = 26; // Ctrl-Z
 
