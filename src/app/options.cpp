@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/warnings.h"
+#include "text/numbers.h"
 #include "arealist/origin_line.h"
 #include "platform/backup_name.h"
 #include "text/text_helpers.h"

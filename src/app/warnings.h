@@ -7,14 +7,10 @@
 #include <string_view>
 
 #include "app/failure.h"
+#include "app/held_messages.h"
 #include "app/options.h"
 #include "arealist/area_list.h"
-
-// The decimal digits of n, written into the end of Room.
-std::string_view Decimal(ListCount n, char (&Room)[24]);
-
-// n with a comma between each three digits: "3,999,980".
-std::string_view Grouped(ListCount n, char (&Room)[32]);
+#include "text/numbers.h"
 
 // The kinds of warning that a long list may give many times over.
 enum class Repeated { LongLine, NoTag, ListedAgain, NulLine, JamAfterType, Kinds };
@@ -48,35 +44,11 @@ inline std::string_view NewListName(const Options& Run)
     return Run.ToStandardOutput ? "the new list" : Run.Output.Text;
 }
 
-// Writes a warning of these pieces, or holds it while messages are held;
-// false, with the failure kept, when standard error could not take it.
-// Mark is that of its log line: "?" a warning, "*" something to act on.
+// Writes a warning of these pieces, or holds it while messages are held
+// (held_messages.cpp); false, with the failure kept, when standard error
+// could not take it. Mark is that of its log line: "?" a warning, "*"
+// something to act on.
 bool WriteWarning(RunFailure& Failure, std::initializer_list<std::string_view> Pieces, char Mark = '?');
-
-// Until a run is decided, its warnings and the summary's lines wait, so
-// that a refused run shows its refusal alone. They wait in a room of a
-// fixed size; a warning that finds no room is counted and told of.
-enum class Held : unsigned char { Warning, NewArea, CameBack, KeptAsComment, Dropped, PathChanged, BaseChanged, Kinds };
-constexpr auto HeldKinds = static_cast<std::size_t>(Held::Kinds);
-// KeepPaths tells how the paths put back are named.
-void HoldMessages(bool KeepPaths = false);
-// A refused run: nothing held is shown, and nothing more is held.
-void DropHeldMessages();
-// Writes the held warnings in their order, and holds no more.
-bool ReleaseWarnings(RunFailure& Failure);
-// Keeps one line for the summary. One that finds no room is logged at
-// once, so that the log names every one (DOS holds few).
-void HoldSummaryLine(Held Kind, std::initializer_list<std::string_view> Pieces);
-// The held lines of Kind in turn, from Cursor 0 on; empty after the last.
-std::string_view NextHeld(Held Kind, std::size_t& Cursor);
-// How the summary names the lines of a kind: under a heading, or each on
-// a line of its own (on standard error with -q, and in the log).
-struct HeldWords {
-    std::string_view Heading, Each;
-};
-HeldWords WordsOf(Held Kind);
-// The lines of Kind that found no room, logged at once.
-ListCount LoggedEarly(Held Kind);
 
 // Each writes its warning; false, with the failure kept, when standard
 // error could not take it.
