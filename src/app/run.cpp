@@ -20,10 +20,10 @@ constexpr std::string_view Title = "\r\n# Convert QN.BBS to AREAS.BBS\r\n\r\n";
 // most; the log names all.
 constexpr ListCount MostNamed = 20;
 
-constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
+constexpr int ExitFailed = StatusOf(ExitStatus::Failed);
+constexpr int ExitUsage = StatusOf(ExitStatus::WrongCommandLine);
 // The new list is in place, but standard output failed after that.
-constexpr int ExitListReplacedOutputFailed = 4;
+constexpr int ExitListReplacedOutputFailed = StatusOf(ExitStatus::ReplacedThenFailed);
 
 // The version, and where the build names it, the commit of its sources.
 #if defined(QN2AREAS_NAMES_COMMIT)
@@ -240,7 +240,7 @@ bool ShowKeptLinks(const Options& Run, const KeptLinks& k, RunFailure& Failure)
     return true;
 }
 
-constexpr int ExitWouldChange = 3;
+constexpr int ExitWouldChange = StatusOf(ExitStatus::WouldChange);
 
 // The list as the log names it: by its full path, so that a run started
 // in the wrong folder shows where its list went.

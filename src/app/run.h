@@ -3,4 +3,6 @@
 // command-line words, the program's name first. Returns the exit status.
 #pragma once
 
+#include "platform/exit_status.h"
+
 int RunQn2areas(int ArgCount, char** Args);

@@ -5,6 +5,7 @@
 #include "platform/device_name.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/replace_list.h"
+#include "platform/exit_status.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ LastWords Words;
     if (Words.Log != nullptr && Words.Log->Open)
         DosWrite(Words.Log->Handle, Words.Line, Words.LineSize);
     DosCall end;
-    end.ax = 0x4C01;
+    end.ax = 0x4C00 | StatusOf(ExitStatus::Failed);
     Int21(end);
     __builtin_unreachable();
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/exit_status.h"
+
 extern "C" {
 
 void* memcpy(void* To, const void* From, std::size_t n)
@@ -97,12 +99,12 @@ int __ctzdi2(std::uint64_t x)
 
 // What a string_view throws on a position past its end, which the program
 // never asks for; with no exceptions here, the run ends at once with the
-// status of a failed run (1: the list is replaced only at the very end,
-// so it stays as it was; 3 is --check's "a run would change it").
+// status of a failed run (the list is replaced only at the very end, so
+// it stays as it was), never --check's "a run would change it".
 namespace std {
 [[noreturn]] void __throw_out_of_range_fmt(const char*, ...)
 {
-    asm volatile("int $0x21" : : "a"(0x4C01));
+    asm volatile("int $0x21" : : "a"(0x4C00 | StatusOf(ExitStatus::Failed)));
     __builtin_unreachable();
 }
 } // namespace std

@@ -12,7 +12,7 @@ int main(int argc, char** argv)
     // Without a number held for a closed stream, a file of the run could
     // take it; there is no stream left to say so on.
     if (!HoldClosedStreams())
-        return 1;
+        return StatusOf(ExitStatus::Failed);
     CatchInterrupts();
     try {
         return RunQn2areas(argc, argv);
@@ -24,6 +24,6 @@ int main(int argc, char** argv)
         std::string words = std::string("qn2areas: internal error (") + fault.what()
             + (replaced ? "), once the list was replaced\n" : "); the list was left as it was\n");
         WriteAll(2, words.data(), words.size());
-        return replaced ? 4 : 1;
+        return StatusOf(replaced ? ExitStatus::ReplacedThenFailed : ExitStatus::Failed);
     }
 }

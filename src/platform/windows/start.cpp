@@ -23,6 +23,6 @@ extern "C" int wmain(int argc, wchar_t** argv)
         std::string words = std::string("qn2areas: internal error (") + fault.what()
             + (replaced ? "), once the list was replaced\r\n" : "); the list was left as it was\r\n");
         WriteStream(Stream::Error, words.data(), words.size());
-        return replaced ? 4 : 1;
+        return StatusOf(replaced ? ExitStatus::ReplacedThenFailed : ExitStatus::Failed);
     }
 }
