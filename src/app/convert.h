@@ -18,8 +18,8 @@ struct Converted {
     KeptLinks Kept;
 };
 
-// Converts the source that Run names, with warnings of what the source
+// Converts the source that Asked names, with warnings of what the source
 // holds on standard error; writes to standard output only the list that
 // -o - previews. A failure is kept in Failure, and an existing AREAS.BBS
 // is then left as it was.
-Converted ConvertAreaList(const Options& Run, RunFailure& Failure);
+Converted ConvertAreaList(const Options& Asked, RunFailure& Failure);

@@ -70,20 +70,20 @@ bool WriteList(const ListOut& To, const char* Data, std::size_t Size)
         return false;
     // A check writes nowhere: what a run would write is only compared.
     // A preview is never kept, nor a list that turns out the old one.
-    bool mayBeDropped = To.Run->ToStandardOutput || (To.Compare != nullptr && To.Compare->Same);
+    bool mayBeDropped = To.Asked->ToStandardOutput || (To.Compare != nullptr && To.Compare->Same);
     return To.List == nullptr
-        || !Failed(*To.Failure, To.Run->Output.Text, WriteNewList(*To.List, Data, Size, mayBeDropped));
+        || !Failed(*To.Failure, To.Asked->Output.Text, WriteNewList(*To.List, Data, Size, mayBeDropped));
 }
 
-bool IndexOldList(OldListFile& Old, OldIndex& Index, const NewList& List, const Options& Run, RunFailure& Failure)
+bool IndexOldList(OldListFile& Old, OldIndex& Index, const NewList& List, const Options& Asked, RunFailure& Failure)
 {
-    const char* name = Run.Output.Text;
+    const char* name = Asked.Output.Text;
     if (!Index.Start(OldIndexRoom())) {
         Refuse(Failure, { "there is not enough memory for --keep-links; ", name, WasLeftAsItWas });
         return false;
     }
     if (!Old.Read(List, name, &Index, ~ListOffset { 0 }, Failure)
-        || !IsTextList(Old.Found, name, ListName(Run), LeftAsItWas(Run), Failure))
+        || !IsTextList(Old.Found, name, ListName(Asked), LeftAsItWas(Asked), Failure))
         return false;
     const OldListFound& s = Old.Found;
     if (s.TooLongLine != 0) {
@@ -115,8 +115,8 @@ LinkKeeper::LinkKeeper(OldListFile& Old_, OldIndex& Index, const ListOut& To_, c
     , OldName(OldName_)
     , Text(Old_, *To_.Failure)
     , Writer(To_)
-    , Merge(Text, Index, Writer, *this, { To_.Run->KeepCase, To_.Run->KeepPaths, To_.Run->Force, To_.Run->KeptTagCount != 0, To_.LineEnd },
-          { Out, OutSize, Words, WordsSize, Notes, KeptPath, KeepsOldOrder && !To_.Run->SourceOrder ? &Order : nullptr })
+    , Merge(Text, Index, Writer, *this, { To_.Asked->KeepCase, To_.Asked->KeepPaths, To_.Asked->Force, To_.Asked->KeptTagCount != 0, To_.LineEnd },
+          { Out, OutSize, Words, WordsSize, Notes, KeptPath, KeepsOldOrder && !To_.Asked->SourceOrder ? &Order : nullptr })
 {
     NewPathCount = 0;
 }
@@ -173,7 +173,7 @@ bool LinkKeeper::NoLongerListed(ListCount Line, const OldLine& l, bool Kept)
     std::string_view line = Decimal(Line, n);
     bool tagless = l.Tag.empty();
     // What --exclude leaves out is named as its doing.
-    bool excluded = !tagless && IsExcluded(*To.Run, l.Tag);
+    bool excluded = !tagless && IsExcluded(*To.Asked, l.Tag);
     // A rename in the BBS keeps the path: the links are to move to the
     // new tag.
     std::string_view renamed = tagless || excluded || MostNewPaths == 0 ? std::string_view() : NewTagWithPath(l.Path);
@@ -190,25 +190,25 @@ bool LinkKeeper::Refusing(bool Ok)
     const MergeRefusal& r = Merge.Refusal;
     if (Ok || r.Why == MergeRefusal::None)
         return Ok;
-    const Options& run = *To.Run;
+    const Options& asked = *To.Asked;
     char n[32], most[32];
     if (r.Why == MergeRefusal::LineTooLong) {
         Refuse(*To.Failure, { Old.Name, ": area ", r.Tag, " would take a line of ", Grouped(r.Length, n),
                                 " characters, and its note or its links leave no room on a line of the ",
-                                Grouped(OldLineCapacity, most), " a list may hold; ", ListName(run), LeftAsItWas(run),
+                                Grouped(OldLineCapacity, most), " a list may hold; ", ListName(asked), LeftAsItWas(asked),
                                 " (shorten the note of ", r.Tag, ", or give its links lines of their own, and run again)" });
     } else if (r.Why == MergeRefusal::CommentTooLong) {
         char line[24];
         Refuse(*To.Failure, { Old.Name, ": line ", Decimal(r.Line, line),
                                 " is too long to keep as a comment, even split between its links, in lines of the ",
-                                Grouped(OldLineCapacity, most), " characters a list may hold; ", ListName(run),
-                                LeftAsItWas(run), " (shorten its path, tag or note, or delete the line, and run again)" });
+                                Grouped(OldLineCapacity, most), " characters a list may hold; ", ListName(asked),
+                                LeftAsItWas(asked), " (shorten its path, tag or note, or delete the line, and run again)" });
     } else {
         char of[32];
-        Refuse(*To.Failure, { run.Source.Text, " lists ", Grouped(r.Listed, n), " of the ", Grouped(r.Linked, of),
+        Refuse(*To.Failure, { asked.Source.Text, " lists ", Grouped(r.Listed, n), " of the ", Grouped(r.Linked, of),
                                 " areas that ", Old.Name, " links",
                                 r.EndsCut ? ", and its last line has no line end, as a file cut short" : "", "; ",
-                                ListName(run), LeftAsItWas(run),
+                                ListName(asked), LeftAsItWas(asked),
                                 " (--force converts it anyway, keeping the others as comments)" });
     }
     return false;

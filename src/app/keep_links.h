@@ -18,7 +18,7 @@
 // Where the list's text goes: the new list, or the file a preview waits in.
 struct ListOut {
     NewList* List = nullptr;
-    const Options* Run = nullptr;
+    const Options* Asked = nullptr;
     RunFailure* Failure = nullptr;
     std::string_view LineEnd = "\r\n"; // of every line: CR LF, or LF
     ListComparison* Compare = nullptr;  // with the list it replaces, where there is one
@@ -35,7 +35,7 @@ struct OldLineName {
 
 // Reads the list that List replaces into Index; false, with the failure
 // or refusal kept, when it can't be read or kept.
-bool IndexOldList(OldListFile& Old, OldIndex& Index, const NewList& List, const Options& Run, RunFailure& Failure);
+bool IndexOldList(OldListFile& Old, OldIndex& Index, const NewList& List, const Options& Asked, RunFailure& Failure);
 
 // The merge of the old list (LinkMerge) in the run: its text read from
 // the old list's file, written where the list goes, and what it tells and
@@ -84,7 +84,7 @@ private:
     bool PathChanges(std::string_view Tag, std::string_view Old, std::string_view New) override;
     bool PassthruPathLeft(std::string_view Tag, std::string_view Old) override;
     bool NoLongerListed(ListCount Line, const OldLine& l, bool Kept) override;
-    bool KeepsAsItStands(std::string_view Tag) override { return IsKept(*To.Run, Tag); }
+    bool KeepsAsItStands(std::string_view Tag) override { return IsKept(*To.Asked, Tag); }
     // A step of the merge, which a refusal may have ended: then put into
     // words.
     bool Refusing(bool Ok);

@@ -35,15 +35,15 @@ CommandLine Wrong(std::string_view First, std::string_view Second, std::string_v
 // the source, the list (Previewed where a preview shows its new form),
 // or, WithBackup, its backup; empty for none.
 template <typename Test>
-std::string_view WhichFileOfTheRun(const Options& Run, Test Is, std::string_view Previewed, bool WithBackup)
+std::string_view WhichFileOfTheRun(const Options& Asked, Test Is, std::string_view Previewed, bool WithBackup)
 {
-    if (!Run.FromStandardInput && Is(Run.Source))
+    if (!Asked.FromStandardInput && Is(Asked.Source))
         return "the source";
-    if (Is(Run.Output))
-        return Run.ToStandardOutput ? Previewed : "the new list";
+    if (Is(Asked.Output))
+        return Asked.ToStandardOutput ? Previewed : "the new list";
     char backup[1024];
-    std::string_view list = Run.Output.Text;
-    if (!WithBackup || !Run.Backup || BackupNameOf(list.data(), list.size(), backup, sizeof backup) == 0)
+    std::string_view list = Asked.Output.Text;
+    if (!WithBackup || !Asked.Backup || BackupNameOf(list.data(), list.size(), backup, sizeof backup) == 0)
         return "";
     return Is(FileName { backup, -1 }) ? "the new list's backup" : "";
 }
@@ -52,20 +52,20 @@ std::string_view WhichFileOfTheRun(const Options& Run, Test Is, std::string_view
 // the source, the list (or the one a preview shows the new form of), its
 // backup, or the standard stream that carries a list.
 // Which of them it is, in words; empty for none.
-std::string_view FileOfTheRun(const Options& Run)
+std::string_view FileOfTheRun(const Options& Asked)
 {
-    auto stream = [&Run](bool Input) {
+    auto stream = [&Asked](bool Input) {
         bool same = false;
-        return !IsStandardStream(Run.Log, Input, same).Failed() && same;
+        return !IsStandardStream(Asked.Log, Input, same).Failed() && same;
     };
-    if (Run.FromStandardInput && stream(true))
+    if (Asked.FromStandardInput && stream(true))
         return "standard input, which holds the source";
-    auto log = [&Run](const FileName& Name) {
+    auto log = [&Asked](const FileName& Name) {
         bool same = false;
-        return !IsSameFile(Run.Log, Name, same).Failed() && same;
+        return !IsSameFile(Asked.Log, Name, same).Failed() && same;
     };
-    std::string_view which = WhichFileOfTheRun(Run, log, "the list that standard output previews", !Run.ToStandardOutput);
-    if (!which.empty() || !Run.ToStandardOutput)
+    std::string_view which = WhichFileOfTheRun(Asked, log, "the list that standard output previews", !Asked.ToStandardOutput);
+    if (!which.empty() || !Asked.ToStandardOutput)
         return which;
     return stream(false) ? "standard output, which takes the list" : "";
 }
@@ -87,25 +87,25 @@ bool MatchesAny(const std::string_view* Patterns, std::size_t Count, std::string
 // reads or writes: the source, the list (or the one a preview shows the
 // new form of), or its backup, which the title or the list would be
 // written into (`qn2areas -o - QN.BBS >> QN.BBS`). Which, in words.
-std::string_view FileStandardOutputIs(const Options& Run)
+std::string_view FileStandardOutputIs(const Options& Asked)
 {
     auto output = [](const FileName& Name) {
         bool same = false;
         return !IsStandardStream(Name, false, same).Failed() && same;
     };
-    return WhichFileOfTheRun(Run, output, "the list it previews", true);
+    return WhichFileOfTheRun(Asked, output, "the list it previews", true);
 }
 
 } // namespace
 
-bool IsExcluded(const Options& Run, std::string_view Tag)
+bool IsExcluded(const Options& Asked, std::string_view Tag)
 {
-    return MatchesAny(Run.Excluded, Run.ExcludedCount, Tag);
+    return MatchesAny(Asked.Excluded, Asked.ExcludedCount, Tag);
 }
 
-bool IsKept(const Options& Run, std::string_view Tag)
+bool IsKept(const Options& Asked, std::string_view Tag)
 {
-    return MatchesAny(Run.KeptTags, Run.KeptTagCount, Tag);
+    return MatchesAny(Asked.KeptTags, Asked.KeptTagCount, Tag);
 }
 
 namespace {
@@ -186,7 +186,7 @@ bool OptionText(WordReader& r, std::string_view Arg, std::string_view& Text)
 // --map-path FROM=TO, up to Options::MostMaps times.
 bool ReadMapPath(WordReader& r, std::string_view Arg)
 {
-    Options& run = r.Line.Run;
+    Options& asked = r.Line.Asked;
     std::string_view map;
     if (!OptionText(r, Arg, map)) {
         r.Line = Wrong("--map-path needs FROM=TO");
@@ -210,38 +210,38 @@ bool ReadMapPath(WordReader& r, std::string_view Arg)
                        "take for a mark or a comment: ", map);
         return false;
     }
-    if (run.MapCount == Options::MostMaps) {
+    if (asked.MapCount == Options::MostMaps) {
         static_assert(Options::MostMaps == 8, "the message names the most maps");
         r.Line = Wrong("--map-path is given more than 8 times");
         return false;
     }
-    run.Maps[run.MapCount++] = { from, to };
+    asked.Maps[asked.MapCount++] = { from, to };
     return true;
 }
 
 // --exclude TAG or --keep TAG, each up to Options::MostExcluded times.
 bool ReadTagOption(WordReader& r, std::string_view Arg, bool Keep)
 {
-    Options& run = r.Line.Run;
+    Options& asked = r.Line.Asked;
     std::string_view tag, name = Keep ? "--keep" : "--exclude";
     if (!OptionText(r, Arg, tag)) {
         r.Line = Wrong(name, Keep ? " needs the tag of the area to keep" : " needs the tag of the area to leave out");
         return false;
     }
     static_assert(Options::MostExcluded == 32, "the message names the most tags");
-    std::size_t& count = Keep ? run.KeptTagCount : run.ExcludedCount;
+    std::size_t& count = Keep ? asked.KeptTagCount : asked.ExcludedCount;
     if (tag.empty() || count == Options::MostExcluded) {
         r.Line = tag.empty() ? Wrong("the tag of ", name, " is empty") : Wrong(name, " is given more than 32 times");
         return false;
     }
-    (Keep ? run.KeptTags : run.Excluded)[count++] = tag;
+    (Keep ? asked.KeptTags : asked.Excluded)[count++] = tag;
     return true;
 }
 
 // --reader NAME: the first names the only reader, each later one more.
 bool ReadReader(WordReader& r, std::string_view Arg)
 {
-    Options& run = r.Line.Run;
+    Options& asked = r.Line.Asked;
     std::string_view name;
     if (!OptionText(r, Arg, name)) {
         r.Line = Wrong("--reader needs golded, msged, squish or squish-dos");
@@ -249,8 +249,8 @@ bool ReadReader(WordReader& r, std::string_view Arg)
     }
     for (int i = 0; i < Readers; ++i) {
         if (name == ReaderOptionNames[i]) {
-            run.Readers = (run.ReadersNamed ? run.Readers : 0) | ReaderBit(static_cast<::Reader>(i));
-            run.ReadersNamed = true;
+            asked.Readers = (asked.ReadersNamed ? asked.Readers : 0) | ReaderBit(static_cast<::Reader>(i));
+            asked.ReadersNamed = true;
             return true;
         }
     }
@@ -262,15 +262,15 @@ bool ReadReader(WordReader& r, std::string_view Arg)
 // set for a word that is no option.
 bool ReadLong(WordReader& r, std::string_view arg)
 {
-    Options& run = r.Line.Run;
+    Options& asked = r.Line.Asked;
     if (arg == "--help" || arg == "--version") {
-        run.Do = arg == "--help" ? Task::Help : Task::Version;
+        asked.Do = arg == "--help" ? Task::Help : Task::Version;
         r.Done = true;
         return true;
     }
     for (const Flag& f : Flags) {
         if (arg == f.Long) {
-            run.*f.Field = true;
+            asked.*f.Field = true;
             return true;
         }
     }
@@ -311,11 +311,11 @@ bool ReadLong(WordReader& r, std::string_view arg)
 // Reads one word of short options, "-qf" or "-oFILE".
 bool ReadShort(WordReader& r, std::string_view arg)
 {
-    Options& run = r.Line.Run;
+    Options& asked = r.Line.Asked;
     for (std::size_t i = 1; i < arg.size(); ++i) {
         char c = arg[i];
         if (c == 'h' || c == 'V') {
-            run.Do = c == 'h' ? Task::Help : Task::Version;
+            asked.Do = c == 'h' ? Task::Help : Task::Version;
             r.Done = true;
             return true;
         }
@@ -329,7 +329,7 @@ bool ReadShort(WordReader& r, std::string_view arg)
         bool known = false;
         for (const Flag& f : Flags) {
             if (f.Short != 0 && f.Short == c) {
-                run.*f.Field = true;
+                asked.*f.Field = true;
                 known = true;
             }
         }
@@ -370,7 +370,7 @@ bool ReadOperand(WordReader& r)
 CommandLine ReadTexts(WordReader& r)
 {
     char** args = r.Args;
-    Options& run = r.Line.Run;
+    Options& asked = r.Line.Asked;
     if (r.OriginWord >= 0) {
         const char* text = ListTextOf(args, r.OriginWord);
         if (text == nullptr) {
@@ -381,38 +381,38 @@ CommandLine ReadTexts(WordReader& r)
             return page == 0 ? Wrong("the origin line must hold only characters of the DOS code page")
                              : Wrong("the origin line must hold only characters of code page ", Decimal(page, digits));
         }
-        run.Origin = std::string_view(text + r.OriginSkip);
-        if (const char* fault = OriginLineFault(run.Origin))
+        asked.Origin = std::string_view(text + r.OriginSkip);
+        if (const char* fault = OriginLineFault(asked.Origin))
             return Wrong(fault);
     }
     if (r.OutputWord >= 0) {
         const char* name = args[r.OutputWord] + r.OutputSkip;
         if (name[0] == '\0')
             return Wrong("the name of the new list is empty");
-        run.ToStandardOutput = std::string_view(name) == "-";
-        run.SummaryOnError = run.ToStandardOutput && !run.Quiet;
-        if (run.ToStandardOutput)
-            run.Quiet = true;
+        asked.ToStandardOutput = std::string_view(name) == "-";
+        asked.SummaryOnError = asked.ToStandardOutput && !asked.Quiet;
+        if (asked.ToStandardOutput)
+            asked.Quiet = true;
         else
-            run.Output = { name, r.OutputWord, r.OutputSkip };
+            asked.Output = { name, r.OutputWord, r.OutputSkip };
     }
-    if (run.Lf && run.Crlf)
+    if (asked.Lf && asked.Crlf)
         return Wrong("--lf and --crlf can't be used together");
-    if (run.KeepLinks && run.DropLinks)
+    if (asked.KeepLinks && asked.DropLinks)
         return Wrong("--keep-links and --drop-links can't be used together");
-    if (run.KeptTagCount != 0 && !run.KeepLinks)
+    if (asked.KeptTagCount != 0 && !asked.KeepLinks)
         return Wrong("--keep works only with --keep-links, which reads the old list");
-    if (run.Check && run.ToStandardOutput)
+    if (asked.Check && asked.ToStandardOutput)
         return Wrong("--check and -o - can't be used together");
     if (r.SourceWord < 0)
         return Wrong("no source list named");
     if (args[r.SourceWord][0] == '\0')
         return Wrong("the source name is empty");
 
-    run.FromStandardInput = std::string_view(args[r.SourceWord]) == "-";
-    run.Source = run.FromStandardInput ? FileName { "standard input", -1 } : FileName { args[r.SourceWord], r.SourceWord };
-    if (KnowsStandardStreams && (!run.Quiet || run.ToStandardOutput || run.Check)) {
-        if (std::string_view which = FileStandardOutputIs(run); !which.empty())
+    asked.FromStandardInput = std::string_view(args[r.SourceWord]) == "-";
+    asked.Source = asked.FromStandardInput ? FileName { "standard input", -1 } : FileName { args[r.SourceWord], r.SourceWord };
+    if (KnowsStandardStreams && (!asked.Quiet || asked.ToStandardOutput || asked.Check)) {
+        if (std::string_view which = FileStandardOutputIs(asked); !which.empty())
             return Wrong("standard output is ", which, ", which the run would write into");
     }
     if (r.LogWord >= 0) {
@@ -420,12 +420,12 @@ CommandLine ReadTexts(WordReader& r)
         std::string_view name = args[r.LogWord] + r.LogSkip;
         if (name.empty())
             return Wrong("the name of the log file is empty");
-        run.Log = { name.data(), r.LogWord, r.LogSkip };
-        run.Logging = true;
+        asked.Log = { name.data(), r.LogWord, r.LogSkip };
+        asked.Logging = true;
         std::string_view which = name == "-"                 ? "standard output"
-            : SameButCase(name, run.Source.Text)               ? "the source"
-            : SameButCase(name, run.Output.Text)               ? "the new list"
-                                                               : FileOfTheRun(run);
+            : SameButCase(name, asked.Source.Text)               ? "the source"
+            : SameButCase(name, asked.Output.Text)               ? "the new list"
+                                                               : FileOfTheRun(asked);
         if (!which.empty())
             return Wrong("--log names ", which, ": ", name);
     }
@@ -439,9 +439,9 @@ CommandLine ReadCommandLine(int ArgCount, char** Args)
     WordReader r;
     r.ArgCount = ArgCount;
     r.Args = Args;
-    Options& run = r.Line.Run;
+    Options& asked = r.Line.Asked;
     if (ArgCount < 2) {
-        run.Do = Task::Example;
+        asked.Do = Task::Example;
         return r.Line;
     }
 
@@ -451,7 +451,7 @@ CommandLine ReadCommandLine(int ArgCount, char** Args)
         bool ok = true;
         if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
             if (AnswersSlashQuestion && !optionsEnded && arg == "/?") {
-                run.Do = Task::Help;
+                asked.Do = Task::Help;
                 return r.Line;
             }
             ok = ReadOperand(r);

@@ -59,12 +59,12 @@ struct Options {
 };
 
 // Whether Tag is one that --exclude leaves out, or --keep keeps.
-bool IsExcluded(const Options& Run, std::string_view Tag);
-bool IsKept(const Options& Run, std::string_view Tag);
+bool IsExcluded(const Options& Asked, std::string_view Tag);
+bool IsKept(const Options& Asked, std::string_view Tag);
 
 // What the command line asks for, or why it can't be run.
 struct CommandLine {
-    Options Run;
+    Options Asked;
     bool Wrong = false;
     std::string_view Error[5]; // the message, in pieces, when Wrong
 };

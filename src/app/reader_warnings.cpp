@@ -54,10 +54,10 @@ ReaderWarnings Words;
 
 } // namespace
 
-ReaderCheck* StartReaderCheck(const Options& Run, bool OriginFirst, RunFailure& Failure)
+ReaderCheck* StartReaderCheck(const Options& Asked, bool OriginFirst, RunFailure& Failure)
 {
-    Words.Start(Run, Failure);
-    StartCheck(Check, Run.Readers, OriginFirst, Words);
+    Words.Start(Asked, Failure);
+    StartCheck(Check, Asked.Readers, OriginFirst, Words);
     return &Check;
 }
 
@@ -103,7 +103,7 @@ bool ReaderWarnings::Misread(std::uint64_t Line, ReaderSet Who, const MeantLine&
     std::string_view who = ReaderNamesOf(Who, names);
     bool one = CountOf(AsNamed(Who)) == 1;
     auto verb = [one](std::string_view One, std::string_view Many) { return one ? One : Many; };
-    std::string_view list = NewListName(*Run), line = Decimal(Line, n);
+    std::string_view list = NewListName(*Asked), line = Decimal(Line, n);
     std::string_view tag = Meant.Area.Tag;
     bool semicolon = Meant.Area.Path.find(';') != std::string_view::npos || tag.find(';') != std::string_view::npos;
     switch (How.What) {
@@ -114,7 +114,7 @@ bool ReaderWarnings::Misread(std::uint64_t Line, ReaderSet Who, const MeantLine&
     case Misreading::TakenForOrigin:
         return WriteWarning(*Failure, { list, ": line ", line, ": area ", tag, " is lost to ", who,
                                        verb(", which takes", ", which take"), " its line for the origin line",
-                                       Run->Origin.empty() ? "; --origin gives the list an origin line of its own"
+                                       Asked->Origin.empty() ? "; --origin gives the list an origin line of its own"
                                                           : "; a \"!\" in the first area's line does that" });
     case Misreading::TagRead:
         if (How.Read.size() == tag.size() + 1 && How.Read.back() == '\r')
@@ -153,7 +153,7 @@ bool ReaderWarnings::Misread(std::uint64_t Line, ReaderSet Who, const MeantLine&
 
 bool ReaderWarnings::Finish(const ReaderNotes& Notes, bool CrLf)
 {
-    std::string_view list = NewListName(*Run);
+    std::string_view list = NewListName(*Asked);
     char n[32], names[64];
     if (Lines > MostShown
         && !WriteWarning(*Failure, { list, ": ", Grouped(Lines - MostShown, n), " more lines that readers misread" }))
@@ -165,7 +165,7 @@ bool ReaderWarnings::Finish(const ReaderNotes& Notes, bool CrLf)
                                     Notes.JamLinked == 1 ? ")" : " first)",
                                     " as *.MSG folders whose names start with \"!\", and a toss into one fails" }))
         return false;
-    ReaderSet pWho = Run->Readers & (SquishEither | ReaderBit(Msged));
+    ReaderSet pWho = Asked->Readers & (SquishEither | ReaderBit(Msged));
     constexpr std::string_view AtPathP = " as *.MSG areas at the path P or PASSTHRU; \"#\" before a path marks a "
                                          "passthru area for every reader";
     if (Notes.PassthruWords != 0

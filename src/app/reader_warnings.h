@@ -16,16 +16,16 @@ std::string_view ReaderNamesOf(ReaderSet Who, char (&Room)[64]);
 
 // Starts the check of the run's new list, whose first line is its origin
 // line where OriginFirst; what it finds goes to standard error.
-ReaderCheck* StartReaderCheck(const Options& Run, bool OriginFirst, RunFailure& Failure);
+ReaderCheck* StartReaderCheck(const Options& Asked, bool OriginFirst, RunFailure& Failure);
 // Once the list is written: its last line checked, and what is told once
 // for the list.
 bool FinishReaderCheck(ReaderCheck& Checked, bool CrLf);
 
 class ReaderWarnings final : public ReaderTeller {
 public:
-    void Start(const Options& Run_, RunFailure& Failure_)
+    void Start(const Options& Asked_, RunFailure& Failure_)
     {
-        Run = &Run_;
+        Asked = &Asked_;
         Failure = &Failure_;
         Lines = LastLine = 0;
     }
@@ -42,7 +42,7 @@ private:
     // Whether the misreadings of Line are named, not only counted.
     bool Shown(std::uint64_t Line);
 
-    const Options* Run = nullptr;
+    const Options* Asked = nullptr;
     RunFailure* Failure = nullptr;
     std::uint64_t Lines = 0, LastLine = 0;
 };

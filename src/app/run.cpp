@@ -146,36 +146,36 @@ int EndRun(RunFailure& Failure, bool UsedStdout = true, const char* Replaced = n
 }
 
 // A line of the summary: shown, unless the run is quiet, and logged.
-bool Summary(const Options& Run, RunFailure& Failure, std::initializer_list<std::string_view> Pieces)
+bool Summary(const Options& Asked, RunFailure& Failure, std::initializer_list<std::string_view> Pieces)
 {
     LogLine('+', Pieces);
-    if (Run.SummaryOnError) {
+    if (Asked.SummaryOnError) {
         for (std::string_view piece : Pieces) {
             if (Failed(Failure, StderrName, WriteText(Stream::Error, piece)))
                 return false;
         }
         return !Failed(Failure, StderrName, WriteText(Stream::Error, "\r\n"));
     }
-    return Run.Quiet || (Show(Failure, Pieces) && Show(Failure, { "\r\n" }));
+    return Asked.Quiet || (Show(Failure, Pieces) && Show(Failure, { "\r\n" }));
 }
 
 // What the sysop must act on, named one by one: under a heading in the
 // summary, or, in a quiet run, each in a line of its own on standard
 // error, so that cron mails it; in the log, a line each either way. The log marks each "*", as FidoNet logs
 // mark an event that matters.
-bool ActOn(const Options& Run, RunFailure& Failure, Held Kind, ListCount Count)
+bool ActOn(const Options& Asked, RunFailure& Failure, Held Kind, ListCount Count)
 {
     if (Count == 0)
         return true;
     auto [Heading, Each] = WordsOf(Kind);
     // The console names the first MostNamed, the log every one held.
     auto console = [&](std::initializer_list<std::string_view> Pieces) {
-        return Run.Quiet ? !Failed(Failure, StderrName, WriteMessage(Pieces))
+        return Asked.Quiet ? !Failed(Failure, StderrName, WriteMessage(Pieces))
                          : Show(Failure, Pieces) && Show(Failure, { "\r\n" });
     };
     // The log has the same lines with -q and without: one a name.
-    std::string_view indent = Run.Quiet ? Each : "  ";
-    if (!Run.Quiet && !console({ Heading }))
+    std::string_view indent = Asked.Quiet ? Each : "  ";
+    if (!Asked.Quiet && !console({ Heading }))
         return false;
     std::size_t cursor = 0;
     ListCount held = 0;
@@ -196,12 +196,12 @@ bool ActOn(const Options& Run, RunFailure& Failure, Held Kind, ListCount Count)
 
 // "Kept the links of 12 areas; 3 areas are new; 2 kept as comments, 1
 // dropped.", then what the sysop must act on.
-bool ShowKeptLinks(const Options& Run, const KeptLinks& k, RunFailure& Failure)
+bool ShowKeptLinks(const Options& Asked, const KeptLinks& k, RunFailure& Failure)
 {
     if (!k.HadOldList)
         return true; // no old list: nothing was kept, nothing to tell
     char kept[32], fresh[32], back[32], comments[32], dropped[32];
-    if (!Summary(Run, Failure, { "Kept the links of ", Grouped(k.WithLinks, kept), k.WithLinks == 1 ? " area; " : " areas; ",
+    if (!Summary(Asked, Failure, { "Kept the links of ", Grouped(k.WithLinks, kept), k.WithLinks == 1 ? " area; " : " areas; ",
                                  Grouped(k.New, fresh), k.New == 1 ? " area is new; " : " areas are new; ",
                                  k.CameBack == 0 ? "" : Grouped(k.CameBack, back), k.CameBack == 0 ? "" : " came back; ",
                                  Grouped(k.AsComments, comments), k.AsComments == 1 ? " kept as a comment, " : " kept as comments, ",
@@ -210,19 +210,19 @@ bool ShowKeptLinks(const Options& Run, const KeptLinks& k, RunFailure& Failure)
     // The old list's order is kept; where the source's differs, once.
     char moved[32];
     if (KeepsOldOrder && k.OutOfOrder != 0
-        && !Summary(Run, Failure, { "The areas stay in the old list's order, which the source's differs from at ",
+        && !Summary(Asked, Failure, { "The areas stay in the old list's order, which the source's differs from at ",
                                     Grouped(k.OutOfOrder, moved), k.OutOfOrder == 1 ? " place" : " places",
                                     " (--source-order takes the source's)" }))
         return false;
     if (KeepsOldOrder && k.OrderLost
-        && !Summary(Run, Failure, { "The list is too large to hold in the old list's order: its areas take the source's" }))
+        && !Summary(Asked, Failure, { "The list is too large to hold in the old list's order: its areas take the source's" }))
         return false;
     // Long lines the old list held already are told here only, so that a
     // nightly run does not warn of the same lines every night.
     const LongLines& l = k.LongAsBefore;
     char n[32], length[32];
     if (l.Count != 0
-        && !Summary(Run, Failure, { Grouped(l.Count, n), l.Count == 1 ? " line is" : " lines are",
+        && !Summary(Asked, Failure, { Grouped(l.Count, n), l.Count == 1 ? " line is" : " lines are",
                                     " longer than GoldED+ reads whole (254 characters), as in the old list; the first area ",
                                     std::string_view(l.Tag, l.TagSize), "'s (", Grouped(l.Length, length), ")" }))
         return false;
@@ -234,7 +234,7 @@ bool ShowKeptLinks(const Options& Run, const KeptLinks& k, RunFailure& Failure)
         { Held::KeptAsComment, &KeptLinks::AsComments }, { Held::Dropped, &KeptLinks::Dropped },
         { Held::PathChanged, &KeptLinks::PathsChanged }, { Held::BaseChanged, &KeptLinks::BasesChanged } };
     for (const Act& a : Acts) {
-        if (!ActOn(Run, Failure, a.Kind, k.*a.Count))
+        if (!ActOn(Asked, Failure, a.Kind, k.*a.Count))
             return false;
     }
     return true;
@@ -247,15 +247,15 @@ constexpr int ExitWouldChange = StatusOf(ExitStatus::WouldChange);
 char ListPathRoom[MostNameLength + 8];
 std::string_view ListPath = TargetName;
 
-void FindListPath(const Options& Run)
+void FindListPath(const Options& Asked)
 {
-    std::size_t n = FullNameOf(Run.Output, ListPathRoom, sizeof ListPathRoom);
-    ListPath = n != 0 ? std::string_view { ListPathRoom, n } : std::string_view { Run.Output.Text };
+    std::size_t n = FullNameOf(Asked.Output, ListPathRoom, sizeof ListPathRoom);
+    ListPath = n != 0 ? std::string_view { ListPathRoom, n } : std::string_view { Asked.Output.Text };
 }
 
 // A run's first line in the log, as FidoNet tools begin theirs: the
 // version, the lists, and the options that change what is written.
-void LogBegin(const Options& Run)
+void LogBegin(const Options& Asked)
 {
     static char line[2 * MostNameLength + 512];
     std::size_t used = 0;
@@ -265,35 +265,35 @@ void LogBegin(const Options& Run)
         used += n;
     };
     add("Begin, qn2areas " QN2AREAS_SHOWN_VERSION ": ");
-    add(Run.Source.Text);
+    add(Asked.Source.Text);
     add(" to ");
-    add(Run.ToStandardOutput ? StdoutName : ListPath);
+    add(Asked.ToStandardOutput ? StdoutName : ListPath);
     static constexpr std::pair<bool Options::*, std::string_view> Flags[] = { { &Options::KeepLinks, " --keep-links" },
         { &Options::DropLinks, " --drop-links" }, { &Options::Backup, " --backup" }, { &Options::KeepCase, " --keep-case" },
         { &Options::KeepPaths, " --keep-paths" }, { &Options::SourceOrder, " --source-order" }, { &Options::Lf, " --lf" }, { &Options::Crlf, " --crlf" },
         { &Options::Force, " --force" }, { &Options::Check, " --check" } };
     for (const auto& [on, name] : Flags) {
-        if (Run.*on)
+        if (Asked.*on)
             add(name);
     }
-    if (!Run.Origin.empty())
+    if (!Asked.Origin.empty())
         add(" --origin");
-    for (std::size_t i = 0; i < Run.MapCount; ++i) {
+    for (std::size_t i = 0; i < Asked.MapCount; ++i) {
         add(" --map-path ");
-        add(Run.Maps[i].From);
+        add(Asked.Maps[i].From);
         add("=");
-        add(Run.Maps[i].To);
+        add(Asked.Maps[i].To);
     }
-    for (std::size_t i = 0; i < Run.ExcludedCount; ++i) {
+    for (std::size_t i = 0; i < Asked.ExcludedCount; ++i) {
         add(" --exclude ");
-        add(Run.Excluded[i]);
+        add(Asked.Excluded[i]);
     }
-    for (std::size_t i = 0; i < Run.KeptTagCount; ++i) {
+    for (std::size_t i = 0; i < Asked.KeptTagCount; ++i) {
         add(" --keep ");
-        add(Run.KeptTags[i]);
+        add(Asked.KeptTags[i]);
     }
-    for (int r = 0; r < Readers && Run.ReadersNamed; ++r) {
-        if ((Run.Readers & ReaderBit(static_cast<Reader>(r))) != 0) {
+    for (int r = 0; r < Readers && Asked.ReadersNamed; ++r) {
+        if ((Asked.Readers & ReaderBit(static_cast<Reader>(r))) != 0) {
             add(" --reader ");
             add(ReaderOptionNames[r]);
         }
@@ -302,33 +302,33 @@ void LogBegin(const Options& Run)
 }
 
 // What the log's lines say the run was, if anything but a run.
-std::string_view KindOf(const Options& Run)
+std::string_view KindOf(const Options& Asked)
 {
-    return Run.Check ? "check: " : Run.ToStandardOutput ? "preview: " : "";
+    return Asked.Check ? "check: " : Asked.ToStandardOutput ? "preview: " : "";
 }
 
 // A run's last line in the log: what became of the list.
-void LogEnd(const Options& Run, const RunFailure& Failure, const Converted& Done, int Status)
+void LogEnd(const Options& Asked, const RunFailure& Failure, const Converted& Done, int Status)
 {
     char n[32];
-    std::string_view kind = KindOf(Run);
+    std::string_view kind = KindOf(Asked);
     if (Failure.Set() && !Done.Replaced)
         LogLine('+', { "End, ", kind, Failure.Refusal[0] != '\0' ? "refused: " : "failed: ", ListPath }, false);
-    else if (Run.Check)
+    else if (Asked.Check)
         LogLine('+', { "End, check: ", Status == 0 ? "" : "a run would change ", ListPath,
                        Status == 0 ? " is as a run would write it" : "" }, false);
     else if (Done.Unchanged)
         LogLine('+', { "End, ", ListPath, " unchanged" }, false);
     else
         LogLine('+', { "End, ", kind, Grouped(Done.Areas, n), Done.Areas == 1 ? " area written to " : " areas written to ",
-                       Run.ToStandardOutput ? StdoutName : ListPath, Failure.Set() ? "; then standard output failed" : "" },
+                       Asked.ToStandardOutput ? StdoutName : ListPath, Failure.Set() ? "; then standard output failed" : "" },
             false);
 }
 
 // A check's answer, shown with -q too: in the summary, or on its own.
-bool CheckSays(const Options& Run, RunFailure& Failure, std::initializer_list<std::string_view> Pieces)
+bool CheckSays(const Options& Asked, RunFailure& Failure, std::initializer_list<std::string_view> Pieces)
 {
-    return Summary(Run, Failure, Pieces) && (!Run.Quiet || (Show(Failure, Pieces) && Show(Failure, { "\r\n" })));
+    return Summary(Asked, Failure, Pieces) && (!Asked.Quiet || (Show(Failure, Pieces) && Show(Failure, { "\r\n" })));
 }
 
 std::string_view LineEndName(std::string_view End)
@@ -346,72 +346,72 @@ std::string_view WithoutTrailingBlanks(std::string_view Text)
 // Each line a run would change, so that the mail of a nightly check has
 // something to act on, even where only the line ends or the blanks would
 // change; past the first ListDifferences::MostNamed, how many more.
-bool TellDifference(const Options& Run, const ListDifference& d, RunFailure& Failure)
+bool TellDifference(const Options& Asked, const ListDifference& d, RunFailure& Failure)
 {
     char n[24], before[24];
-    std::string_view list = Run.Output.Text, line = Decimal(d.Line, n);
+    std::string_view list = Asked.Output.Text, line = Decimal(d.Line, n);
     if (d.OldEnded)
-        return CheckSays(Run, Failure, { "Check: a run would add \"", d.New, "\" to ", list,
+        return CheckSays(Asked, Failure, { "Check: a run would add \"", d.New, "\" to ", list,
                                            d.Line == 1 ? " at its start" : " after its line ",
                                            d.Line == 1 ? "" : Decimal(d.Line - 1, before) });
     if (d.NewEnded)
-        return CheckSays(Run, Failure, { "Check: a run would drop line ", line, " of ", list, ": \"", d.Old, "\"" });
+        return CheckSays(Asked, Failure, { "Check: a run would drop line ", line, " of ", list, ": \"", d.Old, "\"" });
     if (d.Old == d.New)
-        return CheckSays(Run, Failure, { "Check: line ", line, " of ", list, " ends in ", LineEndName(d.OldEnd),
+        return CheckSays(Asked, Failure, { "Check: line ", line, " of ", list, " ends in ", LineEndName(d.OldEnd),
                                            ", where a run ends it in ", LineEndName(d.NewEnd) });
     if (WithoutTrailingBlanks(d.Old) == WithoutTrailingBlanks(d.New))
-        return CheckSays(Run, Failure, { "Check: line ", line, " of ", list,
+        return CheckSays(Asked, Failure, { "Check: line ", line, " of ", list,
                                            " differs from a run's only in its blanks at the end" });
-    return CheckSays(Run, Failure, { "Check: line ", line, " of ", list, " is \"", d.Old, "\", where a run writes \"",
+    return CheckSays(Asked, Failure, { "Check: line ", line, " of ", list, " is \"", d.Old, "\", where a run writes \"",
                                        d.New, "\"" });
 }
 
-bool TellDifferences(const Options& Run, const ListDifferences& d, RunFailure& Failure)
+bool TellDifferences(const Options& Asked, const ListDifferences& d, RunFailure& Failure)
 {
     for (std::size_t i = 0; i < d.Named; ++i) {
-        if (!TellDifference(Run, d.Each[i], Failure))
+        if (!TellDifference(Asked, d.Each[i], Failure))
             return false;
     }
     char n[32];
     ListCount more = d.Count - d.Named;
     return more == 0
-        || CheckSays(Run, Failure, { "Check: and ", Grouped(more, n), more == 1 ? " more line" : " more lines", " of ",
-                                     Run.Output.Text, " would change" });
+        || CheckSays(Asked, Failure, { "Check: and ", Grouped(more, n), more == 1 ? " more line" : " more lines", " of ",
+                                     Asked.Output.Text, " would change" });
 }
 
 // The conversion, between the title and "Done!"; a check tells, in place
 // of "Done!", whether a run would change the list, and returns
 // ExitWouldChange where it would.
-int Convert(const Options& Run, RunFailure& Failure, Converted& done)
+int Convert(const Options& Asked, RunFailure& Failure, Converted& done)
 {
     // Written at once, so that a console that can't be written to is found
     // before AREAS.BBS is touched.
-    if (!Run.Quiet && !Show(Failure, { Title }))
+    if (!Asked.Quiet && !Show(Failure, { Title }))
         return 0;
-    done = ConvertAreaList(Run, Failure);
+    done = ConvertAreaList(Asked, Failure);
     if (Failure.Set())
         return 0;
-    if (done.Areas == 0 && !WarnNoAreas(Run, Failure))
+    if (done.Areas == 0 && !WarnNoAreas(Asked, Failure))
         return 0;
-    if (Run.KeepLinks && !ShowKeptLinks(Run, done.Kept, Failure))
+    if (Asked.KeepLinks && !ShowKeptLinks(Asked, done.Kept, Failure))
         return 0;
-    if (Run.Check) {
+    if (Asked.Check) {
         // Nothing was written: the list is as a run would leave it, or not.
         bool same = done.Unchanged;
-        if (DifferencesNamed && done.Differs && !TellDifferences(Run, done.Differences, Failure))
+        if (DifferencesNamed && done.Differs && !TellDifferences(Asked, done.Differences, Failure))
             return 0;
-        if (!CheckSays(Run, Failure, { "Check: ", Run.Output.Text,
+        if (!CheckSays(Asked, Failure, { "Check: ", Asked.Output.Text,
                 same ? " is as a run would write it" : " would be changed by a run", "; nothing was written" }))
             return 0;
         return same ? 0 : ExitWouldChange;
     }
-    if (done.Unchanged && !Summary(Run, Failure, { Run.Output.Text, " is unchanged" }))
+    if (done.Unchanged && !Summary(Asked, Failure, { Asked.Output.Text, " is unchanged" }))
         return 0;
     // A preview's standard error holds its summary, but no "Done!".
-    if (Run.SummaryOnError)
+    if (Asked.SummaryOnError)
         LogLine('+', { "Done!" });
     else
-        Summary(Run, Failure, { "Done!" });
+        Summary(Asked, Failure, { "Done!" });
     return 0;
 }
 
@@ -466,8 +466,8 @@ int RunQn2areas(int ArgCount, char** Args)
     }
 
     RunFailure failure;
-    const Options& run = line.Run;
-    switch (run.Do) {
+    const Options& asked = line.Asked;
+    switch (asked.Do) {
     case Task::Example:
         Show(failure, { Title, Example });
         break;
@@ -478,17 +478,17 @@ int RunQn2areas(int ArgCount, char** Args)
         Show(failure, { "qn2areas " QN2AREAS_SHOWN_VERSION "\r\n" });
         break;
     case Task::Convert: {
-        FindListPath(run);
-        if (run.Logging) {
-            StartLog(run.Log, KindOf(run));
-            LogBegin(run);
+        FindListPath(asked);
+        if (asked.Logging) {
+            StartLog(asked.Log, KindOf(asked));
+            LogBegin(asked);
         }
-        PrepareLastWords(run.Output.Text, ListPath, KindOf(run));
+        PrepareLastWords(asked.Output.Text, ListPath, KindOf(asked));
         Converted done;
-        int told = Convert(run, failure, done);
-        int status = EndRun(failure, !run.Quiet || run.ToStandardOutput, done.Replaced ? run.Output.Text : nullptr);
+        int told = Convert(asked, failure, done);
+        int status = EndRun(failure, !asked.Quiet || asked.ToStandardOutput, done.Replaced ? asked.Output.Text : nullptr);
         status = status != 0 ? status : told;
-        LogEnd(run, failure, done, status);
+        LogEnd(asked, failure, done, status);
         EndLog();
         return status;
     }

@@ -77,9 +77,9 @@ bool WarnNulByte(const char* Source, ListCount LineNumber, RunFailure& Failure)
     return WriteWarning(Failure, { Source, ": line ", Decimal(LineNumber, digits), " holds a NUL byte; it was left out" });
 }
 
-bool WarnNoAreas(const Options& Run, RunFailure& Failure)
+bool WarnNoAreas(const Options& Asked, RunFailure& Failure)
 {
     // A list that was replaced by one with no areas at all is most likely
     // the wrong source.
-    return WriteWarning(Failure, { Run.Source.Text, ": no areas found" });
+    return WriteWarning(Failure, { Asked.Source.Text, ": no areas found" });
 }

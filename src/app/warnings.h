@@ -29,19 +29,19 @@ struct WarningCounts {
 // What a refusal says became of the list, in two pieces: the list's name
 // and " was left as it was", or, for a list that -o - previews, that
 // nothing was written.
-inline std::string_view ListName(const Options& Run)
+inline std::string_view ListName(const Options& Asked)
 {
-    return Run.ToStandardOutput ? "" : Run.Output.Text;
+    return Asked.ToStandardOutput ? "" : Asked.Output.Text;
 }
 constexpr std::string_view WasLeftAsItWas = " was left as it was";
-inline std::string_view LeftAsItWas(const Options& Run)
+inline std::string_view LeftAsItWas(const Options& Asked)
 {
-    return Run.ToStandardOutput ? "nothing was written to standard output" : WasLeftAsItWas;
+    return Asked.ToStandardOutput ? "nothing was written to standard output" : WasLeftAsItWas;
 }
 // The new list, as a warning names it.
-inline std::string_view NewListName(const Options& Run)
+inline std::string_view NewListName(const Options& Asked)
 {
-    return Run.ToStandardOutput ? "the new list" : Run.Output.Text;
+    return Asked.ToStandardOutput ? "the new list" : Asked.Output.Text;
 }
 
 // Writes a warning of these pieces, or holds it while messages are held
@@ -62,4 +62,4 @@ bool WarnTagsNotChecked(const char* Source, ListCount LineNumber, ListCount Capa
 bool WarnUpperCased(const char* Source, ListCount LineNumber, std::string_view Path, RunFailure& Failure);
 // One line for each kind of which more were given than were shown.
 bool TellRepeatsLeft(const char* Source, const WarningCounts& Counts, RunFailure& Failure);
-bool WarnNoAreas(const Options& Run, RunFailure& Failure);
+bool WarnNoAreas(const Options& Asked, RunFailure& Failure);
