@@ -41,16 +41,16 @@ struct Recorder final : ReaderTeller {
 std::vector<Told> Expected(const std::vector<std::string>& Lines, ReaderSet Who, bool OriginFirst, ReaderNotes& Notes)
 {
     std::vector<Told> told;
-    ReaderState states[Readers];
+    ReaderState states[ReaderCount];
     for (std::size_t i = 0; i < Lines.size(); ++i) {
         MeantLine meant = MeaningOf(Lines[i], OriginFirst && i == 0);
-        Misreading how[Readers];
-        LineRead read[Readers];
-        for (int r = 0; r < Readers; ++r) {
-            if ((Who & ReaderBit(static_cast<Reader>(r))) == 0)
+        Misreading how[ReaderCount];
+        LineRead read[ReaderCount];
+        for (int r = 0; r < ReaderCount; ++r) {
+            if ((Who & ReaderBit(ReaderNumber(r))) == 0)
                 continue;
-            read[r] = ReadLine(static_cast<Reader>(r), states[r], Lines[i]);
-            how[r] = Compare(static_cast<Reader>(r), meant, read[r]);
+            read[r] = ReadLine(ReaderNumber(r), states[r], Lines[i]);
+            how[r] = Compare(ReaderNumber(r), meant, read[r]);
         }
         auto linked = [](std::string_view Words) {
             for (std::size_t at = 0; at < Words.size(); ++at) {
@@ -62,19 +62,19 @@ std::vector<Told> Expected(const std::vector<std::string>& Lines, ReaderSet Who,
         if (meant.Is == MeantLine::AreaLine && (Who & SquishEither) != 0 && meant.Area.Base == BaseKind::Jam
             && linked(meant.Area.Words))
             ++Notes.JamLinked;
-        if (meant.Is == MeantLine::AreaLine && (Who & (SquishEither | ReaderBit(Msged))) != 0 && meant.PassthruWord)
+        if (meant.Is == MeantLine::AreaLine && (Who & (SquishEither | ReaderBit(AreaReader::Msged))) != 0 && meant.PassthruWord)
             ++Notes.PassthruWords;
-        if ((Who & ReaderBit(Squish)) != 0 && read[Squish].CrWord && linked(read[Squish].Area.Words))
+        if ((Who & ReaderBit(AreaReader::Squish)) != 0 && read[NumberOf(AreaReader::Squish)].CrWord && linked(read[NumberOf(AreaReader::Squish)].Area.Words))
             ++Notes.Junk;
         ReaderSet done = 0;
-        for (int r = 0; r < Readers; ++r) {
-            ReaderSet bit = ReaderBit(static_cast<Reader>(r));
+        for (int r = 0; r < ReaderCount; ++r) {
+            ReaderSet bit = ReaderBit(ReaderNumber(r));
             if ((Who & bit) == 0 || (done & bit) != 0 || how[r].What == Misreading::None)
                 continue;
             ReaderSet same = 0;
-            for (int o = r; o < Readers; ++o) {
-                if ((Who & ReaderBit(static_cast<Reader>(o))) != 0 && how[o] == how[r])
-                    same |= ReaderBit(static_cast<Reader>(o));
+            for (int o = r; o < ReaderCount; ++o) {
+                if ((Who & ReaderBit(ReaderNumber(o))) != 0 && how[o] == how[r])
+                    same |= ReaderBit(ReaderNumber(o));
             }
             done |= same;
             told.push_back({ i + 1, same, how[r].What, std::string(how[r].Read) });
@@ -134,7 +134,7 @@ TEST(ReaderCheck, RandomListsGiveWhatTheModelsReadLineByLine)
         for (int i = 0; i < count; ++i)
             lines.push_back(RandomLine(rng));
         bool crlf = list % 2 == 0;
-        ReaderSet who = list % 5 == 0 ? ReaderBit(static_cast<Reader>(list % 4)) | ReaderBit(Golded) : AllReaders;
+        ReaderSet who = list % 5 == 0 ? ReaderBit(ReaderNumber(list % 4)) | ReaderBit(AreaReader::Golded) : AllReaders;
         std::string text;
         for (std::string& l : lines) {
             if (crlf)

@@ -15,7 +15,7 @@ namespace {
 // What a reader made of a list, one word a line: "-" skipped, "origin",
 // or the area as "TAG@PATH" with "/jam", "/squish", "/hudson" and
 // "/passthru" after it, and "+TAG" for an area a later piece makes.
-std::string Readings(Reader r, const std::vector<std::string>& Lines)
+std::string Readings(AreaReader r, const std::vector<std::string>& Lines)
 {
     ReaderState state;
     std::string out;
@@ -50,7 +50,7 @@ TEST(ReaderModel, EachReaderReadsTheLinesAsTheProgramDoes)
 {
     struct Fact {
         const char* fact;
-        Reader reader;
+        AreaReader reader;
         std::vector<std::string> lines;
         std::string read;
     };
@@ -62,65 +62,65 @@ TEST(ReaderModel, EachReaderReadsTheLinesAsTheProgramDoes)
     }();
     const Fact facts[] = {
         // GoldED+
-        { "GoldED+ skips its comment marks", Golded,
+        { "GoldED+ skips its comment marks", AreaReader::Golded,
             { ";x", "-x y", "#C:\\P P", "%x y", "@x y", "P TAG 1:2/3", "PASSTHRU TAG", "C:\\A A" }, "- - - - - - - A@C:\\A" },
-        { "GoldED+: an origin line only with a \"!\" after its first character", Golded,
+        { "GoldED+: an origin line only with a \"!\" after its first character", AreaReader::Golded,
             { "!C:\\A A", "C:\\B B" }, "A@C:\\A/jam B@C:\\B" },
-        { "GoldED+: marks and Hudson boards", Golded, { "$C:\\S S", "!C:\\J J", "12 H", "201 M" },
+        { "GoldED+: marks and Hudson boards", AreaReader::Golded, { "$C:\\S S", "!C:\\J J", "12 H", "201 M" },
             "S@C:\\S/squish J@C:\\J/jam H@12/hudson M@201" },
-        { "GoldED+ splits a line over 254 characters, later pieces read as areas", Golded, { thirty },
+        { "GoldED+ splits a line over 254 characters, later pieces read as areas", AreaReader::Golded, { thirty },
             "A.ECHO@C:\\QN\\MSG\\A+2:5020/26" },
-        { "GoldED+ splits comment lines too", Golded, { ";" + Long(253, 'x') + "C:\\B B" }, "-+B" },
-        { "GoldED+ looks for its origin line until it has read an area", Golded,
+        { "GoldED+ splits comment lines too", AreaReader::Golded, { ";" + Long(253, 'x') + "C:\\B B" }, "-+B" },
+        { "GoldED+ looks for its origin line until it has read an area", AreaReader::Golded,
             { "My BBS ! Sysop", "$C:\\QN\\SQUISH\\HOT! HOT", "C:\\A A", "C:\\B! B" },
             "origin origin A@C:\\A B@C:\\B!" },
-        { "GoldED+ cuts a line at a \";\" before anything else", Golded,
+        { "GoldED+ cuts a line at a \";\" before anything else", AreaReader::Golded,
             { "C:\\A A 1:2/3 ; ask Joe!", "C:\\QN\\MSG\\A;B AREA.B", "C:\\C C.ECHO;X" }, "A@C:\\A - C.ECHO@C:\\C" },
-        { "GoldED+: a first area whose path holds a \"!\" is its origin line", Golded,
+        { "GoldED+: a first area whose path holds a \"!\" is its origin line", AreaReader::Golded,
             { "C:\\QN\\MSG\\HOT!NEWS HOT" }, "origin" },
         // msged
-        { "msged strips blanks before it skips a comment", Msged,
+        { "msged strips blanks before it skips a comment", AreaReader::Msged,
             { "  ; Important! keep LOCAL first", "!C:\\QN\\JAM\\LOCAL LOCAL 2:5020/1", "!C:\\B B" }, "- origin B@C:\\B/jam" },
-        { "msged: the first line it keeps, with a \"!\" anywhere, is its origin line", Msged,
+        { "msged: the first line it keeps, with a \"!\" anywhere, is its origin line", AreaReader::Msged,
             { "", "C:\\A A ; ask Joe!", "!C:\\B B" }, "- origin B@C:\\B/jam" },
-        { "msged: the first line with a \"!\", wherever it is", Msged, { "C:\\A A", "!C:\\B B", "!C:\\C C" },
+        { "msged: the first line with a \"!\", wherever it is", AreaReader::Msged, { "C:\\A A", "!C:\\B B", "!C:\\C C" },
             "A@C:\\A origin C@C:\\C/jam" },
-        { "msged splits a line over 1,023 characters", Msged,
+        { "msged splits a line over 1,023 characters", AreaReader::Msged,
             { "C:\\A A " + Long(1010, '1') + " 2:5020/1 2:5020/3", "C:\\A A " + Long(1010, '1') }, "A@C:\\A+2:5020/3 A@C:\\A" },
-        { "msged reads P and PASSTHRU lines as *.MSG areas", Msged, { "C:\\A A", "P TAG 1:2/3", "PASSTHRU T2" },
+        { "msged reads P and PASSTHRU lines as *.MSG areas", AreaReader::Msged, { "C:\\A A", "P TAG 1:2/3", "PASSTHRU T2" },
             "A@C:\\A TAG@P T2@PASSTHRU" },
-        { "msged lists a path alone with an empty tag, and a tag twice", Msged, { "Origin!", "C:\\A A", "C:\\ONLY ", "C:\\A A" },
+        { "msged lists a path alone with an empty tag, and a tag twice", AreaReader::Msged, { "Origin!", "C:\\A A", "C:\\ONLY ", "C:\\A A" },
             "origin A@C:\\A @C:\\ONLY A@C:\\A" },
-        { "msged keeps a \";\" inside a word", Msged, { "C:\\A A", "C:\\C C.ECHO;X" }, "A@C:\\A C.ECHO;X@C:\\C" },
-        { "msged skips \"-\" and \"#\" lines", Msged, { "C:\\A A", "-x y", "#C:\\P P" }, "A@C:\\A - -" },
+        { "msged keeps a \";\" inside a word", AreaReader::Msged, { "C:\\A A", "C:\\C C.ECHO;X" }, "A@C:\\A C.ECHO;X@C:\\C" },
+        { "msged skips \"-\" and \"#\" lines", AreaReader::Msged, { "C:\\A A", "-x y", "#C:\\P P" }, "A@C:\\A - -" },
         // Squish on Linux
-        { "Squish: a line of 4,093 characters and its CR fit one read", Squish,
+        { "Squish: a line of 4,093 characters and its CR fit one read", AreaReader::Squish,
             { "C:\\A A " + Long(4086, '1') + "\r" }, "A@C:\\A" },
-        { "Squish: a longer line is cut, the rest read as the next line", Squish,
+        { "Squish: a longer line is cut, the rest read as the next line", AreaReader::Squish,
             { "C:\\A A " + Long(4087, '1') + " C:\\B B" }, "A@C:\\A+B" },
-        { "Squish cuts at a \";\" anywhere", Squish, { "C:\\A A", "C:\\QN\\MSG\\A;B AREA.B", "C:\\C C.ECHO;X" },
+        { "Squish cuts at a \";\" anywhere", AreaReader::Squish, { "C:\\A A", "C:\\QN\\MSG\\A;B AREA.B", "C:\\C C.ECHO;X" },
             "A@C:\\A - C.ECHO@C:\\C" },
-        { "Squish: the first line it keeps is its origin line if it holds a \"!\"", Squish,
+        { "Squish: the first line it keeps is its origin line if it holds a \"!\"", AreaReader::Squish,
             { ";x", "!C:\\A A", "!C:\\B B" }, "- origin B@!C:\\B" },
-        { "Squish: a line of spaces uses the origin up", Squish, { "   ", "!C:\\A A" }, "- A@!C:\\A" },
-        { "Squish: \"#\" and \"$\" marks in either order, and alone as words", Squish,
+        { "Squish: a line of spaces uses the origin up", AreaReader::Squish, { "   ", "!C:\\A A" }, "- A@!C:\\A" },
+        { "Squish: \"#\" and \"$\" marks in either order, and alone as words", AreaReader::Squish,
             { "C:\\Z Z", "#$C:\\A A", "$#C:\\B B", "# C:\\C C 2:5020/2", "$ C:\\D D" },
             "Z@C:\\Z A@C:\\A/squish/passthru B@C:\\B/squish/passthru C@C:\\C/passthru D@C:\\D/squish" },
-        { "Squish has no JAM: a \"!\" stays in the path", Squish, { "C:\\Z Z", "!C:\\J J" }, "Z@C:\\Z J@!C:\\J" },
-        { "Squish reads passthru from -0 and a lone #, flags from words", Squish,
+        { "Squish has no JAM: a \"!\" stays in the path", AreaReader::Squish, { "C:\\Z Z", "!C:\\J J" }, "Z@C:\\Z J@!C:\\J" },
+        { "Squish reads passthru from -0 and a lone #, flags from words", AreaReader::Squish,
             { "C:\\Z Z", "C:\\A A -0", "C:\\B B 1:2/3 #", "C:\\C C -$" },
             "Z@C:\\Z A@C:\\A/passthru B@C:\\B/passthru C@C:\\C/squish" },
-        { "Squish reads P and PASSTHRU lines as *.MSG areas", Squish, { "C:\\Z Z", "P TAG 1:2/3", "PASSTHRU T2" },
+        { "Squish reads P and PASSTHRU lines as *.MSG areas", AreaReader::Squish, { "C:\\Z Z", "P TAG 1:2/3", "PASSTHRU T2" },
             "Z@C:\\Z TAG@P T2@PASSTHRU" },
-        { "Squish ignores a line without a tag; on Linux the CR is the tag", Squish,
+        { "Squish ignores a line without a tag; on Linux the CR is the tag", AreaReader::Squish,
             { "C:\\Z Z", "C:\\ONLY \r", "C:\\ONLY" }, "Z@C:\\Z \r@C:\\ONLY -" },
-        { "Squish on Linux: a blank CR LF line is the first line and uses the origin up", Squish,
+        { "Squish on Linux: a blank CR LF line is the first line and uses the origin up", AreaReader::Squish,
             { "\r", "!C:\\A A \r" }, "- A@!C:\\A" },
-        { "Squish on DOS: a blank line is empty, so the first area is the origin candidate", SquishDos,
+        { "Squish on DOS: a blank line is empty, so the first area is the origin candidate", AreaReader::SquishDos,
             { "\r", "!C:\\A A\r" }, "- origin" },
-        { "Squish on Linux keeps the CR on the last word", Squish, { "C:\\Z Z", "C:\\A A\r", "C:\\B B \r" },
+        { "Squish on Linux keeps the CR on the last word", AreaReader::Squish, { "C:\\Z Z", "C:\\A A\r", "C:\\B B \r" },
             "Z@C:\\Z A\r@C:\\A B@C:\\B" },
-        { "Squish on DOS takes the CR off", SquishDos, { "C:\\Z Z", "C:\\A A\r" }, "Z@C:\\Z A@C:\\A" },
+        { "Squish on DOS takes the CR off", AreaReader::SquishDos, { "C:\\Z Z", "C:\\A A\r" }, "Z@C:\\Z A@C:\\A" },
     };
     for (const Fact& f : facts) {
         SCOPED_TRACE(f.fact);
@@ -132,12 +132,12 @@ TEST(ReaderModel, SquishLogsJunkForTheLoneCrOfCrLf)
 {
     ReaderState s;
     s.LooksForOrigin = false;
-    LineRead bare = ReadLine(Squish, s, "C:\\A A 2:5020/1 \r");
+    LineRead bare = ReadLine(AreaReader::Squish, s, "C:\\A A 2:5020/1 \r");
     EXPECT_TRUE(bare.Junk);
     EXPECT_TRUE(bare.CrWord);
-    EXPECT_FALSE(ReadLine(Squish, s, "C:\\A A 2:5020/1 ;note\r").Junk);
-    EXPECT_FALSE(ReadLine(SquishDos, s, "C:\\A A 2:5020/1 \r").Junk);
-    LineRead junk = ReadLine(Squish, s, "C:\\A A hello");
+    EXPECT_FALSE(ReadLine(AreaReader::Squish, s, "C:\\A A 2:5020/1 ;note\r").Junk);
+    EXPECT_FALSE(ReadLine(AreaReader::SquishDos, s, "C:\\A A 2:5020/1 \r").Junk);
+    LineRead junk = ReadLine(AreaReader::Squish, s, "C:\\A A hello");
     EXPECT_TRUE(junk.Junk);
     EXPECT_FALSE(junk.CrWord);
 }

@@ -173,7 +173,7 @@ bool OldListFile::End()
     ListOffset lineStart = Lines.LineStart;
     text = SeeEncoding(text, lineStart);
     ListOffset start = lineStart;
-    OldLine l = Reader.Read(text);
+    OldLine l = Parser.Read(text);
     // An index of a list too large for it keeps nothing more.
     OldIndex* index = Index;
     if (index != nullptr && (Number > MostIndexed || start > MostIndexed)) {
@@ -193,12 +193,12 @@ bool OldListFile::End()
     }
     // A lone ";" at the top is the header's only where its title follows;
     // until then it waits, and is the sysop's otherwise.
-    OldListReader::Header header = Reader.IsOurHeader(l, text);
-    if (PendingHeader && !Reader.TitleFollowed)
+    OldLineParser::Header header = Parser.IsOurHeader(l, text);
+    if (PendingHeader && !Parser.TitleFollowed)
         KeepComment(index, PendingAt);
-    PendingHeader = header == OldListReader::Header::Maybe;
+    PendingHeader = header == OldLineParser::Header::Maybe;
     PendingAt = static_cast<std::uint32_t>(start);
-    if (header != OldListReader::Header::No)
+    if (header != OldLineParser::Header::No)
         return true;
     // The comment lines right above an area belong to it, and so do the
     // blank lines among and after them: a section's heading travels with

@@ -73,7 +73,7 @@ private:
     bool Open = false;
     OldIndex* Index = nullptr;
     LineSplitter Lines;
-    OldListReader Reader;
+    OldLineParser Parser;
     ListCount Number = 0; // of the last line read
     std::size_t CommentsRun = 0; // the kept comment lines right above this line
     bool PendingHeader = false;  // a lone ";" at the top that may be the header's

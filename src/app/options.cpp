@@ -132,7 +132,7 @@ constexpr Flag Flags[] = {
 
 // The command line as it is read: where the next word is, and what has
 // been found so far.
-struct WordReader {
+struct CommandWords {
     int ArgCount = 0;
     char** Args = nullptr;
     int At = 1;
@@ -150,7 +150,7 @@ struct WordReader {
 
 // A word that names a text: the option's own word after "=" or after its
 // letter, or the next word. Returns false when there is none.
-bool TakeText(WordReader& r, int& Word, std::size_t& Skip, std::size_t From)
+bool TakeText(CommandWords& r, int& Word, std::size_t& Skip, std::size_t From)
 {
     if (From < std::string_view(r.Args[r.At]).size()) {
         Word = r.At;
@@ -172,7 +172,7 @@ bool IsOption(std::string_view Arg, std::string_view Name)
 
 // The text of the option in Arg: after its "=", or the next word; false
 // where there is none.
-bool OptionText(WordReader& r, std::string_view Arg, std::string_view& Text)
+bool OptionText(CommandWords& r, std::string_view Arg, std::string_view& Text)
 {
     std::size_t equals = Arg.find('=');
     int word = r.At;
@@ -184,7 +184,7 @@ bool OptionText(WordReader& r, std::string_view Arg, std::string_view& Text)
 }
 
 // --map-path FROM=TO, up to Options::MostMaps times.
-bool ReadMapPath(WordReader& r, std::string_view Arg)
+bool ReadMapPath(CommandWords& r, std::string_view Arg)
 {
     Options& asked = r.Line.Asked;
     std::string_view map;
@@ -220,7 +220,7 @@ bool ReadMapPath(WordReader& r, std::string_view Arg)
 }
 
 // --exclude TAG or --keep TAG, each up to Options::MostExcluded times.
-bool ReadTagOption(WordReader& r, std::string_view Arg, bool Keep)
+bool ReadTagOption(CommandWords& r, std::string_view Arg, bool Keep)
 {
     Options& asked = r.Line.Asked;
     std::string_view tag, name = Keep ? "--keep" : "--exclude";
@@ -239,7 +239,7 @@ bool ReadTagOption(WordReader& r, std::string_view Arg, bool Keep)
 }
 
 // --reader NAME: the first names the only reader, each later one more.
-bool ReadReader(WordReader& r, std::string_view Arg)
+bool ReadReader(CommandWords& r, std::string_view Arg)
 {
     Options& asked = r.Line.Asked;
     std::string_view name;
@@ -247,9 +247,9 @@ bool ReadReader(WordReader& r, std::string_view Arg)
         r.Line = Wrong("--reader needs golded, msged, squish or squish-dos");
         return false;
     }
-    for (int i = 0; i < Readers; ++i) {
+    for (int i = 0; i < ReaderCount; ++i) {
         if (name == ReaderOptionNames[i]) {
-            asked.Readers = (asked.ReadersNamed ? asked.Readers : 0) | ReaderBit(static_cast<::Reader>(i));
+            asked.Readers = (asked.ReadersNamed ? asked.Readers : 0) | ReaderBit(ReaderNumber(i));
             asked.ReadersNamed = true;
             return true;
         }
@@ -260,7 +260,7 @@ bool ReadReader(WordReader& r, std::string_view Arg)
 
 // Reads one word that starts with "--"; returns false with r.Line.Wrong
 // set for a word that is no option.
-bool ReadLong(WordReader& r, std::string_view arg)
+bool ReadLong(CommandWords& r, std::string_view arg)
 {
     Options& asked = r.Line.Asked;
     if (arg == "--help" || arg == "--version") {
@@ -277,14 +277,14 @@ bool ReadLong(WordReader& r, std::string_view arg)
     // The options whose text is read once every word is.
     struct TextOption {
         std::string_view Name;
-        int WordReader::*Word;
-        std::size_t WordReader::*Skip;
+        int CommandWords::*Word;
+        std::size_t CommandWords::*Skip;
         std::string_view Missing;
     };
     static constexpr TextOption Texts[] = {
-        { "--origin", &WordReader::OriginWord, &WordReader::OriginSkip, "--origin needs the text of the origin line" },
-        { "--output", &WordReader::OutputWord, &WordReader::OutputSkip, "--output needs the name of the new list" },
-        { "--log", &WordReader::LogWord, &WordReader::LogSkip, "--log needs the name of the log file" },
+        { "--origin", &CommandWords::OriginWord, &CommandWords::OriginSkip, "--origin needs the text of the origin line" },
+        { "--output", &CommandWords::OutputWord, &CommandWords::OutputSkip, "--output needs the name of the new list" },
+        { "--log", &CommandWords::LogWord, &CommandWords::LogSkip, "--log needs the name of the log file" },
     };
     for (const TextOption& t : Texts) {
         if (!IsOption(arg, t.Name))
@@ -309,7 +309,7 @@ bool ReadLong(WordReader& r, std::string_view arg)
 }
 
 // Reads one word of short options, "-qf" or "-oFILE".
-bool ReadShort(WordReader& r, std::string_view arg)
+bool ReadShort(CommandWords& r, std::string_view arg)
 {
     Options& asked = r.Line.Asked;
     for (std::size_t i = 1; i < arg.size(); ++i) {
@@ -355,7 +355,7 @@ bool ReadShort(WordReader& r, std::string_view arg)
     return true;
 }
 
-bool ReadOperand(WordReader& r)
+bool ReadOperand(CommandWords& r)
 {
     if (r.SourceWord >= 0) {
         r.Line = Wrong("one source only: ", r.Args[r.At], " (use -o to name the new list)");
@@ -367,7 +367,7 @@ bool ReadOperand(WordReader& r)
 
 // Once every word is read: the texts of the options, and the rules that
 // hold between options.
-CommandLine ReadTexts(WordReader& r)
+CommandLine ReadTexts(CommandWords& r)
 {
     char** args = r.Args;
     Options& asked = r.Line.Asked;
@@ -436,7 +436,7 @@ CommandLine ReadTexts(WordReader& r)
 
 CommandLine ReadCommandLine(int ArgCount, char** Args)
 {
-    WordReader r;
+    CommandWords r;
     r.ArgCount = ArgCount;
     r.Args = Args;
     Options& asked = r.Line.Asked;

@@ -12,8 +12,8 @@ namespace {
 int CountOf(ReaderSet Who)
 {
     int n = 0;
-    for (int r = 0; r < Readers; ++r)
-        n += (Who & ReaderBit(static_cast<Reader>(r))) != 0 ? 1 : 0;
+    for (int r = 0; r < ReaderCount; ++r)
+        n += (Who & ReaderBit(ReaderNumber(r))) != 0 ? 1 : 0;
     return n;
 }
 
@@ -36,15 +36,15 @@ std::string_view BaseName(BaseKind Base)
 // read alike.
 ReaderSet AsNamed(ReaderSet Who)
 {
-    return (Who & SquishEither) == SquishEither ? Who & ~ReaderBit(SquishDos) : Who;
+    return (Who & SquishEither) == SquishEither ? Who & ~ReaderBit(AreaReader::SquishDos) : Who;
 }
 
 // The longest line the readers read whole, the shortest of them.
 std::size_t ReadWhole(ReaderSet Who)
 {
-    if ((Who & ReaderBit(Golded)) != 0)
+    if ((Who & ReaderBit(AreaReader::Golded)) != 0)
         return GoldedPiece;
-    if ((Who & ReaderBit(Msged)) != 0)
+    if ((Who & ReaderBit(AreaReader::Msged)) != 0)
         return MsgedPiece;
     return SquishRead - 1;
 }
@@ -76,8 +76,8 @@ std::string_view ReaderNamesOf(ReaderSet Who, char (&Room)[64])
         std::memcpy(Room + used, Text.data(), n);
         used += n;
     };
-    for (int r = 0; r < Readers; ++r) {
-        if ((Who & ReaderBit(static_cast<Reader>(r))) == 0)
+    for (int r = 0; r < ReaderCount; ++r) {
+        if ((Who & ReaderBit(ReaderNumber(r))) == 0)
             continue;
         add(ReaderNames[r]);
         --left;
@@ -136,7 +136,7 @@ bool ReaderWarnings::Misread(std::uint64_t Line, ReaderSet Who, const MeantLine&
     case Misreading::TaglessRead:
         return WriteWarning(*Failure, { list, ": line ", line, ": ", who, verb(" lists", " list"), " path ",
                                        Meant.Area.Path, " as an area with an empty tag",
-                                       (Who & ReaderBit(Squish)) != 0 ? " (Squish on Linux: a CR, left of CR LF)" : "" });
+                                       (Who & ReaderBit(AreaReader::Squish)) != 0 ? " (Squish on Linux: a CR, left of CR LF)" : "" });
     case Misreading::PieceRead:
         return WriteWarning(*Failure, { list, ": line ", line, ": ", who, verb(" reads", " read"), " the end of ",
                                        Meant.Is == MeantLine::AreaLine ? "the line of area " : "a comment line",
@@ -165,7 +165,7 @@ bool ReaderWarnings::Finish(const ReaderNotes& Notes, bool CrLf)
                                     Notes.JamLinked == 1 ? ")" : " first)",
                                     " as *.MSG folders whose names start with \"!\", and a toss into one fails" }))
         return false;
-    ReaderSet pWho = Asked->Readers & (SquishEither | ReaderBit(Msged));
+    ReaderSet pWho = Asked->Readers & (SquishEither | ReaderBit(AreaReader::Msged));
     constexpr std::string_view AtPathP = " as *.MSG areas at the path P or PASSTHRU; \"#\" before a path marks a "
                                          "passthru area for every reader";
     if (Notes.PassthruWords != 0

@@ -292,8 +292,8 @@ void LogBegin(const Options& Asked)
         add(" --keep ");
         add(Asked.KeptTags[i]);
     }
-    for (int r = 0; r < Readers && Asked.ReadersNamed; ++r) {
-        if ((Asked.Readers & ReaderBit(static_cast<Reader>(r))) != 0) {
+    for (int r = 0; r < ReaderCount && Asked.ReadersNamed; ++r) {
+        if ((Asked.Readers & ReaderBit(ReaderNumber(r))) != 0) {
             add(" --reader ");
             add(ReaderOptionNames[r]);
         }

@@ -26,8 +26,8 @@ bool WarnListedAgain(const char* Source, ListCount LineNumber, ListCount FirstLi
         "): GoldED+ keeps the first line's path and msged lists both",
         "): Squish keeps the last line's path and msged lists both",
         "): GoldED+ keeps the first line's path, Squish the last's and msged lists both" };
-    unsigned which = ((Readers & ReaderBit(Golded)) != 0 ? 1U : 0U) | ((Readers & SquishEither) != 0 ? 2U : 0U)
-        | ((Readers & ReaderBit(Msged)) != 0 ? 4U : 0U);
+    unsigned which = ((Readers & ReaderBit(AreaReader::Golded)) != 0 ? 1U : 0U) | ((Readers & SquishEither) != 0 ? 2U : 0U)
+        | ((Readers & ReaderBit(AreaReader::Msged)) != 0 ? 4U : 0U);
     return WriteWarning(Failure, { Source, ": line ", Decimal(LineNumber, digits), ": area ", Tag, " is listed again (first on line ",
         Decimal(FirstLine, first), Said[which] });
 }

@@ -114,7 +114,7 @@ OldLine ParseOldLine(std::string_view Line, bool OriginFound)
     return l;
 }
 
-OldLine OldListReader::Read(std::string_view Line)
+OldLine OldLineParser::Read(std::string_view Line)
 {
     // Only the first line that is not blank or a comment may be the origin
     // line: an area further down whose path holds a "!" is an area.
@@ -149,7 +149,7 @@ bool IsTitle(std::string_view Text)
 
 } // namespace
 
-OldListReader::Header OldListReader::IsOurHeader(const OldLine& Line, std::string_view Text)
+OldLineParser::Header OldLineParser::IsOurHeader(const OldLine& Line, std::string_view Text)
 {
     bool maybe = HeaderAt == 1;
     TitleFollowed = false;

@@ -42,7 +42,7 @@ OldLine ParseOldLine(std::string_view Line, bool OriginFound);
 // Reads the lines of one old list in their order, and knows what only the
 // order tells: which line is the origin line, and which comment lines are
 // the header this program writes at the top of every list.
-class OldListReader {
+class OldLineParser {
 public:
     OldLine Read(std::string_view Line);
     // Whether a line, as Read took it, is one of that header, at the top:

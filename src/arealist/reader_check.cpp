@@ -50,8 +50,8 @@ bool IsPlainArea(const ReaderCheck& c, std::string_view Line, bool Clean, std::s
         return false;
     // A "!" before the path is a JAM base; one after it a reader may take
     // for the origin line while it looks for one.
-    bool looking = c.States[Msged].LooksForOrigin || c.States[Squish].LooksForOrigin
-        || c.States[SquishDos].LooksForOrigin || c.States[Golded].LooksForOrigin;
+    bool looking = c.States[NumberOf(AreaReader::Msged)].LooksForOrigin || c.States[NumberOf(AreaReader::Squish)].LooksForOrigin
+        || c.States[NumberOf(AreaReader::SquishDos)].LooksForOrigin || c.States[NumberOf(AreaReader::Golded)].LooksForOrigin;
     if ((first == '!' && looking)
         || (!Clean && (Holds(l.substr(1), '!') || Holds(l, ';') || Holds(l, '#') || Holds(l, '\t'))))
         return false;
@@ -83,42 +83,42 @@ bool CheckLine(ReaderCheck& c, std::string_view line, bool Clean)
     if (!(c.OriginFirst && c.Number == 1) && IsPlainArea(c, line, Clean, tag, links)) {
         // Each reader has read an area: none looks for the origin line now,
         // but msged, which looks for a line with a "!".
-        c.States[Golded].LooksForOrigin = c.States[Squish].LooksForOrigin = c.States[SquishDos].LooksForOrigin = false;
-        c.Notes.Junk += (c.Who & ReaderBit(Squish)) != 0 && links && line.back() == '\r' ? 1 : 0;
+        c.States[NumberOf(AreaReader::Golded)].LooksForOrigin = c.States[NumberOf(AreaReader::Squish)].LooksForOrigin = c.States[NumberOf(AreaReader::SquishDos)].LooksForOrigin = false;
+        c.Notes.Junk += (c.Who & ReaderBit(AreaReader::Squish)) != 0 && links && line.back() == '\r' ? 1 : 0;
         // A JAM area with links, which Squish takes for a *.MSG folder.
         if (line[0] == '!' && links && (c.Who & SquishEither) != 0 && c.Notes.JamLinked++ == 0)
             KeepTag(tag, c.Notes.JamTag, c.Notes.JamTagSize);
         return true;
     }
     MeantLine meant = MeaningOf(line, c.OriginFirst && c.Number == 1);
-    Misreading how[Readers];
-    LineRead read[Readers];
-    for (int r = 0; r < Readers; ++r) {
-        if ((c.Who & ReaderBit(static_cast<Reader>(r))) == 0)
+    Misreading how[ReaderCount];
+    LineRead read[ReaderCount];
+    for (int r = 0; r < ReaderCount; ++r) {
+        if ((c.Who & ReaderBit(ReaderNumber(r))) == 0)
             continue;
-        read[r] = ReadLine(static_cast<Reader>(r), c.States[r], line);
-        how[r] = Compare(static_cast<Reader>(r), meant, read[r]);
+        read[r] = ReadLine(ReaderNumber(r), c.States[r], line);
+        how[r] = Compare(ReaderNumber(r), meant, read[r]);
     }
     ReaderNotes& n = c.Notes;
     if (meant.Is == MeantLine::AreaLine) {
         if ((c.Who & SquishEither) != 0 && meant.Area.Base == BaseKind::Jam && HasLink(meant.Area.Words)
             && n.JamLinked++ == 0)
             KeepTag(meant.Area.Tag, n.JamTag, n.JamTagSize);
-        if ((c.Who & (SquishEither | ReaderBit(Msged))) != 0 && meant.PassthruWord && n.PassthruWords++ == 0)
+        if ((c.Who & (SquishEither | ReaderBit(AreaReader::Msged))) != 0 && meant.PassthruWord && n.PassthruWords++ == 0)
             KeepTag(meant.Area.Tag, n.PassthruTag, n.PassthruTagSize);
     }
     // Only an area Squish tosses into, one with links, is worth the word.
-    if ((c.Who & ReaderBit(Squish)) != 0 && read[Squish].CrWord && HasLink(read[Squish].Area.Words))
+    if ((c.Who & ReaderBit(AreaReader::Squish)) != 0 && read[NumberOf(AreaReader::Squish)].CrWord && HasLink(read[NumberOf(AreaReader::Squish)].Area.Words))
         ++n.Junk;
     ReaderSet told = 0;
-    for (int r = 0; r < Readers; ++r) {
-        ReaderSet bit = ReaderBit(static_cast<Reader>(r));
+    for (int r = 0; r < ReaderCount; ++r) {
+        ReaderSet bit = ReaderBit(ReaderNumber(r));
         if ((c.Who & bit) == 0 || (told & bit) != 0 || how[r].What == Misreading::None)
             continue;
         ReaderSet who = 0;
-        for (int o = r; o < Readers; ++o) {
-            if ((c.Who & ReaderBit(static_cast<Reader>(o))) != 0 && how[o] == how[r])
-                who |= ReaderBit(static_cast<Reader>(o));
+        for (int o = r; o < ReaderCount; ++o) {
+            if ((c.Who & ReaderBit(ReaderNumber(o))) != 0 && how[o] == how[r])
+                who |= ReaderBit(ReaderNumber(o));
         }
         told |= who;
         std::size_t length = c.Length - (!line.empty() && line.back() == '\r' && line.size() == c.Length ? 1 : 0);
@@ -186,10 +186,10 @@ MeantLine MeaningOf(std::string_view Line, bool IsOrigin)
     return m;
 }
 
-Misreading Compare(Reader r, const MeantLine& Meant, const LineRead& Read)
+Misreading Compare(AreaReader r, const MeantLine& Meant, const LineRead& Read)
 {
     Misreading how;
-    bool squish = r == Squish || r == SquishDos;
+    bool squish = r == AreaReader::Squish || r == AreaReader::SquishDos;
     if (Meant.Is != MeantLine::AreaLine) {
         // A comment, a blank line or the origin line holds no area.
         if (Read.Takes == LineRead::AreaLine) {

@@ -44,7 +44,7 @@ struct Misreading {
 
 // How one reader's view of a line differs from what the line means, the
 // first difference only.
-Misreading Compare(Reader r, const MeantLine& Meant, const LineRead& Read);
+Misreading Compare(AreaReader r, const MeantLine& Meant, const LineRead& Read);
 
 // Where the differences go; false ends the list's writing.
 class ReaderTeller {
@@ -78,7 +78,7 @@ struct ReaderCheck {
     char Line[SquishRead + 2] = {};
     std::size_t Kept = 0, Length = 0;
     std::uint64_t Number = 0;
-    ReaderState States[Readers];
+    ReaderState States[ReaderCount];
 };
 
 // Starts the check of a new list, whose first line is its origin line

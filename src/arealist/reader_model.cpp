@@ -214,24 +214,23 @@ LineRead SquishLine(ReaderState& s, std::string_view Line)
 
 } // namespace
 
-LineRead ReadLine(Reader r, ReaderState& State, std::string_view Line)
+LineRead ReadLine(AreaReader r, ReaderState& State, std::string_view Line)
 {
     switch (r) {
-    case Golded:
-    case Msged: {
+    case AreaReader::Golded:
+    case AreaReader::Msged: {
         // Both read in text mode, or take the CR off with the blanks.
         if (!Line.empty() && Line.back() == '\r')
             Line.remove_suffix(1);
-        if (r == Golded)
+        if (r == AreaReader::Golded)
             return ReadPieces(Line, GoldedPiece, [&State](std::string_view p) { return GoldedPiece_(State, p); });
         return ReadPieces(Line, MsgedPiece, [&State](std::string_view p) { return MsgedPiece_(State, p); });
     }
-    case SquishDos:
+    case AreaReader::SquishDos:
         if (!Line.empty() && Line.back() == '\r')
             Line.remove_suffix(1);
         return SquishLine(State, Line);
-    case Squish:
-    case Readers:
+    case AreaReader::Squish:
         break;
     }
     return SquishLine(State, Line);

@@ -12,20 +12,31 @@
 
 #include "arealist/link_node.h"
 
-enum Reader : unsigned char { Golded, Msged, Squish, SquishDos, Readers };
+// The readers of AREAS.BBS, each with a model of its own.
+enum class AreaReader : unsigned char { Golded, Msged, Squish, SquishDos };
+constexpr int ReaderCount = 4;
+// A reader by its number, from 0 to ReaderCount - 1, and back.
+constexpr AreaReader ReaderNumber(int r)
+{
+    return static_cast<AreaReader>(r);
+}
+constexpr int NumberOf(AreaReader r)
+{
+    return static_cast<int>(r);
+}
 
 // A set of readers, one bit each.
 using ReaderSet = unsigned;
-constexpr ReaderSet AllReaders = (1U << Readers) - 1;
-constexpr ReaderSet ReaderBit(Reader r)
+constexpr ReaderSet AllReaders = (1U << ReaderCount) - 1;
+constexpr ReaderSet ReaderBit(AreaReader r)
 {
-    return 1U << r;
+    return 1U << NumberOf(r);
 }
-constexpr ReaderSet SquishEither = (1U << Squish) | (1U << SquishDos);
+constexpr ReaderSet SquishEither = ReaderBit(AreaReader::Squish) | ReaderBit(AreaReader::SquishDos);
 
 // The names a user gives (--reader) and the names the messages use.
-constexpr std::string_view ReaderOptionNames[Readers] = { "golded", "msged", "squish", "squish-dos" };
-constexpr std::string_view ReaderNames[Readers] = { "GoldED+", "msged", "Squish", "Squish on DOS" };
+constexpr std::string_view ReaderOptionNames[ReaderCount] = { "golded", "msged", "squish", "squish-dos" };
+constexpr std::string_view ReaderNames[ReaderCount] = { "GoldED+", "msged", "Squish", "Squish on DOS" };
 
 // The longest line each reads whole, without its line end; a longer one
 // is read as pieces, each later piece as a line of its own.
@@ -63,4 +74,4 @@ struct ReaderState {
 
 // The line, without its LF; a CR before it is part of the line, as it is
 // in the file.
-LineRead ReadLine(Reader r, ReaderState& State, std::string_view Line);
+LineRead ReadLine(AreaReader r, ReaderState& State, std::string_view Line);
