@@ -21,7 +21,8 @@ IoStatus WriteText(Stream To, std::string_view Text);
 IoStatus WriteMessage(std::initializer_list<std::string_view> Pieces, std::initializer_list<std::string_view> More = {});
 
 // The run's log (--log), in the style FidoNet tools share: a mark ("!" a
-// refusal or failure, "?" a warning, "+" a line of the summary), the day,
+// refusal or failure, "?" a warning, "*" something to act on, "+" a line
+// of the summary), the day,
 // the month and the time, the program's short name, and the message as
 // the console shows it: "! 05 Jan 02:30:07 QN2A cannot open NOPE.BBS: ...".
 // A log that can't be written never changes the run: one warning on the

@@ -1,5 +1,5 @@
 // The scan of a block with AVX2: thirty-two bytes a load. It runs only
-// where the processor has AVX2, chosen once at start-up.
+// where the processor has AVX2, which each conversion asks as it starts.
 #include "arealist/line_scan.h"
 
 #if defined(QN2AREAS_AVX2)

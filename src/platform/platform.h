@@ -113,7 +113,9 @@ IoStatus LockListFolder(NewList& List, ListState& State, bool& Busy);
 // Creates the new list's file, unnamed where the system can make one and
 // otherwise under fresh name number Attempt; Taken is set when a file of
 // that name exists already, and another attempt may succeed. A Preview's
-// file is never committed: it goes with its handle, however the run ends.
+// file is never committed: it goes with its handle, however the run ends
+// (on DOS, which has no such file, by its name in %TEMP% as the run ends,
+// Ctrl-C too).
 IoStatus CreateNewList(NewList& List, unsigned Attempt, bool Preview, bool& Taken);
 // Appends Size bytes from Data. MayBeDropped tells that the new list may
 // yet be dropped unused (a preview always is; a list that is so far the

@@ -43,8 +43,9 @@ bool EnvironmentValue(const char* Name, char* Room, std::size_t Size);
 // and the critical-error handler that answers "fail" (INT 24h).
 void CatchBreak();
 
-// Called by the INT 23h handler: returns true to go on, after removing
-// the temporary list when it is not to be kept; false ends the run.
+// Called by the INT 23h handler: true, to go on, only while the list is
+// being swapped in (the swap then ends the run); otherwise it removes the
+// temporary list and ends the run itself (DiscardForBreak).
 extern "C" bool DosBreakGoesOn();
 
 // For a Ctrl-C: removes the temporary list, says the run's last words
