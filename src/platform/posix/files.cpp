@@ -792,20 +792,30 @@ IoStatus ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_
     return ReadSourceAt(file, Offset, Data, Size, Got);
 }
 
-IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late)
+namespace {
+
+// Gives the new list the old one's owner and permissions, and puts it on
+// disk. The owner and group first: a change of owner clears the set-user
+// and set-group bits, which fchmod then puts back. A user who may not give
+// the file away keeps at least the group where allowed.
+int MakeReady(const NewList& f)
 {
-    NewList& f = List;
-    // The old list's owner and group first: a change of owner clears the
-    // set-user and set-group bits, which fchmod then puts back. A user who
-    // may not give the file away keeps at least the group where allowed.
     if (f.Replaces && fchown(f.Handle, f.Old.st_uid, f.Old.st_gid) != 0)
         if (fchown(f.Handle, static_cast<uid_t>(-1), f.Old.st_gid) != 0) {
             // The list is then this user's; that is no failure of the run.
         }
-    if (fchmod(f.Handle, f.Mode) != 0)
-        return Fail("write", errno);
-    if (fsync(f.Handle) != 0)
-        return Fail("write", errno);
+    if (fchmod(f.Handle, f.Mode) != 0 || fsync(f.Handle) != 0)
+        return errno;
+    return 0;
+}
+
+} // namespace
+
+IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late)
+{
+    NewList& f = List;
+    if (int error = MakeReady(f))
+        return Fail("write", error);
     // Held off until the list and its backup have their names, so that a
     // stopped run leaves the older backup and no half-made one.
     sigset_t was = HoldInterrupts();
@@ -813,7 +823,7 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late)
     // meanwhile, or another run's list, is never replaced unseen.
     if (ChangedSinceLookUp(f)) {
         ReleaseInterrupts(was);
-        return IoFailure("replace", "it changed while qn2areas read it; run again");
+        return IoFailure("replace", ChangedList);
     }
     int error = 0;
     const char* what = "write";
