@@ -200,4 +200,59 @@ TEST_F(DosReplaceList, BackupThatCantBeDeletedIsNamedButTheNewListIsInPlace)
     EXPECT_EQ(disk.Files["AREAS.BBS"], "new");
 }
 
+// --backup on DOS: the old list steps aside under its backup name, which
+// an older backup gives up first, and stays there; where the new list
+// can't take its name, the old list is put back, and where it can't be,
+// the backup name says where it is.
+TEST_F(DosReplaceList, KeepAsKeepsTheOldListUnderItsBackupName)
+{
+    struct KeepCase {
+        const char* name;
+        std::map<std::string, std::string> files;
+        int failRename;
+        int error;
+        std::map<std::string, std::string> after;
+        const char* backupName;
+    };
+    const KeepCase cases[] = {
+        { "an older backup gives way", { { "AREAS.BBS", "old" }, { "AREAS.BAK", "older" }, { "QN2ATEMP.TMP", "new" } }, 0, 0,
+            { { "AREAS.BBS", "new" }, { "AREAS.BAK", "old" } }, "" },
+        { "a first backup", { { "AREAS.BBS", "old" }, { "QN2ATEMP.TMP", "new" } }, 0, 0,
+            { { "AREAS.BBS", "new" }, { "AREAS.BAK", "old" } }, "" },
+        { "no old list: nothing to keep", { { "QN2ATEMP.TMP", "new" } }, 0, 0, { { "AREAS.BBS", "new" } }, "" },
+        { "the new list can't take its name: the old one comes back",
+            { { "AREAS.BBS", "old" }, { "QN2ATEMP.TMP", "new" } }, 2, 5,
+            { { "AREAS.BBS", "old" }, { "QN2ATEMP.TMP", "new" } }, "" },
+        { "the old list can't step aside", { { "AREAS.BBS", "old" }, { "QN2ATEMP.TMP", "new" } }, 1, 5,
+            { { "AREAS.BBS", "old" }, { "QN2ATEMP.TMP", "new" } }, "" },
+    };
+    for (const KeepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        disk = {};
+        disk.Files = c.files;
+        disk.FailRenameNumber = c.failRename;
+        ListReplacement r = ReplaceList(FakeServices(), "QN2ATEMP.TMP", "AREAS.BBS", "AREAS.BAK");
+        EXPECT_EQ(r.Error, c.error);
+        EXPECT_EQ(disk.Files, c.after);
+        EXPECT_STREQ(r.BackupName, c.backupName);
+    }
+    // Where the old list can't be put back either, the backup name says
+    // where it is.
+    disk = {};
+    disk.Files = { { "AREAS.BBS", "old" }, { "QN2ATEMP.TMP", "new" } };
+    ListFileServices s = FakeServices();
+    s.Rename = [](const char* from, const char* to) {
+        if (++Disk->Renames > 1)
+            return 5;
+        Disk->Files[to] = Disk->Files[from];
+        Disk->Files.erase(from);
+        return 0;
+    };
+    ListReplacement r = ReplaceList(s, "QN2ATEMP.TMP", "AREAS.BBS", "AREAS.BAK");
+    EXPECT_EQ(r.Error, 5);
+    EXPECT_FALSE(r.OldListRestored);
+    EXPECT_STREQ(r.BackupName, "AREAS.BAK");
+    EXPECT_EQ(disk.Files["AREAS.BAK"], "old");
+}
+
 } // namespace

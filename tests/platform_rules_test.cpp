@@ -1,14 +1,17 @@
 // The rules of the system layer that need no system to be tried: the forms
 // of Windows names, the OEM conversion, the device names, the backup's
-// name, a failure's reason cut short, and counts past 32 bits.
+// name and its making, a failure's reason cut short, and counts past 32
+// bits.
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "arealist/area_list.h"
 #include "platform/backup_name.h"
 #include "platform/device_name.h"
+#include "platform/make_backup.h"
 #include "platform/platform.h"
 #include "platform/windows/long_path.h"
 
@@ -70,6 +73,86 @@ TEST(BackupNames, ReplaceTheExtensionInTheSameFolder)
     }
     char small[8];
     EXPECT_EQ(BackupNameOf("AREAS.BBS", 9, small, sizeof small), 0u);
+}
+
+// A disk of names, each of a file (a number); a link gives a name the same
+// file, a copy a file of its own. Each call can be made to fail.
+struct BackupDisk {
+    std::map<std::string, int> Names;
+    int Files = 0;
+    int FreshError = 0, LinkError = 0, CopyError = 0, RenameError = 0;
+    int Fresh(const std::string& Near, std::string& Name)
+    {
+        Name = "." + Near + ".fresh";
+        return FreshError;
+    }
+    int Link(const std::string& From, const std::string& To)
+    {
+        if (LinkError == 0)
+            Names[To] = Names.at(From);
+        return LinkError;
+    }
+    static bool CopyInstead(int Error) { return Error == 18; } // EXDEV, say
+    int Copy(const std::string& From, const std::string& To)
+    {
+        if (CopyError == 0)
+            Names[To] = Names.count(From) != 0 ? ++Files : 0;
+        return CopyError;
+    }
+    int Rename(const std::string& From, const std::string& To)
+    {
+        if (RenameError != 0)
+            return RenameError;
+        Names[To] = Names.at(From);
+        Names.erase(From);
+        return 0;
+    }
+    void Remove(const std::string& Name) { Names.erase(Name); }
+};
+
+// The backup is made in two steps: the old list gets a fresh name (a link,
+// or a copy where links can't be made), which takes the backup name only
+// once the new list is in place. Whatever step fails, the older backup
+// stays, and nothing of the backup's own is left behind.
+TEST(Backups, TheOldListTakesTheBackupNameOnlyOnceAsked)
+{
+    struct BackupCase {
+        const char* name;
+        int freshError, linkError, copyError, renameError;
+        int made; // MakeFreshBackupWith's error
+        int kept; // KeepBackupWith's
+        bool copied;
+    };
+    const BackupCase cases[] = {
+        { "a link", 0, 0, 0, 0, 0, 0, false },
+        { "a copy, where no link can be made", 0, 18, 0, 0, 0, 0, true },
+        { "no fresh name", 5, 0, 0, 0, 5, 0, false },
+        { "a link that fails otherwise", 0, 13, 0, 0, 13, 0, false },
+        { "a copy that fails", 0, 18, 28, 0, 28, 0, false },
+        { "a backup name that can't be taken", 0, 0, 0, 13, 0, 13, false },
+    };
+    for (const BackupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BackupDisk disk;
+        disk.Names = { { "AREAS.BBS", 1 }, { "AREAS.BAK", 2 } };
+        disk.Files = 2;
+        disk.FreshError = c.freshError;
+        disk.LinkError = c.linkError;
+        disk.CopyError = c.copyError;
+        disk.RenameError = c.renameError;
+        std::string fresh;
+        EXPECT_EQ(MakeFreshBackupWith(std::string("AREAS.BBS"), std::string("AREAS.BAK"), disk, fresh), c.made);
+        EXPECT_EQ(disk.Names.at("AREAS.BAK"), 2); // the older backup, until the new list is in place
+        if (c.made != 0) {
+            EXPECT_EQ(disk.Names.size(), 2u); // nothing of its own left
+            continue;
+        }
+        EXPECT_EQ(disk.Names.at(fresh), c.copied ? 3 : 1);
+        EXPECT_EQ(KeepBackupWith(fresh, std::string("AREAS.BAK"), disk), c.kept);
+        EXPECT_EQ(disk.Names.count(fresh), 0u);
+        EXPECT_EQ(disk.Names.at("AREAS.BAK"), c.kept != 0 ? 2 : c.copied ? 3 : 1);
+        EXPECT_EQ(disk.Names.at("AREAS.BBS"), 1);
+    }
 }
 
 TEST(Failures, AReasonTooLongIsCutWhereACharacterStarts)
