@@ -171,7 +171,8 @@ debian_package() {
     contents=$(mktemp)
     dpkg-deb -c "$deb" > "$contents"
     for shipped in usr/share/bash-completion/completions/qn2areas usr/share/doc/qn2areas/README.md.gz \
-        usr/share/doc/qn2areas/readme.txt.gz \
+        usr/share/doc/qn2areas/readme.txt.gz usr/share/doc/qn2areas/guide.md.gz \
+        usr/share/doc/qn2areas/examples/qn2areas.cron usr/share/doc/qn2areas/examples/NIGHTLY.BAT \
         usr/share/doc/qn2areas/examples/QN.BBS; do
         if ! grep -q " \./$shipped\$" "$contents"; then
             echo "$deb lacks /$shipped" >&2
@@ -249,6 +250,8 @@ releases() {
     # CR LF, never CR CR LF (checked below, once both are unpacked).
     sed 's/$/\r/' doc/readme.txt > "$releases/readme.txt"
     cmp "$releases/readme.txt" "$releases/win/qn2areas-$version/README.txt"
+    sed 's/$/\r/' doc/guide.md > "$releases/guide.txt"
+    cmp "$releases/guide.txt" "$releases/win/qn2areas-$version/GUIDE.txt"
     # DOS: every name 8.3 and upper-case, the LSM's fields, and the program run
     # from the unpacked package under DOSBox.
     if unzip -Z1 "$one/dos/QN2AREAS.ZIP" | grep -v -E '^([A-Z0-9_]{1,8}(\.[A-Z0-9_]{1,3})?/)*[A-Z0-9_]{1,8}(\.[A-Z0-9_]{1,3})?$'; then
@@ -266,6 +269,7 @@ releases() {
         exit 1
     fi
     cmp "$releases/readme.txt" "$releases/dos/DOC/QN2AREAS/README.TXT"
+    cmp "$releases/guide.txt" "$releases/dos/DOC/QN2AREAS/GUIDE.TXT"
     if LC_ALL=C grep -l "$(printf '\r\r')" "$releases/win/qn2areas-$version/"*.txt "$releases/dos/DOC/QN2AREAS/"*.TXT; then
         echo "texts in a download with CR CR LF line ends (above)" >&2
         exit 1

@@ -35,79 +35,47 @@ constexpr int ExitListReplacedOutputFailed = StatusOf(ExitStatus::ReplacedThenFa
 
 constexpr std::string_view Synopsis = "Usage: qn2areas [OPTION]... SOURCE\r\n";
 
-// A DOS command line can't quote: an option's text is one word there.
-constexpr std::string_view OriginHelp = !ShellQuotes ?
-    "      --origin=TEXT  write TEXT (\"MyBBS!Sysop\") first: the origin line of the\r\n"
-    "                     readers that take the first line with a \"!\" as one; DOS\r\n"
-    "                     can't quote, so TEXT has no spaces here\r\n" :
-    "      --origin TEXT  write TEXT (\"My BBS ! Sysop\") first: the origin line of\r\n"
-    "                     the readers that take the first line with a \"!\" as one\r\n";
-constexpr std::string_view Examples = !ShellQuotes ?
-    "Examples:\r\n"
-    "  qn2areas QN.BBS                          convert QN.BBS into AREAS.BBS\r\n"
-    "  qn2areas --origin=MyBBS!Sysop QN.BBS     for msged: an origin line first\r\n"
-    "  qn2areas --keep-links QN.BBS             regenerate, keeping the links\r\n"
-    "  qn2areas --check --keep-links QN.BBS     would a run change AREAS.BBS?\r\n" :
-    "Examples:\r\n"
-    "  qn2areas QN.BBS                                       convert into AREAS.BBS\r\n"
-    "  qn2areas --origin \"My BBS ! Sysop\" QN.BBS             for msged: origin line\r\n"
-    "  qn2areas --keep-links QN.BBS                          regenerate, with links\r\n"
-    "  qn2areas --check --keep-links QN.BBS                  what a run would change\r\n";
-
+// The help fits a 25-line screen, with the prompt: every option on a
+// line, one nightly line, the exit statuses. The manual and the guide
+// have the rest. A DOS command line can't quote: an option's text is one
+// word there.
+constexpr std::string_view Help =
+    "Writes the areas of SOURCE (QN.BBS; \"-\" reads standard input) to AREAS.BBS.\r\n"
+    "  -o, --output FILE   write FILE, not AREAS.BBS (\"-\": to the screen, no file)\r\n";
+constexpr std::string_view OriginHelp = !ShellQuotes
+    ? "      --origin=TEXT   write TEXT (\"MyBBS!Sysop\", no spaces) first: origin line\r\n"
+    : "      --origin TEXT   write TEXT (\"My BBS ! Sysop\") first, as the origin line\r\n";
+constexpr std::string_view HelpOptions =
+    "      --keep-links    keep the old list's links, notes, comments and order\r\n"
+    "      --backup        keep the old list as AREAS.BAK\r\n"
+    "      --check         tell what a run would change, writing nothing (exit 3)\r\n"
+    "      --keep TAG      with --keep-links, keep old areas of TAG the source lacks\r\n"
+    "      --exclude TAG   leave out the areas of TAG (\"*\" and \"?\" match): NETMAIL\r\n"
+    "      --map-path FROM=TO  paths that start with FROM start with TO instead\r\n"
+    "      --keep-paths    with --keep-links, kept areas keep their old paths\r\n"
+    "      --source-order  with --keep-links, the source's order, not the old list's\r\n"
+    "      --keep-case     keep the letter case of paths (tags are upper-cased)\r\n"
+    "      --lf, --crlf    end the lines in LF (Squish on Linux), or in CR LF\r\n"
+    "      --drop-links    replace a list that has links, without keeping them\r\n"
+    "      --reader NAME   warn only of golded, msged, squish or squish-dos\r\n"
+    "  -f, --force         convert a source that was refused; it never drops links\r\n"
+    "  -q, --quiet         show only what to act on, warnings and failures\r\n"
+    "      --log FILE      add a dated line for each message to FILE\r\n";
 // The usage shows the program by the name it is run by there: with its
-// ".exe" where tools answer "/?".
-constexpr std::string_view HelpAlias = AnswersSlashQuestion ? "  -h, --help, /?     show this text\r\n"
-                                                            : "  -h, --help         show this text\r\n";
+// ".exe" where tools answer "/?", whose users read the guide as a file.
+constexpr std::string_view HelpAlias = AnswersSlashQuestion
+    ? "  -h, --help, /?      this text;  -V, --version  the version;  more: GUIDE.TXT\r\n"
+    : "  -h, --help          this text;  -V, --version  the version; man qn2areas\r\n";
+constexpr std::string_view Nightly = AnswersSlashQuestion
+    ? "Every night, from a batch file (NIGHTLY.BAT):\r\n"
+      "  QN2AREAS -q --keep-links --backup --log=QN2AREAS.LOG C:\\QN\\QN.BBS\r\n"
+    : "Every night, from cron:\r\n"
+      "  30 2 * * * cd /bbs/fido && qn2areas -q --keep-links --backup /bbs/qn/QN.BBS\r\n";
+constexpr std::string_view ExitHelp =
+    "Exit status: 0 done; 1 failed, the old list kept; 2 wrong command line;\r\n"
+    "3 --check: a run would change the list; 4 replaced, then output failed.\r\n";
 constexpr std::string_view Example = AnswersSlashQuestion ? "Example:\r\n qn2areas.exe <qn.bbs> \r\n"
                                                           : "Example:\r\n qn2areas <qn.bbs> \r\n";
-
-constexpr std::string_view Help =
-    "Converts the Quenmarel area list SOURCE (conventionally QN.BBS) into\r\n"
-    "AREAS.BBS in the current directory. SOURCE \"-\" reads standard input.\r\n"
-    "Options may stand before or after SOURCE.\r\n"
-    "\r\n"
-    "  -o, --output FILE  write the new list to FILE instead of AREAS.BBS; \"-\"\r\n"
-    "                     writes it to standard output and changes no file\r\n";
-constexpr std::string_view HelpOptions =
-    "      --keep-links   keep what the sysop added to the list being replaced: the\r\n"
-    "                     links and flags after each tag, the origin line, passthru\r\n"
-    "                     areas and comments\r\n"
-    "      --backup       keep the list being replaced as AREAS.BAK\r\n"
-    "      --keep-case    keep the letter case of the paths, for systems whose names\r\n"
-    "                     have case; tags are still upper-cased\r\n"
-    "      --lf           end the new list's lines in LF, for the tossers on Linux\r\n"
-    "                     that keep a CR (Squish); --keep-links keeps LF that way\r\n"
-    "      --crlf         end them in CR LF, whatever the old list's end in\r\n"
-    "      --drop-links   replace a list that has links or an origin line without\r\n"
-    "                     keeping them\r\n"
-    "      --keep-paths   kept areas keep the old list's paths (edited by hand)\r\n"
-    "      --source-order with --keep-links, the source's order, not the old list's\r\n"
-    "      --keep TAG     with --keep-links, keep old areas of TAG the source lacks\r\n"
-    "                     as they stand (\"*\" and \"?\" match); may be given again\r\n"
-    "      --map-path FROM=TO  paths that start with FROM start with TO, \"\\\" made\r\n"
-    "                     \"/\" where TO has one: bases a tosser sees elsewhere\r\n"
-    "      --exclude TAG  leave out the areas of TAG (\"*\" and \"?\" match, in any\r\n"
-    "                     case), as NETMAIL for Squish; may be given again\r\n"
-    "      --reader NAME  warn only of what NAME misreads: golded, msged, squish\r\n"
-    "                     (on Linux) or squish-dos; may be given again (all)\r\n"
-    "  -f, --force        convert a source that was refused: a NUL byte, no areas\r\n"
-    "                     over a list that has some, too few of its linked areas\r\n"
-    "      --check        decide as a run would and tell it, writing nothing: exit\r\n"
-    "                     0 when the list is as a run would write it, 3 when not\r\n"
-    "  -q, --quiet        no title, no \"Done!\" and no counts; what to act on and\r\n"
-    "                     warnings still show, on standard error\r\n"
-    "      --log FILE     append each warning, refusal, failure and summary line to\r\n"
-    "                     FILE, dated, as mailers and tossers log (also with -q)\r\n";
-constexpr std::string_view HelpEnd =
-    "  -V, --version      show the version\r\n"
-    "  --                 take the next argument as SOURCE, even one that starts \"-\"\r\n"
-    "\r\n";
-constexpr std::string_view ExitHelp =
-    "\r\n"
-    "Exit status: 0 converted, or this text shown; 1 a file or console\r\n"
-    "operation failed, or the source was refused (the old AREAS.BBS stays);\r\n"
-    "2 the command line was wrong; 3 --check found that a run would change\r\n"
-    "the list; 4 the list was replaced, but standard output then failed.\r\n";
 
 // Writes each text to standard output until one fails.
 bool Show(RunFailure& Failure, std::initializer_list<std::string_view> Texts)
@@ -472,7 +440,7 @@ int RunQn2areas(int ArgCount, char** Args)
         Show(failure, { Title, Example });
         break;
     case Task::Help:
-        Show(failure, { Synopsis, Help, OriginHelp, HelpOptions, HelpAlias, HelpEnd, Examples, ExitHelp });
+        Show(failure, { Synopsis, Help, OriginHelp, HelpOptions, HelpAlias, Nightly, ExitHelp });
         break;
     case Task::Version:
         Show(failure, { "qn2areas " QN2AREAS_SHOWN_VERSION "\r\n" });

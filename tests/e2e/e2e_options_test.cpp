@@ -158,15 +158,18 @@ TEST_F(Run, HelpListsEveryOptionAndTouchesNothing)
         EXPECT_EQ(r.Status, 0);
         ExpectStderr(r, "");
         EXPECT_EQ(r.Stdout.rfind("Usage: qn2areas [OPTION]... SOURCE\r\n", 0), 0u) << r.Stdout;
-        for (const char* word : { "-h, --help", "-V, --version", "  --  ", "\"-\" reads standard input",
-                 "-o, --output FILE", "--origin", "--keep-links", "--backup", "--keep-case", "-f, --force",
-                 "-q, --quiet", "Examples:", "--check --keep-links ", "Exit status: 0", "1 a file", "2 the command line",
-                 "3 --check", "--keep-paths", "--map-path FROM=TO", "--exclude TAG", "--reader NAME", "--drop-links", "--lf", "--crlf",
-                 "--log FILE" })
+        for (const char* word : { "-h, --help", "-V, --version", "\"-\" reads standard input", "-o, --output FILE",
+                 "--origin", "--keep-links", "--backup", "--keep-case", "-f, --force", "-q, --quiet", "--check",
+                 "Every night, from ", "--keep-links --backup", "Exit status: 0", "1 failed, the old list kept",
+                 "2 wrong command line", "3 --check", "4 replaced", "--keep-paths", "--map-path FROM=TO", "--exclude TAG",
+                 "--keep TAG", "--source-order", "--reader NAME", "--drop-links", "--lf", "--crlf", "--log FILE" })
             EXPECT_NE(r.Stdout.find(word), std::string::npos) << word;
-        // Every line fits an 80-column screen, with room for the cursor.
-        for (std::size_t at = 0, end; (end = r.Stdout.find("\r\n", at)) != std::string::npos; at = end + 2)
+        // It fits a 25-line screen with the prompt, and each line an
+        // 80-column one, with room for the cursor.
+        std::size_t lines = 0;
+        for (std::size_t at = 0, end; (end = r.Stdout.find("\r\n", at)) != std::string::npos; at = end + 2, ++lines)
             EXPECT_LE(end - at, 79u) << r.Stdout.substr(at, end - at);
+        EXPECT_LE(lines, 24u) << r.Stdout;
         EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
         EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS" }));
     }
