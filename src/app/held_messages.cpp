@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t HeldRoomSize = HeldMessagesSize, MostHeld = MostHeldMessage;
 static_assert(!HeldInFarMemory || MostHeld <= OldLineCapacity);
 constexpr std::size_t NearHeldSize = 1024;
-char NearHeld[HeldInFarMemory ? NearHeldSize : 1];
+[[maybe_unused]] char NearHeld[HeldInFarMemory ? NearHeldSize : 1];
 char HeldRoom[HeldInFarMemory ? 1 : HeldRoomSize];
 
 // The messages held back until the run is decided: how much of the room

@@ -23,7 +23,7 @@
 // list's, matched by them, have them of the same seed. Tags that differ
 // only in the case of a to z have the same one, as tags match so.
 std::uint64_t TagFingerprint(std::string_view Tag);
-void SeedTagFingerprints(std::uint64_t Seed);
+void SeedTagFingerprints(std::uint64_t Given);
 
 struct TagTable {
     // The caller owns all three: Capacity keys and lines, MaxSlots slots

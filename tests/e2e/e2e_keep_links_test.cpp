@@ -682,7 +682,8 @@ TEST_F(Run, AnOldListOfMegabytesIsKeptAsAShortOneIs)
         WriteFile(Dir / "AREAS.BBS", old);
         RunOptions shortReads;
         shortReads.Program = "/usr/bin/env";
-        RunResult halved = Convert({ "LD_PRELOAD=" QN2AREAS_SHORT_READS, "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0",
+        const std::string preload = std::string("LD_PRELOAD=") + QN2AREAS_SHORT_READS;
+        RunResult halved = Convert({ preload, "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0",
                                        ProgramCommand().back(), "--keep-links", "QN.BBS" },
             shortReads);
         EXPECT_EQ(halved.Status, 0);

@@ -303,12 +303,15 @@ TEST_F(Run, AListOfMegabytesSavedInPlaceDuringTheRunIsNotReplaced)
     if (RunsUnderLauncher())
         GTEST_SKIP() << "a FIFO keeps the run waiting, on Linux";
     std::string old = Header, source;
+    std::vector<std::string> lines;
     for (int i = 0; old.size() < (std::size_t { 3 } << 20); ++i) {
         std::string n = std::to_string(i);
         old.append("C:\\MSG\\A").append(n).append(" ECHO.").append(n).append(" 1:2/").append(n).append(" 1:3/").append(n).append("\r\n");
-        // In another order than the list's, so that it is read back all over.
-        source.insert(0, "c:\\msg\\a" + n + "  ECHO." + n + "  msg\r\n");
+        lines.push_back(std::string("c:\\msg\\a").append(n).append("  ECHO.").append(n).append("  msg\r\n"));
     }
+    // In another order than the list's, so that it is read back all over.
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        source += *line;
     const std::string edited = "C:\\MINE MINE 2:5020/1\r\n" + old;
     fs::remove(Dir / "QN.BBS");
     ASSERT_EQ(mkfifo((Dir / "QN.BBS").c_str(), 0600), 0);

@@ -18,11 +18,14 @@ ssize_t Halved(const char* Name, int Fd, void* Data, size_t Count, off_t Offset)
 
 } // namespace
 
+// The C library names the parameters its own way.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" ssize_t pread(int Fd, void* Data, size_t Count, off_t Offset)
 {
     return Halved("pread", Fd, Data, Count, Offset);
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" ssize_t pread64(int Fd, void* Data, size_t Count, off_t Offset)
 {
     return Halved("pread64", Fd, Data, Count, Offset);
