@@ -1,14 +1,15 @@
 // End-to-end: the nightly recipes that README.md shows and doc/examples
 // holds, run as a sysop would run them: the cron line on Linux, the batch
 // file's line under Wine and DOSBox. Each regenerates a list with links
-// twice: the first run keeps the links and the list before it as
-// AREAS.BAK, the second finds the list unchanged; each logs both.
+// twice: the first run adds a new area, keeps the links and keeps the
+// list before it as AREAS.BAK; the second finds the list unchanged; both
+// are logged.
 
 #include "e2e_support.h"
 
 namespace {
 
-const std::string Source = "c:\\qn\\msg\\a  A  msg\r\nc:\\qn\\jam\\b  B  jam\r\n";
+const std::string Source = "c:\\qn\\msg\\a  A  msg\r\nc:\\qn\\jam\\b  B  jam\r\nc:\\qn\\msg\\c  C  msg\r\n";
 const std::string Linked = Header + "C:\\QN\\MSG\\A A 2:5020/1 \r\n!C:\\QN\\JAM\\B B 2:5020/2 \r\n";
 
 // The lines of a file, without their line ends.
@@ -107,7 +108,7 @@ TEST_F(Run, TheNightlyRecipesKeepTheLinksAndLogEachRun)
     RunResult first = Convert(args, options);
     EXPECT_EQ(first.Status, 0) << first.Stderr;
     const std::string lf = RunsUnderLauncher() ? "\r\n" : "\n";
-    std::string written = Linked;
+    std::string written = Linked + "C:\\QN\\MSG\\C C \r\n";
     if (!RunsUnderLauncher()) // the cron line's --lf
         Replace(written, "\r\n", "\n");
     EXPECT_EQ(ReadFile(list), written);
@@ -116,7 +117,7 @@ TEST_F(Run, TheNightlyRecipesKeepTheLinksAndLogEachRun)
     EXPECT_EQ(second.Status, 0) << second.Stderr;
     EXPECT_EQ(ReadFile(list), written);
     const std::string logged = ReadFile(log);
-    EXPECT_NE(logged.find(" QN2A End, 2 areas written to "), std::string::npos) << logged;
+    EXPECT_NE(logged.find(" QN2A End, 3 areas written to "), std::string::npos) << logged;
     EXPECT_NE(logged.find(" unchanged" + lf), std::string::npos) << logged;
 }
 
