@@ -264,9 +264,7 @@ TEST_F(Run, WhatTheSysopAddedIsNeverDroppedUnseen)
             EXPECT_EQ(r.Status, 0);
             EXPECT_NE(ReadFile(Dir / "AREAS.BBS"), c.oldList);
         } else {
-            ExpectFailure(r, c.message);
-            EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), c.oldList);
-            EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+            ExpectRefusedAndUntouched(r, c.message, Dir / "AREAS.BBS", c.oldList, Dir, { "AREAS.BBS", "QN.BBS" });
         }
     }
 }
@@ -282,10 +280,10 @@ TEST_F(Run, TheRefusalComesBeforeAnyWarning)
             source.append("c:\\a").append(std::to_string(i)).append("  A").append(std::to_string(i)).append("\r\n");
         WriteFile(Dir / "QN.BBS", source);
         WriteFile(Dir / "AREAS.BBS", "C:\\A A 1:2/3\r\n");
-        ExpectFailure(Convert({ "QN.BBS" }), "AREAS.BBS links 1 area to other nodes, which converting would drop; use "
-                                             "--keep-links to keep them, or --drop-links to drop them");
-        EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), "C:\\A A 1:2/3\r\n");
-        EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+        ExpectRefusedAndUntouched(Convert({ "QN.BBS" }),
+            "AREAS.BBS links 1 area to other nodes, which converting would drop; use --keep-links to keep them, or "
+            "--drop-links to drop them",
+            Dir / "AREAS.BBS", "C:\\A A 1:2/3\r\n", Dir, { "AREAS.BBS", "QN.BBS" });
     }
 }
 
@@ -471,9 +469,9 @@ TEST_F(Run, BackupLeavesEveryOtherNameAlone)
     WriteFile(Dir / "QN.BBS", Source);
     WriteFile(Dir / "LIST.BAK", Linked);
     RunResult own = Convert({ "--keep-links", "--backup", "-o", "LIST.BAK", "QN.BBS" });
-    ExpectFailure(own, "LIST.BAK is its own backup name, which --backup would replace; LIST.BAK was left as it was");
-    EXPECT_EQ(ReadFile(Dir / "LIST.BAK"), Linked);
-    EXPECT_EQ(Names(Dir), (std::set<std::string> { "LIST.BAK", "QN.BBS" }));
+    ExpectRefusedAndUntouched(own,
+        "LIST.BAK is its own backup name, which --backup would replace; LIST.BAK was left as it was",
+        Dir / "LIST.BAK", Linked, Dir, { "LIST.BAK", "QN.BBS" });
     if (RunsUnderDos())
         return; // no name of more than one dot, no links
     fs::remove(Dir / "LIST.BAK");
@@ -897,9 +895,8 @@ TEST_F(Run, ACutSourceIsRefusedAndThenForced)
     const std::string refusal = "QN.BBS lists 3 of the 20 areas that AREAS.BBS links; AREAS.BBS was left as it was "
                                 "(--force converts it anyway, keeping the others as comments)";
     // The refusal alone: no long line, no dropped area, no summary.
-    ExpectFailure(Convert({ "--keep-links", "QN.BBS" }), refusal);
-    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), old);
-    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+    ExpectRefusedAndUntouched(Convert({ "--keep-links", "QN.BBS" }), refusal,
+        Dir / "AREAS.BBS", old, Dir, { "AREAS.BBS", "QN.BBS" });
     // A preview of it writes nothing.
     RunResult r = Convert({ "--keep-links", "-o", "-", "QN.BBS" });
     EXPECT_EQ(r.Stdout, "");

@@ -609,9 +609,8 @@ TEST_F(Run, AnEndlessSourceEndsAtItsFirstNul)
         GTEST_SKIP() << "/dev/zero is a Linux device";
     WriteFile(Dir / "AREAS.BBS", OldList);
     RunResult r = Convert({ "/dev/zero" });
-    ExpectFailure(r, "/dev/zero holds NUL bytes, so it is not a text list; AREAS.BBS was left as it was");
-    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
-    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS" }));
+    ExpectRefusedAndUntouched(r, "/dev/zero holds NUL bytes, so it is not a text list; AREAS.BBS was left as it was",
+        Dir / "AREAS.BBS", OldList, Dir, { "AREAS.BBS" });
 }
 
 } // namespace

@@ -445,9 +445,8 @@ TEST_F(Run, AClosedStandardInputIsNoEmptyList)
     WriteFile(Dir / "AREAS.BBS", Header);
     RunOptions options;
     options.CloseStdin = true;
-    ExpectFailure(Convert({ "-" }, options), "cannot read standard input: Bad file descriptor");
-    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), Header);
-    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS" }));
+    ExpectRefusedAndUntouched(Convert({ "-" }, options), "cannot read standard input: Bad file descriptor",
+        Dir / "AREAS.BBS", Header, Dir, { "AREAS.BBS" });
 }
 
 } // namespace

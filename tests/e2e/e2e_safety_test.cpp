@@ -107,9 +107,9 @@ TEST_F(Run, ReadOnlyListBehindALinkIsLeftAlone)
     ASSERT_EQ(chmod((Dir / "lists" / "areas.txt").c_str(), 0444), 0);
     fs::create_symlink("lists/areas.txt", Dir / "AREAS.BBS");
     WriteFile(Dir / "QN.BBS", "a  A\r\n");
-    ExpectFailure(Convert({ "QN.BBS" }), "cannot replace AREAS.BBS: it is read-only (chmod u+w makes it writable)");
-    EXPECT_EQ(ReadFile(Dir / "lists" / "areas.txt"), OldList);
-    EXPECT_EQ(Names(Dir / "lists"), (std::set<std::string> { "areas.txt" }));
+    ExpectRefusedAndUntouched(Convert({ "QN.BBS" }),
+        "cannot replace AREAS.BBS: it is read-only (chmod u+w makes it writable)",
+        Dir / "lists" / "areas.txt", OldList, Dir / "lists", { "areas.txt" });
 }
 
 TEST_F(Run, ListTheUserMayNotWriteIsLeftAlone)
@@ -125,9 +125,8 @@ TEST_F(Run, ListTheUserMayNotWriteIsLeftAlone)
     // The list is root's own, and "nobody" may not write it.
     fs::path lists = Dir / "lists";
     ASSERT_NO_FATAL_FAILURE(MakeSharedListDirectory(lists, options, "a  A\r\n", 0644));
-    ExpectFailure(Convert({ "QN.BBS" }, options), "cannot replace AREAS.BBS: Permission denied");
-    EXPECT_EQ(ReadFile(lists / "AREAS.BBS"), OldList);
-    EXPECT_EQ(Names(lists), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+    ExpectRefusedAndUntouched(Convert({ "QN.BBS" }, options), "cannot replace AREAS.BBS: Permission denied",
+        lists / "AREAS.BBS", OldList, lists, { "AREAS.BBS", "QN.BBS" });
 }
 
 TEST_F(Run, ReplacedListKeepsItsOwnerAndGroup)

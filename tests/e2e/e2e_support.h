@@ -87,6 +87,12 @@ protected:
         return names;
     }
 
+    // A refused or failed run that left everything as it was: its title,
+    // its one message, exit status 1; the list as Old, and no name in Folder
+    // but Kept.
+    void ExpectRefusedAndUntouched(const RunResult& r, const std::string& Message, const fs::path& List,
+        const std::string& Old, const fs::path& Folder, const std::set<std::string>& Kept);
+
     // Makes options run the program as "nobody", from a copy that user can
     // reach, when the tests run as root; returns false, with the reason,
     // where that can't be done.
@@ -237,6 +243,14 @@ inline void ExpectFailure(const RunResult& r, const std::string& message)
     EXPECT_EQ(r.Stdout, Title);
     ExpectStderr(r, "qn2areas: " + message + "\r\n");
     EXPECT_EQ(r.Status, 1);
+}
+
+inline void Run::ExpectRefusedAndUntouched(const RunResult& r, const std::string& Message, const fs::path& List,
+    const std::string& Old, const fs::path& Folder, const std::set<std::string>& Kept)
+{
+    ExpectFailure(r, Message);
+    EXPECT_EQ(ReadFile(List), Old);
+    EXPECT_EQ(Names(Folder), Kept);
 }
 
 // A run without warnings; Warnings, where it has some.

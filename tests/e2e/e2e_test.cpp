@@ -229,18 +229,16 @@ TEST_F(Run, MissingSourceIsReportedAndCreatesNothing)
     EXPECT_TRUE(Names(Dir).empty());
 
     WriteFile(Dir / "AREAS.BBS", OldList);
-    ExpectFailure(Convert({ "NOPE.BBS" }), "cannot open NOPE.BBS: No such file or directory");
-    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
-    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS" }));
+    ExpectRefusedAndUntouched(Convert({ "NOPE.BBS" }), "cannot open NOPE.BBS: No such file or directory",
+        Dir / "AREAS.BBS", OldList, Dir, { "AREAS.BBS" });
 }
 
 TEST_F(Run, DirectoryAsSourceIsReported)
 {
     fs::create_directory(Dir / "lists");
     WriteFile(Dir / "AREAS.BBS", OldList);
-    ExpectFailure(Convert({ "lists" }), "cannot open lists: Is a directory");
-    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
-    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS", "lists" }));
+    ExpectRefusedAndUntouched(Convert({ "lists" }), "cannot open lists: Is a directory",
+        Dir / "AREAS.BBS", OldList, Dir, { "AREAS.BBS", "lists" });
 }
 
 TEST_F(Run, DirectoryNamedAreasBbsIsReported)
@@ -270,9 +268,8 @@ TEST_F(Run, UnwritableDirectoryIsReported)
     ASSERT_EQ(chmod(lists.c_str(), 0555), 0);
     RunResult r = Convert({ "QN.BBS" }, options);
     chmod(lists.c_str(), 0700);
-    ExpectFailure(r, "cannot create AREAS.BBS: Permission denied (its directory . can't be written)");
-    EXPECT_EQ(ReadFile(lists / "AREAS.BBS"), OldList);
-    EXPECT_EQ(Names(lists), (std::set<std::string> { "AREAS.BBS", "QN.BBS" }));
+    ExpectRefusedAndUntouched(r, "cannot create AREAS.BBS: Permission denied (its directory . can't be written)",
+        lists / "AREAS.BBS", OldList, lists, { "AREAS.BBS", "QN.BBS" });
 }
 
 TEST_F(Run, UnwritableStdoutIsReportedBeforeAnyFileIsTouched)
@@ -345,9 +342,8 @@ TEST_F(Run, ReadFailureLeavesTheOldListAsItWas)
         GTEST_SKIP() << "reading /proc/self/mem is a Linux test";
     // Its first page is never mapped, so the first read fails.
     WriteFile(Dir / "AREAS.BBS", OldList);
-    ExpectFailure(Convert({ "/proc/self/mem" }), "cannot read /proc/self/mem: Input/output error");
-    EXPECT_EQ(ReadFile(Dir / "AREAS.BBS"), OldList);
-    EXPECT_EQ(Names(Dir), (std::set<std::string> { "AREAS.BBS" }));
+    ExpectRefusedAndUntouched(Convert({ "/proc/self/mem" }), "cannot read /proc/self/mem: Input/output error",
+        Dir / "AREAS.BBS", OldList, Dir, { "AREAS.BBS" });
 }
 
 TEST_F(Run, FullDiskLeavesTheOldListAsItWas)
@@ -369,9 +365,8 @@ TEST_F(Run, FullDiskLeavesTheOldListAsItWas)
     RunOptions options;
     options.Directory = small.string();
     RunResult r = Convert({ (Dir / "QN.BBS").string() }, options);
-    ExpectFailure(r, "cannot write AREAS.BBS: No space left on device");
-    EXPECT_EQ(ReadFile(small / "AREAS.BBS"), OldList);
-    EXPECT_EQ(Names(small), (std::set<std::string> { "AREAS.BBS" }));
+    ExpectRefusedAndUntouched(r, "cannot write AREAS.BBS: No space left on device",
+        small / "AREAS.BBS", OldList, small, { "AREAS.BBS" });
 }
 
 } // namespace
