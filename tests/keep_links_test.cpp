@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/run.h"
+#include "support/argv.h"
 #include "reference_link_merge.h"
 #include "support/memory_platform.h"
 #include "support/squish_nodes.h"
@@ -42,11 +43,7 @@ Night RunOver(const std::string& Old, const std::string& Source, const std::vect
     std::vector<std::string> args = { "qn2areas" };
     args.insert(args.end(), Options.begin(), Options.end());
     args.emplace_back("QN.BBS");
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgvOf(args);
     Night n;
     n.Status = RunQn2areas(static_cast<int>(args.size()), argv.data());
     n.List = Memory.List;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/run.h"
+#include "support/argv.h"
 #include "support/memory_platform.h"
 
 namespace {
@@ -18,11 +19,7 @@ const std::string Title = "\n# Convert QN.BBS to AREAS.BBS\n\n";
 int RunWith(std::vector<std::string> args)
 {
     args.insert(args.begin(), "qn2areas");
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgvOf(args);
     return RunQn2areas(static_cast<int>(args.size()), argv.data());
 }
 

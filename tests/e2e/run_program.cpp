@@ -1,4 +1,5 @@
 #include "run_program.h"
+#include "support/argv.h"
 
 #include <cerrno>
 #include <csignal>
@@ -83,11 +84,7 @@ RunResult RunProgram(const std::vector<std::string>& Args, const RunOptions& Opt
     if (!Options.Program.empty())
         command.back() = Options.Program;
     command.insert(command.end(), Args.begin(), Args.end());
-    std::vector<char*> argv;
-    argv.reserve(command.size() + 1);
-    for (std::string& word : command)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgvOf(command);
 
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0)
