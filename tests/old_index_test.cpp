@@ -12,13 +12,38 @@
 
 namespace {
 
-// An index of areas whose tags are Tags, in their order.
-OldIndex IndexOf(const std::vector<std::string>& Tags)
+// A room that meters the index's work from outside: it gives no bytes to
+// reach directly, so that every item the index reads or writes goes
+// through Get and Put, which it counts.
+class MeteredRoom final : public IndexRoom {
+public:
+    std::size_t Start(const std::size_t* Sizes, std::size_t Parts) override { return Room.Start(Sizes, Parts); }
+    unsigned char* Grow(std::size_t P, std::size_t Items, std::size_t& Holds) override
+    {
+        Room.Grow(P, Items, Holds);
+        return nullptr;
+    }
+    void Get(std::size_t P, std::size_t At, void* To, std::size_t Size) const override
+    {
+        ++Accesses;
+        Room.Get(P, At, To, Size);
+    }
+    void Put(std::size_t P, std::size_t At, const void* From, std::size_t Size) override
+    {
+        ++Accesses;
+        Room.Put(P, At, From, Size);
+    }
+    mutable std::size_t Accesses = 0; // the items read and written
+
+private:
+    GrowingRoom Room;
+};
+
+// An index of areas whose tags are Tags, in their order, in Room.
+OldIndex IndexOf(const std::vector<std::string>& Tags, IndexRoom& Room)
 {
-    // A room for each index, since the tests keep several at once.
-    static std::list<GrowingRoom> rooms;
     OldIndex index;
-    EXPECT_TRUE(index.Start(rooms.emplace_back()));
+    EXPECT_TRUE(index.Start(Room));
     for (std::size_t i = 0; i < Tags.size(); ++i) {
         const std::string& tag = Tags[i];
         OldArea area { static_cast<std::uint32_t>(i * 10), static_cast<std::uint32_t>(i + 1),
@@ -27,6 +52,13 @@ OldIndex IndexOf(const std::vector<std::string>& Tags)
     }
     index.Sort();
     return index;
+}
+
+// The same in a room of its own: the tests keep several at once.
+OldIndex IndexOf(const std::vector<std::string>& Tags)
+{
+    static std::list<GrowingRoom> rooms;
+    return IndexOf(Tags, rooms.emplace_back());
 }
 
 std::vector<std::size_t> Found(OldIndex& Index, const std::string& Tag)
@@ -70,22 +102,25 @@ TEST(OldIndex, ItsWorkStaysLinearWhateverTheTags)
     for (std::size_t i = 0; i < Areas; ++i)
         distinct.push_back("ECHO." + std::to_string(i));
 
-    OldIndex byDistinct = IndexOf(distinct);
-    std::size_t distinctWork = byDistinct.Work;
+    static std::list<MeteredRoom> rooms;
+    MeteredRoom& distinctRoom = rooms.emplace_back();
+    OldIndex byDistinct = IndexOf(distinct, distinctRoom);
+    std::size_t distinctWork = distinctRoom.Accesses;
     // A fingerprint may be shared: the caller checks the tag itself.
     for (const std::string& tag : distinct)
         ASSERT_GE(Found(byDistinct, tag).size(), 1u);
-    std::size_t distinctLookups = byDistinct.Work - distinctWork;
+    std::size_t distinctLookups = distinctRoom.Accesses - distinctWork;
 
     for (const std::vector<std::string>* tags : { &repeated, &untagged }) {
-        OldIndex index = IndexOf(*tags);
-        EXPECT_LE(index.Work, distinctWork * 2);
-        std::size_t indexed = index.Work;
+        MeteredRoom& room = rooms.emplace_back();
+        OldIndex index = IndexOf(*tags, room);
+        EXPECT_LE(room.Accesses, distinctWork * 2);
+        std::size_t indexed = room.Accesses;
         EXPECT_EQ(Found(index, (*tags)[0]).size(), Areas);
-        EXPECT_LE(index.Work - indexed, distinctLookups * 2);
+        EXPECT_LE(room.Accesses - indexed, distinctLookups * 2);
     }
-    // Linear: a few steps an area, not a search of the list for each.
-    EXPECT_LE(distinctWork, Areas * 8);
+    // Linear: a few items read an area, not a search of the list for each.
+    EXPECT_LE(distinctWork, Areas * 24);
     EXPECT_LE(distinctLookups, Areas * 4);
 }
 

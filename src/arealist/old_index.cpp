@@ -55,7 +55,6 @@ void OldIndex::Sort()
         Part was = from;
         from = to;
         to = was;
-        Work += Areas;
     }
     for (std::size_t k = 1; k < Areas; ++k) {
         OrderKey a = KeyAt(k - 1), b = KeyAt(k);

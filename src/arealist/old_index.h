@@ -95,13 +95,11 @@ public:
     template <typename Visitor>
     bool ForEachWith(Fingerprint Tag, Visitor Visit)
     {
-        ++Work;
         if (Next < Areas && AreaAt(Next).Tag == Tag && (FlagsOf(Next) & Shared) == 0)
             return Visit(Next++);
         std::size_t low = 0, high = Areas;
         const OrderKey least = OrderKey { Tag } << NumberBits;
         while (low < high) {
-            ++Work;
             std::size_t mid = low + (high - low) / 2;
             if (KeyAt(mid) < least)
                 low = mid + 1;
@@ -112,7 +110,6 @@ public:
             OrderKey key = KeyAt(k);
             if (key >> NumberBits != Tag)
                 break;
-            ++Work;
             auto i = static_cast<std::size_t>(key & NumberMask);
             Next = i + 1;
             if (!Visit(i))
@@ -120,10 +117,6 @@ public:
         }
         return true;
     }
-
-    // The steps the index took: comparisons while sorting and looking up,
-    // and areas visited. Tests read it to see that the work stays linear.
-    std::size_t Work = 0;
 
 private:
     static constexpr std::uint8_t Taken = 1;  // a new area took its line
