@@ -20,7 +20,7 @@ cd "$(dirname "$0")/.."
 largest=${1:-1000000}
 quick=${2:-}
 . scripts/packages.sh
-need_packages cmake make g++
+need_packages cmake make g++ valgrind
 dos=${QN2AREAS_BENCH_DOS:-1}
 [ "$dos" = 0 ] || need_packages g++-multilib dosbox git
 
@@ -130,6 +130,38 @@ if [ "$largest" -ge 5000 ]; then
     keep_from_old() { cp "$1/OLD.BBS" "$1/AREAS.BBS" && keep_links "$1"; }
     set -- $(ratio 11 keep_from_old "$work/shuffled" keep_from_old "$work/keep")
     printf -- '--keep-links, 5,000 areas, source shuffled / in order: %s (goal at most 1.5)%s\n' "$1" "$(mark "$1" 1.5)"
+fi
+
+# The instructions each run of 20,000 areas takes, counted by valgrind's
+# callgrind, free of the machine's noise: the same figure on any machine.
+if [ "$largest" -ge 20000 ]; then
+    # instructions DIR ARGS...: the instructions a run in DIR takes, in millions.
+    instructions() {
+        dir=$1
+        shift
+        (cd "$dir" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$bin/qn2areas" "$@" 2>&1 >/dev/null) |
+            awk '/Collected :/ { printf "%.1f", $NF / 1e6 }'
+    }
+    prepare "$work/plain" 20000
+    prepare "$work/keep" 20000 linked
+    mkdir -p "$work/first" "$work/shuffled"
+    cp "$work/plain/QN.BBS" "$work/first/QN.BBS"
+    rm -f "$work/first/AREAS.BBS"
+    awk 'NR % 2 == 1' "$work/keep/QN.BBS" > "$work/shuffled/QN.BBS"
+    awk 'NR % 2 == 0' "$work/keep/QN.BBS" >> "$work/shuffled/QN.BBS"
+    cp "$work/keep/AREAS.BBS" "$work/shuffled/AREAS.BBS"
+    regeneration=$(instructions "$work/plain" -q QN.BBS)
+    first=$(instructions "$work/first" -q QN.BBS)
+    keeping=$(instructions "$work/keep" -q --keep-links QN.BBS)
+    shuffled=$(instructions "$work/shuffled" -q --keep-links QN.BBS)
+    over=$(awk -v a="$shuffled" -v b="$keeping" 'BEGIN { printf "%.2f", a / b }')
+    echo "instructions, 20,000 areas (millions; callgrind):"
+    printf '  regeneration over an unchanged list: %s (goal at most 4)%s\n' "$regeneration" "$(mark "$regeneration" 4)"
+    printf '  first conversion: %s (goal at most 4)%s\n' "$first" "$(mark "$first" 4)"
+    printf '  --keep-links over an unchanged list, two links an area: %s (goal at most 10)%s\n' "$keeping" \
+        "$(mark "$keeping" 10)"
+    printf '  --keep-links, source shuffled: %s, %s times the same in order (goal at most 2)%s\n' "$shuffled" "$over" \
+        "$(mark "$over" 2)"
 fi
 
 # On disk, where the new list and its directory are synced.
