@@ -321,39 +321,36 @@ TEST(PlainRun, ReadsAnUnchangedListOnce)
     }
 }
 
-// The disk is not asked to start on a new list while it is still the old
-// one byte for byte, as it may yet be dropped; once it differs, it is. A
-// preview is never kept.
-TEST(PlainRun, TellsWhatItWritesMayBeDroppedWhileItIsTheOldList)
+// Nothing of a new list is written while it is the old one byte for
+// byte: an unchanged list costs no write at all. Once it differs (even only
+// at its end), what came before is written from the old list, then the
+// rest, and the disk is asked to start on all of it. A preview is never
+// kept: what it writes may all be dropped.
+TEST(PlainRun, WritesNothingWhileItIsTheOldList)
 {
     auto [source, list] = ThreeThousandAreas();
     std::string firstChanged = Header + "C:\\MSG\\X X \r\n" + list.substr(Header.size());
-    enum Dropped { All, Some, None };
+    const std::string longer = list + "C:\\MSG\\B B \r\n";
     struct Case {
         const char* name;
         std::string old;
         std::string source;
         std::vector<std::string> options;
-        Dropped mayBeDropped;
+        std::string written;  // what the new list's file holds
+        bool mayBeDropped;    // all of it, or none
     };
-    for (const Case& c : { Case { "unchanged", list, source, { "-q" }, All },
-             Case { "one area more at the end", list, source + "c:\\msg\\b  B\r\n", { "-q" }, Some },
-             Case { "first area changed", firstChanged, source, { "-q" }, None },
-             Case { "a preview", firstChanged, source, { "-q", "-o", "-" }, All } }) {
+    for (const Case& c : { Case { "unchanged", list, source, { "-q" }, "", false },
+             Case { "one area more at the end", list, source + "c:\\msg\\b  B\r\n", { "-q" }, longer, false },
+             Case { "one area fewer at the end", longer, source, { "-q", "--force" }, list, false },
+             Case { "first area changed", firstChanged, source, { "-q" }, list, false },
+             Case { "a preview", firstChanged, source, { "-q", "-o", "-" }, list, true } }) {
+        SCOPED_TRACE(c.name);
         Night n = RunOver(c.old, c.source, c.options);
-        EXPECT_EQ(n.Status, 0) << c.name << n.Warnings;
-        std::size_t written = Memory.NewList.size(), dropped = Memory.BytesThatMayBeDropped;
-        switch (c.mayBeDropped) {
-        case All:
-            EXPECT_EQ(dropped, written) << c.name;
-            break;
-        case Some:
-            EXPECT_GT(dropped, 0u) << c.name;
-            EXPECT_LT(dropped, written) << c.name;
-            break;
-        case None:
-            EXPECT_EQ(dropped, 0u) << c.name;
-            break;
+        EXPECT_EQ(n.Status, 0) << n.Warnings;
+        EXPECT_TRUE(Memory.NewList == c.written) << Memory.NewList.size() << " bytes written";
+        EXPECT_EQ(Memory.BytesThatMayBeDropped, c.mayBeDropped ? c.written.size() : 0u);
+        if (!c.written.empty() && !c.mayBeDropped) {
+            EXPECT_EQ(n.List, c.written);
         }
     }
 }

@@ -430,13 +430,26 @@ ListOut WriterOf(const Options& Asked, NewList& List, bool Replaces, bool Lf, Li
 // Once the new list is all written: whether it is the old one, and for a
 // check, where it is not. A list that could not be read back is a
 // failure, not a change.
-bool Compared(const Options& Asked, ListComparison& Compare, Converted& Result, RunFailure& Failure)
+bool Compared(const Options& Asked, ListComparison& Compare, NewList& List, Converted& Result, RunFailure& Failure)
 {
     if constexpr (DifferencesNamed) {
         if (Asked.Check)
             Result.Differs = FindDifferences(Compare, Result.Differences);
     }
-    bool same = EndComparison(Compare);
+    bool same = false;
+    if constexpr (DefersNewList) {
+        // A new list that was the old one up to its end, but shorter, is
+        // written now: it is not the old one.
+        same = IsWholeOldList(Compare);
+        if (!same && !Asked.Check && Compare.Deferred != 0 && !Failed(Failure, Asked.Output.Text, Compare.Failure)
+            && Failed(Failure, Asked.Output.Text, WriteDeferred(Compare, List))) {
+            EndComparison(Compare);
+            return false;
+        }
+        EndComparison(Compare);
+    } else {
+        same = EndComparison(Compare);
+    }
     return !Failed(Failure, Asked.Output.Text, Compare.Failure) && same;
 }
 
@@ -554,7 +567,7 @@ Converted ConvertAreaList(const Options& Asked, RunFailure& Failure)
     AreaListResult done;
     bool decided = ConvertInto(Asked, source, writer, keeping ? &keeper : nullptr, origin, done, Failure);
     // A plain run writes nothing more: whether the list changes is known.
-    bool unchanged = decided && !keeping && writer.Compare != nullptr && Compared(Asked, compare, result, Failure);
+    bool unchanged = decided && !keeping && writer.Compare != nullptr && Compared(Asked, compare, list, result, Failure);
     decided = decided && !Failure.Set() && (keeping || !state.Exists || LookAtOldList(Asked, old, list, unchanged, later, Failure))
         && CheckAreasLeft(Asked, old, state, done.AreaCount, Failure);
     if (decided && later.Set()) {
@@ -570,7 +583,7 @@ Converted ConvertAreaList(const Options& Asked, RunFailure& Failure)
         if (keeping)
             result.Kept = keeper.Kept();
         // A list that would not change is left as it is, backup and all.
-        result.Unchanged = keeping ? writer.Compare != nullptr && Compared(Asked, compare, result, Failure) : unchanged;
+        result.Unchanged = keeping ? writer.Compare != nullptr && Compared(Asked, compare, list, result, Failure) : unchanged;
         if (!Failure.Set() && PutInPlace(Asked, list, result.Unchanged, Failure)) {
             result.Replaced = !result.Unchanged && !Asked.Check && !Asked.ToStandardOutput;
             return result;

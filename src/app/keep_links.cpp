@@ -64,15 +64,28 @@ std::string_view NewTagWithPath(std::string_view Path)
 
 bool WriteList(const ListOut& To, const char* Data, std::size_t Size)
 {
+    bool wasSame = To.Compare != nullptr && To.Compare->Same;
     if (To.Compare != nullptr)
         CompareWritten(*To.Compare, Data, Size);
     if (ReadersChecked && To.Readers != nullptr && !CheckWritten(*To.Readers, Data, Size))
         return false;
     // A check writes nowhere: what a run would write is only compared.
+    if (To.List == nullptr)
+        return true;
+    // While the new list is the old one byte for byte, nothing of it is
+    // written: at its first difference, what came before is written from
+    // the old list, and at the end a list that is the old one goes unused.
+    if constexpr (DefersNewList) {
+        if (wasSame && To.Compare->Same) {
+            To.Compare->Deferred += Size;
+            return true;
+        }
+        if (wasSame && Failed(*To.Failure, To.Asked->Output.Text, WriteDeferred(*To.Compare, *To.List)))
+            return false;
+    }
     // A preview is never kept, nor a list that turns out the old one.
     bool mayBeDropped = To.Asked->ToStandardOutput || (To.Compare != nullptr && To.Compare->Same);
-    return To.List == nullptr
-        || !Failed(*To.Failure, To.Asked->Output.Text, WriteNewList(*To.List, Data, Size, mayBeDropped));
+    return !Failed(*To.Failure, To.Asked->Output.Text, WriteNewList(*To.List, Data, Size, mayBeDropped));
 }
 
 bool IndexOldList(OldListFile& Old, OldIndex& Index, const NewList& List, const Options& Asked, RunFailure& Failure)

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-namespace {
-
 char CompareBlock[CompareBlockSize];
+
+namespace {
 
 void Close(ListComparison& c)
 {
@@ -87,4 +87,3 @@ bool EndComparison(ListComparison& c)
     Close(c);
     return same;
 }
-

@@ -15,6 +15,9 @@ struct ListComparison {
     bool Open = false;
     bool Same = false; // so far
     ListOffset At = 0;
+    // The bytes written while the new list was so far the old one, which
+    // are not in its file yet where the system defers them (DefersNewList).
+    ListOffset Deferred = 0;
     IoStatus Failure; // the list could not be opened or read: no answer
     // Where the two first differ, and the new list's bytes from there to
     // the end of their line, as far as the room goes: what a check names.
@@ -34,6 +37,45 @@ void StartComparison(ListComparison& c, const NewList& List);
 void CompareWritten(ListComparison& c, const char* Data, std::size_t Size);
 // Whether what was written is the whole old list; closes it.
 bool EndComparison(ListComparison& c);
+
+// The block the old list is read in as it is compared.
+extern char CompareBlock[CompareBlockSize];
+
+// Whether what was written is the whole old list; it stays open. (Inline,
+// as the next, so that a system that does not defer has none of it.)
+inline bool IsWholeOldList(ListComparison& c)
+{
+    std::size_t got = 0;
+    // The old list must end where the new one does.
+    if (c.Same && c.Open) {
+        IoStatus read = ReadSourceAt(c.Old, c.At, CompareBlock, 1, got);
+        c.Failure = read.Failed() ? read : c.Failure;
+        c.Same = !read.Failed() && got == 0;
+    }
+    return c.Same;
+}
+
+// Writes to List the bytes deferred while the new list was the old one
+// (DefersNewList): the old list's first Deferred bytes, read again, and so
+// checked to be the list compared.
+inline IoStatus WriteDeferred(ListComparison& c, NewList& List)
+{
+    for (ListOffset at = 0; at < c.Deferred;) {
+        std::size_t want = c.Deferred - at < CompareBlockSize ? static_cast<std::size_t>(c.Deferred - at) : CompareBlockSize;
+        std::size_t got = 0;
+        if (!c.Open)
+            return c.Failure;
+        if (IoStatus read = ReadSourceAt(c.Old, at, CompareBlock, want, got); read.Failed())
+            return read;
+        if (got != want)
+            return IoFailure("replace", "it changed while qn2areas read it; run again");
+        if (IoStatus wrote = WriteNewList(List, CompareBlock, got, false); wrote.Failed())
+            return wrote;
+        at += got;
+    }
+    c.Deferred = 0;
+    return {};
+}
 
 // A line in which the lists differ, as a check tells it: its number in
 // the old list, and its text in each (without the line end, cut where it

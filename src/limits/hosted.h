@@ -63,3 +63,6 @@ constexpr bool HeldInFarMemory = false;
 // The tag table starts at the size the source's length calls for, and
 // grows.
 constexpr bool TagSlotsGrow = true;
+// A regeneration writes nothing of its new list while it is the old one
+// byte for byte: an unchanged list costs two readings and no write.
+constexpr bool DefersNewList = true;

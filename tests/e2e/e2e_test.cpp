@@ -367,6 +367,21 @@ TEST_F(Run, FullDiskLeavesTheOldListAsItWas)
     RunResult r = Convert({ (Dir / "QN.BBS").string() }, options);
     ExpectRefusedAndUntouched(r, "cannot write AREAS.BBS: No space left on device",
         small / "AREAS.BBS", OldList, small, { "AREAS.BBS" });
+
+    // A list that is the old one until its last line: nothing of it is
+    // written while it is, and what came before is written only then, onto
+    // a disk that the old list has all but filled.
+    std::string shorter;
+    while (shorter.size() < 40000)
+        shorter += "c:\\a" + std::to_string(shorter.size()) + "  A" + std::to_string(shorter.size()) + "\r\n";
+    WriteFile(Dir / "QN.BBS", shorter);
+    fs::remove(small / "AREAS.BBS");
+    ASSERT_EQ(Convert({ "-q", (Dir / "QN.BBS").string() }, options).Status, 0);
+    const std::string full = ReadFile(small / "AREAS.BBS");
+    WriteFile(Dir / "QN.BBS", shorter + "c:\\last  LAST\r\n");
+    r = Convert({ (Dir / "QN.BBS").string() }, options);
+    ExpectRefusedAndUntouched(r, "cannot write AREAS.BBS: No space left on device",
+        small / "AREAS.BBS", full, small, { "AREAS.BBS" });
 }
 
 } // namespace

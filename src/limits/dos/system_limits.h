@@ -64,3 +64,6 @@ constexpr bool HasHardLinks = false;
 constexpr bool LocksListFolders = false;
 // Which file a redirected standard stream is can be told.
 constexpr bool KnowsStandardStreams = false;
+// The new list is written as it comes (no room for the code that defers
+// it while it is the old one).
+constexpr bool DefersNewList = false;
