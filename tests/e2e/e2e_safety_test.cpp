@@ -385,6 +385,10 @@ TEST_F(Run, InterruptAtAnyMomentLeavesOneWholeList)
     const std::size_t areas = 400000; // about 18 MB: long enough to be caught while it runs
     WriteFile(Dir / "QN.BBS", Areas(areas, AreaSource));
     const std::string newList = Header + Areas(areas, AreaLine);
+    // The warnings of a whole run, which a run stopped once it is decided
+    // has shown already.
+    WriteFile(Dir / "AREAS.BBS", OldList);
+    const std::string warnings = WithoutCrLfNote(Convert({ "QN.BBS" }).Stderr);
     int stopped = 0;
     for (int signal : { SIGINT, SIGTERM, SIGHUP }) {
         for (int delayMs : { 0, 2, 10, 30 }) {
@@ -404,9 +408,18 @@ TEST_F(Run, InterruptAtAnyMomentLeavesOneWholeList)
                 // and the word on the console says which (unless it came
                 // before the program could catch it, and so before its title).
                 EXPECT_TRUE(now == OldList || now == newList) << now.size() << " bytes";
-                if (!r.Stdout.empty())
-                    ExpectStderr(r, now == OldList ? "qn2areas: interrupted; AREAS.BBS was left as it was\r\n"
-                                                   : "qn2areas: interrupted, once AREAS.BBS was replaced\r\n");
+                const std::string said = now == OldList ? "qn2areas: interrupted; AREAS.BBS was left as it was\r\n"
+                                                        : "qn2areas: interrupted, once AREAS.BBS was replaced\r\n";
+                const std::string stderrText = WithoutCrLfNote(r.Stderr);
+                // Before it, the warnings it had shown, once it was decided:
+                // whole lines of them, from the first.
+                if (!r.Stdout.empty()) {
+                    ASSERT_GE(stderrText.size(), said.size()) << stderrText;
+                    EXPECT_EQ(stderrText.substr(stderrText.size() - said.size()), said);
+                    std::string before = stderrText.substr(0, stderrText.size() - said.size());
+                    EXPECT_EQ(warnings.substr(0, before.size()), before);
+                    EXPECT_TRUE(before.empty() || before.back() == '\n') << before;
+                }
             } else {
                 // Done before the signal came, with this source's warnings.
                 EXPECT_EQ(r.Status, 0);
