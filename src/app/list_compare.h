@@ -68,7 +68,7 @@ inline IoStatus WriteDeferred(ListComparison& c, NewList& List)
         if (IoStatus read = ReadSourceAt(c.Old, at, CompareBlock, want, got); read.Failed())
             return read;
         if (got != want)
-            return IoFailure("replace", "it changed while qn2areas read it; run again");
+            return IoFailure("replace", ListChanged);
         if (IoStatus wrote = WriteNewList(List, CompareBlock, got, false); wrote.Failed())
             return wrote;
         at += got;

@@ -34,6 +34,11 @@ struct IoStatus {
 // DOS, Reason must stay as it is for the run.)
 IoStatus IoFailure(const char* What, const char* Reason);
 
+// Why the list replaced is refused where it changed while the run read it
+// (an editor that saved it in place, another run): the same on every
+// system, and from the comparison.
+constexpr const char* ListChanged = "it changed while qn2areas read it; run again";
+
 // How many fresh names a new list may try before the run gives up.
 constexpr unsigned FreshNameAttempts = 100;
 

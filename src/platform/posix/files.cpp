@@ -467,7 +467,14 @@ void ForEachLeftover(const NewList& List, Visitor Visit)
 namespace {
 
 constexpr const char* UnsafeLink = "it is a symbolic link made by another user to a file they don't own";
-constexpr const char* ChangedList = "it changed while qn2areas read it; run again";
+
+// Whether a file is as it was: the same file, of the same size, last
+// written at the same moment.
+bool IsAsItWas(const struct stat& Now, const struct stat& Then)
+{
+    return Now.st_dev == Then.st_dev && Now.st_ino == Then.st_ino && Now.st_size == Then.st_size
+        && Now.st_mtim.tv_sec == Then.st_mtim.tv_sec && Now.st_mtim.tv_nsec == Then.st_mtim.tv_nsec;
+}
 
 // Opens the folder of the list that links led to, once: what is found in
 // it from now on is what the run works on, whatever is renamed or linked
@@ -498,7 +505,7 @@ IoStatus LookInFolder(NewList& List, ListState& State)
     struct stat folder;
     const uid_t owner = List.LinkOwner;
     if (found == 0 && S_ISLNK(List.Old.st_mode))
-        return IoFailure("replace", ChangedList);
+        return IoFailure("replace", ListChanged);
     if (owner != static_cast<uid_t>(-1)
         && (found == 0 ? List.Old.st_uid != owner : fstat(List.Folder, &folder) != 0 || folder.st_uid != owner))
         return IoFailure("replace", UnsafeLink);
@@ -755,9 +762,7 @@ bool ChangedSinceLookUp(const NewList& f)
     struct stat now;
     if (fstatat(f.Folder, f.Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
         return f.Replaces;
-    const struct stat& then = f.Old;
-    return !f.Replaces || now.st_dev != then.st_dev || now.st_ino != then.st_ino || now.st_size != then.st_size
-        || now.st_mtim.tv_sec != then.st_mtim.tv_sec || now.st_mtim.tv_nsec != then.st_mtim.tv_nsec;
+    return !f.Replaces || !IsAsItWas(now, f.Old);
 }
 
 // Its backup name in its folder, empty where that would be its own.
@@ -823,7 +828,7 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late)
     // meanwhile, or another run's list, is never replaced unseen.
     if (ChangedSinceLookUp(f)) {
         ReleaseInterrupts(was);
-        return IoFailure("replace", ChangedList);
+        return IoFailure("replace", ListChanged);
     }
     int error = 0;
     const char* what = "write";
@@ -887,16 +892,11 @@ IoStatus OpenReplacedList(const NewList& List, InFile& File)
         return opened;
     // It must be the file that was looked up, as it was then; each read
     // looks at its size and last write again.
-    struct stat st;
-    if (fstat(File.Handle, &st) != 0 || st.st_dev != List.Old.st_dev || st.st_ino != List.Old.st_ino
-        || st.st_size != List.Old.st_size || st.st_mtim.tv_sec != List.Old.st_mtim.tv_sec
-        || st.st_mtim.tv_nsec != List.Old.st_mtim.tv_nsec) {
+    if (fstat(File.Handle, &File.Seen) != 0 || !IsAsItWas(File.Seen, List.Old)) {
         CloseSource(File);
-        return IoFailure("replace", ChangedList);
+        return IoFailure("replace", ListChanged);
     }
     File.Watched = true;
-    File.Size = st.st_size;
-    File.Written = st.st_mtim;
     return {};
 }
 
@@ -916,11 +916,9 @@ IoStatus ReadSourceAt(InFile& File, std::uint64_t Offset, char* Data, std::size_
             break;
         Got += static_cast<std::size_t>(n);
     }
-    struct stat st;
-    if (File.Watched
-        && (fstat(File.Handle, &st) != 0 || st.st_size != File.Size || st.st_mtim.tv_sec != File.Written.tv_sec
-            || st.st_mtim.tv_nsec != File.Written.tv_nsec))
-        return IoFailure("replace", ChangedList);
+    struct stat now;
+    if (File.Watched && (fstat(File.Handle, &now) != 0 || !IsAsItWas(now, File.Seen)))
+        return IoFailure("replace", ListChanged);
     return {};
 }
 

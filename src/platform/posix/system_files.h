@@ -9,12 +9,11 @@ namespace posix {
 
 struct InFile {
     int Handle = -1;
-    // The list being replaced, read while the run goes on: the size and
-    // last write it had when it was opened, which each read checks, so
-    // that an edit saved meanwhile stops the run rather than mix two lists.
+    // The list being replaced, read while the run goes on: what it was
+    // when it was opened, which each read checks, so that an edit saved
+    // meanwhile stops the run rather than mix two lists.
     bool Watched = false;
-    off_t Size = 0;
-    struct timespec Written {};
+    struct stat Seen {};
 };
 
 struct NewList {

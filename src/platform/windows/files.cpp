@@ -138,8 +138,6 @@ void IdentityOf(const BY_HANDLE_FILE_INFORMATION& Info, unsigned long long (&Int
     Into[3] = (static_cast<unsigned long long>(Info.ftLastWriteTime.dwHighDateTime) << 32) | Info.ftLastWriteTime.dwLowDateTime;
 }
 
-constexpr const char* ChangedList = "it changed while qn2areas read it; run again";
-
 } // namespace
 
 // The C library's words where Windows has a plain equivalent, so that the
@@ -356,7 +354,7 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late)
     if (found)
         IdentityOf(info, now);
     if (found != List.Found || (found && !std::equal(now, now + 4, List.Identity)))
-        return IoFailure("replace", ChangedList);
+        return IoFailure("replace", ListChanged);
     if (!FlushFileBuffers(HandleOf(List)))
         return FailWindows("write", GetLastError());
     HANDLE handle = HandleOf(List);
@@ -456,7 +454,7 @@ IoStatus OpenReplacedList(const NewList& List, InFile& File)
     // looks at it again.
     if (!IdentityOfOpen(File, File.Identity) || !std::equal(File.Identity, File.Identity + 4, List.Identity)) {
         CloseSource(File);
-        return IoFailure("replace", ChangedList);
+        return IoFailure("replace", ListChanged);
     }
     File.Watched = true;
     return {};
@@ -480,7 +478,7 @@ IoStatus ReadSourceAt(InFile& File, std::uint64_t Offset, char* Data, std::size_
     }
     unsigned long long now[4] = {};
     if (File.Watched && (!IdentityOfOpen(File, now) || !std::equal(now, now + 4, File.Identity)))
-        return IoFailure("replace", ChangedList);
+        return IoFailure("replace", ListChanged);
     return {};
 }
 
