@@ -436,21 +436,14 @@ bool Compared(const Options& Asked, ListComparison& Compare, NewList& List, Conv
         if (Asked.Check)
             Result.Differs = FindDifferences(Compare, Result.Differences);
     }
-    bool same = false;
-    if constexpr (DefersNewList) {
-        // A new list that was the old one up to its end, but shorter, is
-        // written now: it is not the old one.
-        same = IsWholeOldList(Compare);
-        if (!same && !Asked.Check && Compare.Deferred != 0 && !Failed(Failure, Asked.Output.Text, Compare.Failure)
-            && Failed(Failure, Asked.Output.Text, WriteDeferred(Compare, List))) {
-            EndComparison(Compare);
-            return false;
-        }
-        EndComparison(Compare);
-    } else {
-        same = EndComparison(Compare);
-    }
-    return !Failed(Failure, Asked.Output.Text, Compare.Failure) && same;
+    bool same = IsWholeOldList(Compare), written = true;
+    // A new list that was the old one up to its end, but shorter, is
+    // written now: it is not the old one.
+    if constexpr (DefersNewList)
+        written = same || Asked.Check || Compare.Deferred == 0 || Compare.Failure.Failed()
+            || !Failed(Failure, Asked.Output.Text, WriteDeferred(Compare, List));
+    CloseComparison(Compare);
+    return written && !Failed(Failure, Asked.Output.Text, Compare.Failure) && same;
 }
 
 // Finds what the new list replaces and opens the source; false, with the
@@ -592,7 +585,7 @@ Converted ConvertAreaList(const Options& Asked, RunFailure& Failure)
     }
     if (!decided)
         DropHeldMessages();
-    EndComparison(compare);
+    CloseComparison(compare);
     old.Close();
     Discard(Asked, list, Failure);
     return result;

@@ -73,17 +73,8 @@ void CompareWritten(ListComparison& c, const char* Data, std::size_t Size)
     }
 }
 
-bool EndComparison(ListComparison& c)
+void CloseComparison(ListComparison& c)
 {
-    std::size_t got = 0;
-    // The old list must end where the new one does.
-    if (c.Same) {
-        IoStatus read = ReadSourceAt(c.Old, c.At, CompareBlock, 1, got);
-        c.Failure = read.Failed() ? read : c.Failure;
-        c.Same = !read.Failed() && got == 0;
-    }
-    bool same = c.Same;
     c.Same = false;
     Close(c);
-    return same;
 }

@@ -35,14 +35,14 @@ struct ListComparison {
 void StartComparison(ListComparison& c, const NewList& List);
 // The next bytes written.
 void CompareWritten(ListComparison& c, const char* Data, std::size_t Size);
-// Whether what was written is the whole old list; closes it.
-bool EndComparison(ListComparison& c);
+// Closes the list compared with; the comparison has no answer then.
+void CloseComparison(ListComparison& c);
 
 // The block the old list is read in as it is compared.
 extern char CompareBlock[CompareBlockSize];
 
-// Whether what was written is the whole old list; it stays open. (Inline,
-// as the next, so that a system that does not defer has none of it.)
+// Whether what was written is the whole old list; it stays open, for the
+// bytes deferred (WriteDeferred).
 inline bool IsWholeOldList(ListComparison& c)
 {
     std::size_t got = 0;
@@ -57,7 +57,8 @@ inline bool IsWholeOldList(ListComparison& c)
 
 // Writes to List the bytes deferred while the new list was the old one
 // (DefersNewList): the old list's first Deferred bytes, read again, and so
-// checked to be the list compared.
+// checked to be the list compared. (Inline, so that a system that does not
+// defer has none of it.)
 inline IoStatus WriteDeferred(ListComparison& c, NewList& List)
 {
     for (ListOffset at = 0; at < c.Deferred;) {
@@ -96,7 +97,7 @@ struct ListDifferences {
     ListCount Count = 0;
 };
 
-// Finds it, before EndComparison; false where the lists are the same, or
+// Finds it, before CloseComparison; false where the lists are the same, or
 // the old list can't be read (list_difference.cpp). DOS has no room for
 // it in its one segment of code: there a check tells its verdict alone
 // (DifferencesNamed).
