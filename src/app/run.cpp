@@ -20,11 +20,6 @@ constexpr std::string_view Title = "\r\n# Convert QN.BBS to AREAS.BBS\r\n\r\n";
 // most; the log names all.
 constexpr ListCount MostNamed = 20;
 
-constexpr int ExitFailed = StatusOf(ExitStatus::Failed);
-constexpr int ExitUsage = StatusOf(ExitStatus::WrongCommandLine);
-// The new list is in place, but standard output failed after that.
-constexpr int ExitListReplacedOutputFailed = StatusOf(ExitStatus::ReplacedThenFailed);
-
 // The version, and where the build names it, the commit of its sources.
 #if defined(QN2AREAS_NAMES_COMMIT)
 #include "qn2areas_commit.h"
@@ -110,7 +105,7 @@ int EndRun(RunFailure& Failure, bool UsedStdout = true, const char* Replaced = n
     else
         tell({ "cannot ", f.Status.What, " ", f.Name, ": ", f.Status.Reason, Replaced != nullptr ? "; " : "",
             Replaced != nullptr ? Replaced : "", Replaced != nullptr ? " was replaced before" : "" });
-    return Replaced != nullptr ? ExitListReplacedOutputFailed : ExitFailed;
+    return StatusOf(Replaced != nullptr ? ExitStatus::ReplacedThenFailed : ExitStatus::Failed);
 }
 
 // A line of the summary: shown, unless the run is quiet, and logged.
@@ -207,8 +202,6 @@ bool ShowKeptLinks(const Options& Asked, const KeptLinks& k, RunFailure& Failure
     }
     return true;
 }
-
-constexpr int ExitWouldChange = StatusOf(ExitStatus::WouldChange);
 
 // The list as the log names it: by its full path, so that a run started
 // in the wrong folder shows where its list went.
@@ -349,7 +342,7 @@ bool TellDifferences(const Options& Asked, const ListDifferences& d, RunFailure&
 
 // The conversion, between the title and "Done!"; a check tells, in place
 // of "Done!", whether a run would change the list, and returns
-// ExitWouldChange where it would.
+// ExitStatus::WouldChange where it would.
 int Convert(const Options& Asked, RunFailure& Failure, Converted& done)
 {
     // Written at once, so that a console that can't be written to is found
@@ -371,7 +364,7 @@ int Convert(const Options& Asked, RunFailure& Failure, Converted& done)
         if (!CheckSays(Asked, Failure, { "Check: ", Asked.Output.Text,
                 same ? " is as a run would write it" : " would be changed by a run", "; nothing was written" }))
             return 0;
-        return same ? 0 : ExitWouldChange;
+        return StatusOf(same ? ExitStatus::Done : ExitStatus::WouldChange);
     }
     if (done.Unchanged && !Summary(Asked, Failure, { Asked.Output.Text, " is unchanged" }))
         return 0;
@@ -430,7 +423,7 @@ int RunQn2areas(int ArgCount, char** Args)
         WriteMessage({ line.Error[0], line.Error[1], line.Error[2], line.Error[3], line.Error[4] },
             { Synopsis, "Try \"qn2areas --help\" for more.\r\n" });
         LogWrongCommandLine(ArgCount, Args, line);
-        return ExitUsage;
+        return StatusOf(ExitStatus::WrongCommandLine);
     }
 
     RunFailure failure;
