@@ -365,6 +365,26 @@ bool ReadOperand(CommandWords& r)
     return true;
 }
 
+// The rule between options, or of the source's name, that the command
+// line breaks, in words; null for none.
+const char* RuleBroken(const CommandWords& r)
+{
+    const Options& asked = r.Line.Asked;
+    if (asked.Lf && asked.Crlf)
+        return "--lf and --crlf can't be used together";
+    if (asked.KeepLinks && asked.DropLinks)
+        return "--keep-links and --drop-links can't be used together";
+    if (asked.KeptTagCount != 0 && !asked.KeepLinks)
+        return "--keep works only with --keep-links, which reads the old list";
+    if (asked.Check && asked.ToStandardOutput)
+        return "--check and -o - can't be used together";
+    if (r.SourceWord < 0)
+        return "no source list named";
+    if (r.Args[r.SourceWord][0] == '\0')
+        return "the source name is empty";
+    return nullptr;
+}
+
 // Once every word is read: the texts of the options, and the rules that
 // hold between options.
 CommandLine ReadTexts(CommandWords& r)
@@ -396,18 +416,8 @@ CommandLine ReadTexts(CommandWords& r)
         else
             asked.Output = { name, r.OutputWord, r.OutputSkip };
     }
-    if (asked.Lf && asked.Crlf)
-        return Wrong("--lf and --crlf can't be used together");
-    if (asked.KeepLinks && asked.DropLinks)
-        return Wrong("--keep-links and --drop-links can't be used together");
-    if (asked.KeptTagCount != 0 && !asked.KeepLinks)
-        return Wrong("--keep works only with --keep-links, which reads the old list");
-    if (asked.Check && asked.ToStandardOutput)
-        return Wrong("--check and -o - can't be used together");
-    if (r.SourceWord < 0)
-        return Wrong("no source list named");
-    if (args[r.SourceWord][0] == '\0')
-        return Wrong("the source name is empty");
+    if (const char* broken = RuleBroken(r))
+        return Wrong(broken);
 
     asked.FromStandardInput = std::string_view(args[r.SourceWord]) == "-";
     asked.Source = asked.FromStandardInput ? FileName { "standard input", -1 } : FileName { args[r.SourceWord], r.SourceWord };
