@@ -446,11 +446,13 @@ bool Compared(const Options& Asked, ListComparison& Compare, NewList& List, Conv
     return written && !Failed(Failure, Asked.Output.Text, Compare.Failure) && same;
 }
 
-// Finds what the new list replaces and opens the source; false, with the
-// failure kept, where the run ends there. A list on standard output
+// Draws the run's seed, finds what the new list replaces and opens the
+// source; false, with the failure kept, where the run ends there. A list on standard output
 // previews what would replace Output.
 bool OpenLists(const Options& Asked, NewList& List, ListState& State, InFile& Source, RunFailure& Failure)
 {
+    // Before any tag is seen, of the old list or the source.
+    SeedTagFingerprints(RunSeed());
     if (Failed(Failure, Asked.Output.Text, LookUpNewList(List, Asked.Output, State)))
         return false;
     // One run at a time replaces a list of the folder; a preview or a
@@ -541,7 +543,6 @@ Converted ConvertAreaList(const Options& Asked, RunFailure& Failure)
     std::string_view origin = Asked.Origin;
     OldListFile old;
     OldIndex index;
-    SeedTagFingerprints(RunSeed());
     RunFailure later;
     if (!Prepare(Asked, source, list, keeping, old, index, origin, Failure)) {
         CloseSource(source);
