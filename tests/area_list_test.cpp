@@ -157,7 +157,7 @@ TEST(AreaList, GivesEachAreaAsAValue)
         EXPECT_EQ(a.Path, want[i].path) << i;
         EXPECT_EQ(a.Tag, want[i].tag) << i;
         EXPECT_EQ(a.HasRest, want[i].rest) << i;
-        EXPECT_EQ(a.Repeated, want[i].repeated) << i;
+        EXPECT_EQ(a.TagSeenBefore, want[i].repeated) << i;
         EXPECT_EQ(a.LineNumber, want[i].line) << i;
     }
     EXPECT_EQ(areas[3].Line, "$/var/spool/d ONE ");

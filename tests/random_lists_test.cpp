@@ -75,7 +75,7 @@ TEST(RandomLists, GiveTheSameAreasAsValues)
                         made.append(a.Tag).append(" ");
                     ASSERT_EQ(a.Line, made) << testing::PrintToString(source);
                     bool before = !a.Tag.empty() && std::find(seen.begin(), seen.end(), a.Tag) != seen.end();
-                    ASSERT_EQ(a.Repeated, before) << a.Tag << " in " << testing::PrintToString(source);
+                    ASSERT_EQ(a.TagSeenBefore, before) << a.Tag << " in " << testing::PrintToString(source);
                     if (!a.Tag.empty())
                         seen.push_back(a.Tag);
                 }

@@ -4,10 +4,9 @@
 #include <iterator>
 
 #include "app/console.h"
-#include "app/list_files.h"
 #include "app/old_list_file.h"
 #include "app/warnings.h"
-#include "app/reader_warnings.h"
+#include "app/target_list.h"
 #include "arealist/utf16.h"
 #include "platform/backup_name.h"
 
@@ -43,7 +42,7 @@ ListArea GivenAreas[GivenAreaBatch];
 // error. The first failure or refusal ends it.
 class ListFileSink final : public AreaListSink {
 public:
-    ListFileSink(const ListOut& To, const Options& Asked, RunFailure& Failure, LinkKeeper* Keeper)
+    ListFileSink(TargetList& To, const Options& Asked, RunFailure& Failure, LinkKeeper* Keeper)
         : To(To)
         , Asked(Asked)
         , Failure(Failure)
@@ -53,22 +52,22 @@ public:
 
     bool WriteText(const char* Data, std::size_t Size) override
     {
-        return Keeper != nullptr ? Keeper->TakeHeader(Data, Size) : WriteList(To, Data, Size);
+        return Keeper != nullptr ? Keeper->TakeHeader(Data, Size) : To.Write(Data, Size);
     }
 
     bool LongLine(ListCount LineNumber) override
     {
-        return !Repeats.Show(Repeated::LongLine) || WarnLongLine(Asked.Source.Text, LineNumber, Failure);
+        return !Repeats.Show(CappedWarning::LongLine) || WarnLongLine(Asked.Source.Text, LineNumber, Failure);
     }
 
     bool AreaWithoutTag(ListCount LineNumber, std::string_view Path) override
     {
-        return !Repeats.Show(Repeated::NoTag) || WarnNoTag(Asked.Source.Text, LineNumber, Path, Failure);
+        return !Repeats.Show(CappedWarning::NoTag) || WarnNoTag(Asked.Source.Text, LineNumber, Path, Failure);
     }
 
     bool RepeatedTag(ListCount LineNumber, ListCount FirstLine, std::string_view Tag) override
     {
-        return !Repeats.Show(Repeated::ListedAgain)
+        return !Repeats.Show(CappedWarning::ListedAgain)
             || WarnListedAgain(Asked.Source.Text, LineNumber, FirstLine, Tag, Asked.Readers, Failure);
     }
 
@@ -100,14 +99,14 @@ public:
     bool JamAfterType(ListCount LineNumber, std::string_view Tag) override
     {
         char n[24];
-        return !Repeats.Show(Repeated::JamAfterType)
+        return !Repeats.Show(CappedWarning::JamAfterType)
             || WriteWarning(Failure, { Asked.Source.Text, ": line ", Decimal(LineNumber, n), ": area ", Tag,
                                        " is made a JAM base by a \"JAM\" past its type word (in its description, say)" });
     }
 
     bool NulLine(ListCount LineNumber) override
     {
-        return !Repeats.Show(Repeated::NulLine) || WarnNulByte(Asked.Source.Text, LineNumber, Failure);
+        return !Repeats.Show(CappedWarning::NulLine) || WarnNulByte(Asked.Source.Text, LineNumber, Failure);
     }
 
     bool CommentPath(ListCount LineNumber, std::string_view Path, std::string_view Tag) override
@@ -149,7 +148,7 @@ public:
     }
 
 private:
-    const ListOut& To;
+    TargetList& To;
     const Options& Asked;
     RunFailure& Failure;
     LinkKeeper* Keeper; // null where no links are kept
@@ -271,34 +270,22 @@ bool CheckAreasLeft(const Options& Asked, OldListFile& Old, const ListState& Sta
 // is written, and then the new list's file itself (for a preview, the file
 // it waits in until the run is decided). Origin becomes the old list's
 // origin line when links are kept and no other is given. False, with the
-// failure or refusal kept, when the run ends here; a refusal for what the
-// old list holds is kept in Later, since what the source holds is told
-// first.
-bool Prepare(const Options& Asked, InFile& Source, NewList& List, bool Keeping, OldListFile& Old, OldIndex& Index,
-    std::string_view& Origin, RunFailure& Failure)
+// failure or refusal kept, when the run ends here.
+bool Prepare(const Options& Asked, const InFile& Source, TargetList& List, bool Keeping, OldListFile& Old,
+    OldIndex& Index, std::string_view& Origin, RunFailure& Failure)
 {
-    bool same = false;
-    if (Failed(Failure, Asked.Source.Text, IsReplacedList(Source, Asked.Source, List, same)))
+    if (!List.CheckSourceIsOther(Source))
         return false;
-    if (same) {
-        // Its header and origin line would become areas; --force can't help.
-        Refuse(Failure, { Asked.Source.Text, " is ", Asked.Output.Text,
-                            " itself, the list it would replace; ", Asked.Output.Text, WasLeftAsItWas });
-        return false;
-    }
     // What the sysop added to the old list is kept (and without
     // --keep-links, not lost unseen: LookAtOldList).
     if (Keeping) {
-        if (!IndexOldList(Old, Index, List, Asked, Failure))
+        if (!IndexOldList(Old, Index, List.File(), Asked, Failure))
             return false;
         // It stays in the old list's window until the header is written.
         if (Origin.empty() && Old.Found.HasOrigin && !Old.LineAt(Old.Found.OriginAt, Origin, Failure))
             return false;
     }
-    // A check makes the new list's file too, so that it fails where a run
-    // would (a folder it can't write in), but writes nothing into it and
-    // only ever discards it.
-    return CreateTargetList(List, Asked.Output, Asked.ToStandardOutput, Failure);
+    return List.Create();
 }
 
 // Without --keep-links, once the new list is made: what the list it
@@ -349,16 +336,16 @@ bool TellUnmapped(const Options& Asked, const AreaListResult& Done, RunFailure& 
 
 // The conversion itself, once everything is prepared: what it made, and
 // true once it is complete and its source is a Quenmarel list.
-bool ConvertInto(const Options& Asked, InFile& Source, const ListOut& Writer, LinkKeeper* Keeper, std::string_view Origin,
+bool ConvertInto(const Options& Asked, InFile& Source, TargetList& List, LinkKeeper* Keeper, std::string_view Origin,
     AreaListResult& Done, RunFailure& Failure)
 {
-    ListFileSink sink(Writer, Asked, Failure, Keeper);
+    ListFileSink sink(List, Asked, Failure, Keeper);
     AreaListConversion c;
     c.Sink = &sink;
     c.Out = ListBlock;
     c.Origin = Origin;
     c.KeepCase = Asked.KeepCase;
-    c.Lf = Writer.LineEnd.size() == 1;
+    c.Lf = List.LineEnd().size() == 1;
     if (Keeper != nullptr) {
         c.Given = GivenAreas;
         c.GivenSize = std::size(GivenAreas);
@@ -392,202 +379,91 @@ OldLineName NameOldLines(const Options& Asked)
     return { "the old ", name, ", line " };
 }
 
-// A preview, once decided: what waited in its file goes to standard output.
-// A failure to read that file back is told as its own.
-bool CopyToStandardOutput(NewList& List, RunFailure& Failure)
+// Once converted, the run is decided. A plain run writes nothing more:
+// whether the list changes is known, and what the old list holds may
+// refuse it, but only after what the source holds. A run that keeps links
+// is decided by what the source lists of the old list's areas.
+bool Decide(const Options& Asked, TargetList& List, OldListFile& Old, LinkKeeper* Keeper, const AreaListResult& Done,
+    Converted& Result, RunFailure& Failure)
 {
-    for (std::uint64_t at = 0;;) {
-        std::size_t got = 0;
-        if (Failed(Failure, "the preview's temporary file", ReadNewList(List, at, SourceBlock, BlockSize, got)))
-            return false;
-        if (got == 0)
-            return true;
-        if (Failed(Failure, StdoutName, WriteStream(Stream::Output, SourceBlock, got)))
-            return false;
-        at += got;
-    }
-}
-
-// Where the conversion's text goes: the new list (none for a check),
-// compared as it goes with the list it replaces, and held to its readers.
-ListOut WriterOf(const Options& Asked, NewList& List, bool Replaces, bool Lf, ListComparison& Compare,
-    ReaderCheck* Readers, RunFailure& Failure)
-{
-    ListOut writer { Asked.Check ? nullptr : &List, &Asked, &Failure, Lf ? ListLineEnd.substr(1) : ListLineEnd, nullptr,
-        Readers };
-    if (Replaces && !Asked.ToStandardOutput) {
-        StartComparison(Compare, List);
-        writer.Compare = &Compare;
-    }
-    // A check names every line a run would change: what is written is held.
-    if constexpr (DifferencesNamed) {
-        Compare.HoldsWritten = Asked.Check;
-        StartHolding();
-    }
-    return writer;
-}
-
-// Once the new list is all written: whether it is the old one, and for a
-// check, where it is not. A list that could not be read back is a
-// failure, not a change.
-bool Compared(const Options& Asked, ListComparison& Compare, NewList& List, Converted& Result, RunFailure& Failure)
-{
-    if constexpr (DifferencesNamed) {
-        if (Asked.Check)
-            Result.Differs = FindDifferences(Compare, Result.Differences);
-    }
-    bool same = IsWholeOldList(Compare), written = true;
-    // A new list that was the old one up to its end, but shorter, is
-    // written now: it is not the old one.
-    if constexpr (DefersNewList)
-        written = same || Asked.Check || Compare.Deferred == 0 || Compare.Failure.Failed()
-            || !Failed(Failure, Asked.Output.Text, WriteDeferred(Compare, List));
-    CloseComparison(Compare);
-    return written && !Failed(Failure, Asked.Output.Text, Compare.Failure) && same;
-}
-
-// Draws the run's seed, finds what the new list replaces and opens the
-// source; false, with the failure kept, where the run ends there. A list on standard output
-// previews what would replace Output.
-bool OpenLists(const Options& Asked, NewList& List, ListState& State, InFile& Source, RunFailure& Failure)
-{
-    // Before any tag is seen, of the old list or the source.
-    SeedTagFingerprints(RunSeed());
-    if (Failed(Failure, Asked.Output.Text, LookUpNewList(List, Asked.Output, State)))
-        return false;
-    // One run at a time replaces a list of the folder; a preview or a
-    // check replaces none. One that waits for another goes on with the
-    // list that one left.
-    bool busy = false;
-    if (LocksListFolders && !Asked.ToStandardOutput && !Asked.Check
-        && (Failed(Failure, Asked.Output.Text, LockListFolder(List, State, busy)) || busy)) {
-        if (busy)
-            Refuse(Failure, { "another run of qn2areas is replacing a list in the folder of ", Asked.Output.Text, "; ",
-                                ListName(Asked), LeftAsItWas(Asked), " (run again once it is done)" });
-        return false;
-    }
-    // A preview replaces nothing, and needs no write access; a check
-    // refuses what a run would.
-    if (!CheckReplacedList(State, Asked.Output, !Asked.ToStandardOutput, Failure)
-        || (Asked.Backup && !Asked.ToStandardOutput && !CheckBackupName(Asked.Output, Failure)))
-        return false;
-    // A list of more names than one (hard links, as a tosser's own name
-    // for it) would be split: the new list takes this name, and the others
-    // keep the old one.
-    if (HasHardLinks && State.Names > 1 && !Asked.ToStandardOutput) {
-        char n[24];
-        constexpr std::string_view Split = " names (hard links), and the others would keep the old list; ";
-        if (!Asked.Force) {
-            Refuse(Failure, { Asked.Output.Text, " has ", Decimal(State.Names, n), Split, ListName(Asked), LeftAsItWas(Asked),
-                                " (--force replaces it under this name alone)" });
-            return false;
-        }
-        if (!WriteWarning(Failure, { Asked.Output.Text, " has ", Decimal(State.Names, n),
-                                     " names (hard links): the new list takes this one, and the others keep the old list" }))
+    RunFailure later;
+    if (Keeper == nullptr) {
+        TargetList::Written written = List.EndWriting(Result.Differences);
+        Result.Unchanged = written == TargetList::Written::Unchanged;
+        if (written == TargetList::Written::Failed || Failure.Set()
+            || (List.Replaced().Exists && !LookAtOldList(Asked, Old, List.File(), Result.Unchanged, later, Failure)))
             return false;
     }
-    return OpenSourceList(Source, Asked.Source, Asked.FromStandardInput, Failure);
-}
-
-// The new list's file goes, where it is not put in place; a temporary name
-// that stays behind (a named one, where the file system has no unnamed
-// files) is told, and is no failure: the next run removes it.
-bool Discard(const Options& Asked, NewList& List, RunFailure& Failure)
-{
-    IoStatus removed = DiscardNewList(List);
-    return !removed.Failed()
-        || WriteWarning(Failure, { "cannot remove the new list's temporary file beside ", Asked.Output.Text, ": ",
-                                   removed.Reason, " (the next run removes it)" });
-}
-
-// Once the run is decided: the new list takes the old one's place, unless
-// the run only previews or checks, or the list would not change; and what
-// a run killed beyond holding left beside the list goes. False where the
-// list could not be put in place; the caller then discards it.
-bool PutInPlace(const Options& Asked, NewList& List, bool Unchanged, RunFailure& Failure)
-{
-    if (unsigned removed = Asked.ToStandardOutput || Asked.Check ? 0 : RemoveLeftovers(List); removed != 0) {
-        char n[24];
-        WriteWarning(Failure, { "removed ", Decimal(removed, n), removed == 1 ? " file" : " files",
-                                " that a stopped run left beside ", Asked.Output.Text });
-    }
-    if (Asked.ToStandardOutput || Asked.Check || Unchanged) {
-        Discard(Asked, List, Failure);
-        return true;
-    }
-    IoStatus late;
-    if (Failed(Failure, Asked.Output.Text, CommitNewList(List, Asked.Backup, late)))
+    if (Failure.Set() || !CheckAreasLeft(Asked, Old, List.Replaced(), Done.AreaCount, Failure))
         return false;
-    // Once the list is in place, what could not be done is told, and is no
-    // failure of the run: its backup, or the sync of its new name.
-    bool backup = late.Failed() && late.What[0] == 'b';
-    if (late.Failed())
-        WriteWarning(Failure, { Asked.Output.Text, backup ? " was replaced, but its backup could not be kept: "
-                                                        : " was replaced, but the system could not confirm that its new "
-                                                          "name is on disk: ",
-                                late.Reason });
-    return true;
+    if (later.Set()) {
+        Failure = later;
+        return false;
+    }
+    return Keeper == nullptr || Keeper->Decide(Done.EndsCut);
 }
+
+// The run, once the new list's place is known and the source is open:
+// false, with the failure or refusal kept, where it ends before the new
+// list is put in place (or, for a preview or a check, discarded).
+bool RunConversion(const Options& Asked, TargetList& List, InFile& Source, Converted& Result, RunFailure& Failure)
+{
+    bool keeping = Asked.KeepLinks && List.Replaced().Exists;
+    std::string_view origin = Asked.Origin;
+    OldListFile old;
+    OldIndex index;
+    if (!Prepare(Asked, Source, List, keeping, old, index, origin, Failure))
+        return false;
+    // A list of LF line ends alone (as a sysop on Linux made it) stays so.
+    List.StartWriting(Asked.Lf || (keeping && !Asked.Crlf && old.Found.HasLf && !old.Found.HasCr), !origin.empty());
+    LinkKeeper keeper(old, index, List, Asked, Failure, NameOldLines(Asked));
+    // Nothing of the run is shown until it is decided: the source's own
+    // refusals first, then the old list's.
+    HoldMessages(Asked.KeepPaths);
+    AreaListResult done;
+    LinkKeeper* kept = keeping ? &keeper : nullptr;
+    if (!ConvertInto(Asked, Source, List, kept, origin, done, Failure)
+        || !Decide(Asked, List, old, kept, done, Result, Failure)) {
+        DropHeldMessages();
+        return false;
+    }
+    if (!ReleaseWarnings(Failure) || (keeping && !keeper.Finish()) || !List.Finish(SourceBlock, BlockSize))
+        return false;
+    old.Close();
+    Result.Areas = done.AreaCount;
+    if (keeping) {
+        Result.Kept = keeper.Kept();
+        // A list that would not change is left as it is, backup and all.
+        TargetList::Written written = List.EndWriting(Result.Differences);
+        Result.Unchanged = written == TargetList::Written::Unchanged;
+        if (written == TargetList::Written::Failed)
+            return false;
+    }
+    Result.Replaced = !Result.Unchanged && !Asked.Check && !Asked.ToStandardOutput;
+    return !Failure.Set() && List.PutInPlace(Result.Unchanged);
+}
+
+// The source, closed however the run ends.
+struct SourceFile {
+    InFile File;
+    ~SourceFile() { CloseSource(File); }
+};
 
 } // namespace
 
 Converted ConvertAreaList(const Options& Asked, RunFailure& Failure)
 {
+    // Before any tag is seen, of the old list or the source.
+    SeedTagFingerprints(RunSeed());
+    // A list on standard output previews what would replace Output.
+    TargetList list(Asked, Failure);
+    SourceFile source;
     Converted result;
-    NewList list;
-    ListState state;
-    InFile source;
-    if (!OpenLists(Asked, list, state, source, Failure))
-        return result;
-    bool keeping = Asked.KeepLinks && state.Exists;
-    std::string_view origin = Asked.Origin;
-    OldListFile old;
-    OldIndex index;
-    RunFailure later;
-    if (!Prepare(Asked, source, list, keeping, old, index, origin, Failure)) {
-        CloseSource(source);
-        old.Close();
-        return result;
-    }
-    // A list of LF line ends alone (as a sysop on Linux made it) stays so.
-    bool lf = Asked.Lf || (keeping && !Asked.Crlf && old.Found.HasLf && !old.Found.HasCr);
-    ListComparison compare;
-    ReaderCheck* readers = ReadersChecked ? StartReaderCheck(Asked, !origin.empty(), Failure) : nullptr;
-    ListOut writer = WriterOf(Asked, list, state.Exists, lf, compare, readers, Failure);
-    LinkKeeper keeper(old, index, writer, NameOldLines(Asked));
-    // Nothing of the run is shown until it is decided: the source's own
-    // refusals first, then the old list's.
-    HoldMessages(Asked.KeepPaths);
-    AreaListResult done;
-    bool decided = ConvertInto(Asked, source, writer, keeping ? &keeper : nullptr, origin, done, Failure);
-    // A plain run writes nothing more: whether the list changes is known.
-    bool unchanged = decided && !keeping && writer.Compare != nullptr && Compared(Asked, compare, list, result, Failure);
-    decided = decided && !Failure.Set() && (keeping || !state.Exists || LookAtOldList(Asked, old, list, unchanged, later, Failure))
-        && CheckAreasLeft(Asked, old, state, done.AreaCount, Failure);
-    if (decided && later.Set()) {
-        Failure = later;
-        decided = false;
-    }
-    decided = decided && (!keeping || keeper.Decide(done.EndsCut));
-    if (decided && ReleaseWarnings(Failure) && (!keeping || keeper.Finish())
-        && (!ReadersChecked || writer.Readers == nullptr || FinishReaderCheck(*writer.Readers, !lf))
-        && (!Asked.ToStandardOutput || CopyToStandardOutput(list, Failure))) {
-        old.Close();
-        result.Areas = done.AreaCount;
-        if (keeping)
-            result.Kept = keeper.Kept();
-        // A list that would not change is left as it is, backup and all.
-        result.Unchanged = keeping ? writer.Compare != nullptr && Compared(Asked, compare, list, result, Failure) : unchanged;
-        if (!Failure.Set() && PutInPlace(Asked, list, result.Unchanged, Failure)) {
-            result.Replaced = !result.Unchanged && !Asked.Check && !Asked.ToStandardOutput;
-            return result;
-        }
+    bool done = list.Open()
+        && !Failed(Failure, Asked.Source.Text,
+            Asked.FromStandardInput ? OpenStandardInput(source.File) : OpenSource(source.File, Asked.Source))
+        && RunConversion(Asked, list, source.File, result, Failure);
+    if (!done)
         result = {};
-    }
-    if (!decided)
-        DropHeldMessages();
-    CloseComparison(compare);
-    old.Close();
-    Discard(Asked, list, Failure);
     return result;
 }

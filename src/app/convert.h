@@ -13,7 +13,6 @@ struct Converted {
     bool Unchanged = false; // the new list was the old one, byte for byte: no file was touched
     bool Replaced = false;  // the new list took the old one's place (or was made)
     // For a check: where a run would change the list, if it would.
-    bool Differs = false;
     ListDifferences Differences;
     KeptLinks Kept;
 };

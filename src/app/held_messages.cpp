@@ -62,7 +62,7 @@ void GetHeld(std::size_t At, void* Data, std::size_t Size)
 void StartHeldRoom()
 {
     if constexpr (HeldInFarMemory) {
-        Waiting.Near = FarBytes() < HeldRoomSize;
+        Waiting.Near = StartFarMemory() < HeldRoomSize;
         Waiting.Has = Waiting.Near ? NearHeldSize : HeldRoomSize;
     }
 }

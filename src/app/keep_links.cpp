@@ -62,32 +62,6 @@ std::string_view NewTagWithPath(std::string_view Path)
 
 } // namespace
 
-bool WriteList(const ListOut& To, const char* Data, std::size_t Size)
-{
-    bool wasSame = To.Compare != nullptr && To.Compare->Same;
-    if (To.Compare != nullptr)
-        CompareWritten(*To.Compare, Data, Size);
-    if (ReadersChecked && To.Readers != nullptr && !CheckWritten(*To.Readers, Data, Size))
-        return false;
-    // A check writes nowhere: what a run would write is only compared.
-    if (To.List == nullptr)
-        return true;
-    // While the new list is the old one byte for byte, nothing of it is
-    // written: at its first difference, what came before is written from
-    // the old list, and at the end a list that is the old one goes unused.
-    if constexpr (DefersNewList) {
-        if (wasSame && To.Compare->Same) {
-            To.Compare->Deferred += Size;
-            return true;
-        }
-        if (wasSame && Failed(*To.Failure, To.Asked->Output.Text, WriteDeferred(*To.Compare, *To.List)))
-            return false;
-    }
-    // A preview is never kept, nor a list that turns out the old one.
-    bool mayBeDropped = To.Asked->ToStandardOutput || (To.Compare != nullptr && To.Compare->Same);
-    return !Failed(*To.Failure, To.Asked->Output.Text, WriteNewList(*To.List, Data, Size, mayBeDropped));
-}
-
 bool IndexOldList(OldListFile& Old, OldIndex& Index, const NewList& List, const Options& Asked, RunFailure& Failure)
 {
     const char* name = Asked.Output.Text;
@@ -122,14 +96,16 @@ bool IndexOldList(OldListFile& Old, OldIndex& Index, const NewList& List, const 
     return true;
 }
 
-LinkKeeper::LinkKeeper(OldListFile& Old_, OldIndex& Index, const ListOut& To_, const OldLineName& OldName_)
+LinkKeeper::LinkKeeper(OldListFile& Old_, OldIndex& Index, TargetList& To, const Options& Asked_, RunFailure& Failure_,
+    const OldLineName& OldName_)
     : Old(Old_)
-    , To(To_)
+    , Asked(Asked_)
+    , Failure(Failure_)
     , OldName(OldName_)
-    , Text(Old_, *To_.Failure)
-    , Writer(To_)
-    , Merge(Text, Index, Writer, *this, { To_.Asked->KeepCase, To_.Asked->KeepPaths, To_.Asked->Force, To_.Asked->KeptTagCount != 0, To_.LineEnd },
-          { Out, OutSize, Words, WordsSize, Notes, KeptPath, KeepsOldOrder && !To_.Asked->SourceOrder ? &Order : nullptr })
+    , Text(Old_, Failure_)
+    , Writer(To)
+    , Merge(Text, Index, Writer, *this, { Asked_.KeepCase, Asked_.KeepPaths, Asked_.Force, Asked_.KeptTagCount != 0, To.LineEnd() },
+          { Out, OutSize, Words, WordsSize, Notes, KeptPath, KeepsOldOrder && !Asked_.SourceOrder ? &Order : nullptr })
 {
     NewPathCount = 0;
 }
@@ -155,7 +131,7 @@ bool LinkKeeper::Merged(std::string_view Tag, ListCount Times, ListCount Apart)
     constexpr std::string_view Why = ", but a line whose first link is short stays a line of its own: Squish starts "
                                      "each line's short links from the system's own address, and on one line they "
                                      "would name other nodes";
-    return WriteWarning(*To.Failure, { Old.Name, ": area ", Tag, " is listed ", Decimal(Times, n),
+    return WriteWarning(Failure, { Old.Name, ": area ", Tag, " is listed ", Decimal(Times, n),
                                        " times; their links and flags are merged", Apart == 0 ? "" : Why });
 }
 
@@ -175,7 +151,7 @@ bool LinkKeeper::PathChanges(std::string_view Tag, std::string_view OldPath, std
 
 bool LinkKeeper::PassthruPathLeft(std::string_view Tag, std::string_view OldPath)
 {
-    return WriteWarning(*To.Failure, { Old.Name, ": area ", Tag, " was passthru, in ", OldPath,
+    return WriteWarning(Failure, { Old.Name, ": area ", Tag, " was passthru, in ", OldPath,
                                        "; the BBS holds it now, so --keep-paths gives it the source's path" });
 }
 
@@ -186,7 +162,7 @@ bool LinkKeeper::NoLongerListed(ListCount Line, const OldLine& l, bool Kept)
     std::string_view line = Decimal(Line, n);
     bool tagless = l.Tag.empty();
     // What --exclude leaves out is named as its doing.
-    bool excluded = !tagless && IsExcluded(*To.Asked, l.Tag);
+    bool excluded = !tagless && IsExcluded(Asked, l.Tag);
     // A rename in the BBS keeps the path: the links are to move to the
     // new tag.
     std::string_view renamed = tagless || excluded || MostNewPaths == 0 ? std::string_view() : NewTagWithPath(l.Path);
@@ -203,25 +179,24 @@ bool LinkKeeper::Refusing(bool Ok)
     const MergeRefusal& r = Merge.Refusal;
     if (Ok || r.Why == MergeRefusal::None)
         return Ok;
-    const Options& asked = *To.Asked;
     char n[32], most[32];
     if (r.Why == MergeRefusal::LineTooLong) {
-        Refuse(*To.Failure, { Old.Name, ": area ", r.Tag, " would take a line of ", Grouped(r.Length, n),
+        Refuse(Failure, { Old.Name, ": area ", r.Tag, " would take a line of ", Grouped(r.Length, n),
                                 " characters, and its note or its links leave no room on a line of the ",
-                                Grouped(OldLineCapacity, most), " a list may hold; ", ListName(asked), LeftAsItWas(asked),
+                                Grouped(OldLineCapacity, most), " a list may hold; ", ListName(Asked), LeftAsItWas(Asked),
                                 " (shorten the note of ", r.Tag, ", or give its links lines of their own, and run again)" });
     } else if (r.Why == MergeRefusal::CommentTooLong) {
         char line[24];
-        Refuse(*To.Failure, { Old.Name, ": line ", Decimal(r.Line, line),
+        Refuse(Failure, { Old.Name, ": line ", Decimal(r.Line, line),
                                 " is too long to keep as a comment, even split between its links, in lines of the ",
-                                Grouped(OldLineCapacity, most), " characters a list may hold; ", ListName(asked),
-                                LeftAsItWas(asked), " (shorten its path, tag or note, or delete the line, and run again)" });
+                                Grouped(OldLineCapacity, most), " characters a list may hold; ", ListName(Asked),
+                                LeftAsItWas(Asked), " (shorten its path, tag or note, or delete the line, and run again)" });
     } else {
         char of[32];
-        Refuse(*To.Failure, { asked.Source.Text, " lists ", Grouped(r.Listed, n), " of the ", Grouped(r.Linked, of),
+        Refuse(Failure, { Asked.Source.Text, " lists ", Grouped(r.Listed, n), " of the ", Grouped(r.Linked, of),
                                 " areas that ", Old.Name, " links",
                                 r.EndsCut ? ", and its last line has no line end, as a file cut short" : "", "; ",
-                                ListName(asked), LeftAsItWas(asked),
+                                ListName(Asked), LeftAsItWas(Asked),
                                 " (--force converts it anyway, keeping the others as comments)" });
     }
     return false;

@@ -6,25 +6,13 @@
 #include <string_view>
 
 #include "app/failure.h"
-#include "app/list_compare.h"
 #include "app/old_list_file.h"
 #include "app/options.h"
+#include "app/target_list.h"
 #include "arealist/old_index.h"
 #include "arealist/area_list.h"
 #include "arealist/link_merge.h"
-#include "arealist/reader_check.h"
 #include "platform/platform.h"
-
-// Where the list's text goes: the new list, or the file a preview waits in.
-struct ListOut {
-    NewList* List = nullptr;
-    const Options* Asked = nullptr;
-    RunFailure* Failure = nullptr;
-    std::string_view LineEnd = "\r\n"; // of every line: CR LF, or LF
-    ListComparison* Compare = nullptr;  // with the list it replaces, where there is one
-    ReaderCheck* Readers = nullptr;     // the readers' view of each line, where it is checked
-};
-bool WriteList(const ListOut& To, const char* Data, std::size_t Size);
 
 // How a line of the old list is named once the run is done: in the backup
 // that holds it ("AREAS.BAK: line 13"), or as the old list ("the old
@@ -42,7 +30,8 @@ bool IndexOldList(OldListFile& Old, OldIndex& Index, const NewList& List, const 
 // refuses put into words.
 class LinkKeeper final : MergeTeller {
 public:
-    LinkKeeper(OldListFile& Old, OldIndex& Index, const ListOut& To, const OldLineName& OldName);
+    LinkKeeper(OldListFile& Old, OldIndex& Index, TargetList& To, const Options& Asked, RunFailure& Failure,
+        const OldLineName& OldName);
 
     bool TakeHeader(const char* Data, std::size_t Size) { return Merge.TakeHeader(Data, Size); }
     bool KeepArea(const ListArea& Area) { return Refusing(Merge.KeepArea(Area)); }
@@ -69,12 +58,12 @@ private:
     };
     // The new list's text, written where the list goes.
     struct ListWriter final : MergeWriter {
-        const ListOut& To;
-        explicit ListWriter(const ListOut& To_)
+        TargetList& To;
+        explicit ListWriter(TargetList& To_)
             : To(To_)
         {
         }
-        bool Write(const char* Data, std::size_t Size) override { return WriteList(To, Data, Size); }
+        bool Write(const char* Data, std::size_t Size) override { return To.Write(Data, Size); }
     };
 
     bool NewArea(std::string_view Tag, std::string_view Path) override;
@@ -84,13 +73,14 @@ private:
     bool PathChanges(std::string_view Tag, std::string_view Old, std::string_view New) override;
     bool PassthruPathLeft(std::string_view Tag, std::string_view Old) override;
     bool NoLongerListed(ListCount Line, const OldLine& l, bool Kept) override;
-    bool KeepsAsItStands(std::string_view Tag) override { return IsKept(*To.Asked, Tag); }
+    bool KeepsAsItStands(std::string_view Tag) override { return IsKept(Asked, Tag); }
     // A step of the merge, which a refusal may have ended: then put into
     // words.
     bool Refusing(bool Ok);
 
     OldListFile& Old;
-    const ListOut& To;
+    const Options& Asked;
+    RunFailure& Failure;
     OldLineName OldName;
     OldText Text;
     ListWriter Writer;

@@ -223,29 +223,29 @@ bool OldListFile::End()
 // An area line: counted, and indexed where there is an index. From is
 // where the area's line starts, within a line of at most OldLineCapacity
 // characters; Above, the kept comment lines right above it.
-void OldListFile::AddArea(OldIndex* Into, const OldLine& Line, std::uint8_t Holds, const char* From, std::uint32_t At,
+void OldListFile::AddArea(OldIndex* Into, const OldLine& Line, std::uint8_t Flags, const char* From, std::uint32_t At,
     std::size_t Above)
 {
-    Found.Areas += Holds == 0 ? 1 : 0;
+    Found.Areas += Flags == 0 ? 1 : 0;
     if (!Line.Words.empty()) {
         ++Found.Linked;
-        Holds |= OldIndex::Linked;
+        Flags |= OldIndex::Linked;
     } else if (!Line.Note.empty()) {
         ++Found.NotedOnly;
     }
     if (Into == nullptr)
         return;
     if (IsPassthru(Line))
-        Holds |= OldIndex::Passthru;
+        Flags |= OldIndex::Passthru;
     if (!Line.Note.empty())
-        Holds |= OldIndex::Noted;
+        Flags |= OldIndex::Noted;
     auto within = [From](std::string_view Part) { return static_cast<std::uint16_t>(Part.data() - From); };
     // Those above the first area stay at the top.
     Above = Into->Count() == 0 || Above > 0xFFFF ? 0 : Above;
     OldArea area { At, static_cast<std::uint32_t>(Number), FingerprintOf(Line.Tag), within(Line.Tag),
         static_cast<std::uint16_t>(Line.Tag.size()), within(Line.Words), static_cast<std::uint16_t>(Line.Words.size()),
         Line.Note.empty() ? std::uint16_t { 0 } : within(Line.Note), static_cast<std::uint16_t>(Above) };
-    if (!Into->Add(area, Line.Mark, Holds))
+    if (!Into->Add(area, Line.Mark, Flags))
         Found.Full = true;
 }
 

@@ -59,6 +59,7 @@ public:
     // window likewise.
     bool TextAt(std::uint32_t At, std::size_t Size, std::string_view& Text, RunFailure& Failure);
     void Close();
+    ~OldListFile() { Close(); }
 
     const char* Name = "";
     OldListFound Found;
@@ -79,7 +80,7 @@ private:
     bool PendingHeader = false;  // a lone ";" at the top that may be the header's
     std::uint32_t PendingAt = 0;
     void KeepComment(OldIndex* Into, std::uint32_t At);
-    void AddArea(OldIndex* Into, const OldLine& Line, std::uint8_t Holds, const char* From, std::uint32_t At,
+    void AddArea(OldIndex* Into, const OldLine& Line, std::uint8_t Flags, const char* From, std::uint32_t At,
         std::size_t Above);
     // The line being read, gathered in a room of OldLineCapacity.
     std::size_t Used = 0;

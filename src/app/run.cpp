@@ -359,7 +359,7 @@ int Convert(const Options& Asked, RunFailure& Failure, Converted& done)
     if (Asked.Check) {
         // Nothing was written: the list is as a run would leave it, or not.
         bool same = done.Unchanged;
-        if (DifferencesNamed && done.Differs && !TellDifferences(Asked, done.Differences, Failure))
+        if (DifferencesNamed && done.Differences.Count != 0 && !TellDifferences(Asked, done.Differences, Failure))
             return 0;
         if (!CheckSays(Asked, Failure, { "Check: ", Asked.Output.Text,
                 same ? " is as a run would write it" : " would be changed by a run", "; nothing was written" }))

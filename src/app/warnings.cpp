@@ -51,11 +51,11 @@ bool TellRepeatsLeft(const char* Source, const WarningCounts& Counts, RunFailure
     constexpr std::string_view What[] = { " more lines longer than ", " more areas without a tag",
         " more areas listed again", " more lines holding NUL bytes, left out",
         " more areas made JAM bases by a \"JAM\" past their type word" };
-    for (int kind = 0; kind < static_cast<int>(Repeated::Kinds); ++kind) {
+    for (int kind = 0; kind < static_cast<int>(CappedWarning::Kinds); ++kind) {
         if (Counts.Given[kind] <= WarningCounts::MaxEach)
             continue;
         char count[32], most[24];
-        bool longLines = kind == static_cast<int>(Repeated::LongLine);
+        bool longLines = kind == static_cast<int>(CappedWarning::LongLine);
         if (!WriteWarning(Failure, { Source, ": ", Grouped(Counts.Given[kind] - WarningCounts::MaxEach, count), What[kind],
                                      longLines ? Decimal(LineCapacity, most) : "", longLines ? " characters" : "" }))
             return false;

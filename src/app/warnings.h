@@ -13,17 +13,17 @@
 #include "text/numbers.h"
 
 // The kinds of warning that a long list may give many times over.
-enum class Repeated { LongLine, NoTag, ListedAgain, NulLine, JamAfterType, Kinds };
+enum class CappedWarning { LongLine, NoTag, ListedAgain, NulLine, JamAfterType, Kinds };
 
 // Gives the first MaxEach warnings of each kind, and counts the rest,
 // which TellRepeatsLeft then tells of in one line each, so that a bad list does
 // not flood a terminal or a cron mail.
 struct WarningCounts {
     static constexpr ListCount MaxEach = 20;
-    ListCount Given[static_cast<int>(Repeated::Kinds)] = {};
+    ListCount Given[static_cast<int>(CappedWarning::Kinds)] = {};
 
     // True when this one is to be shown.
-    bool Show(Repeated Kind) { return ++Given[static_cast<int>(Kind)] <= MaxEach; }
+    bool Show(CappedWarning Kind) { return ++Given[static_cast<int>(Kind)] <= MaxEach; }
 };
 
 // What a refusal says became of the list, in two pieces: the list's name

@@ -29,7 +29,7 @@ struct ListArea {
     std::string_view Tag;     // upper-cased; empty for an area without one
     std::string_view Line;    // the whole area line, without its line end
     bool HasRest = false;     // its source line named a base type after the tag
-    bool Repeated = false;    // the source listed its tag before
+    bool TagSeenBefore = false; // the source listed its tag before
     ListCount LineNumber = 0; // of its source line
     TagKey TagPrint = 0;      // its tag's fingerprint as a key, or 0 where it was not taken
 };
@@ -139,7 +139,7 @@ struct AreaListConversion {
     bool SawNul = false;
     bool TagsFull = false;
     bool ToldUpperCased = false;
-    bool TagRepeated = false; // the area being written has a tag listed before
+    bool TagSeenBefore = false; // the area being written has a tag listed before
     ListCount HeaderTitleLine = 0, AreasBbsLines = 0; // as AreaListResult tells them
     ListCount Unmapped = 0, FirstUnmapped = 0;
     std::size_t GivenCount = 0; // areas in Given, not yet given

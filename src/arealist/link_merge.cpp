@@ -224,7 +224,7 @@ bool LinkMerge::KeepArea(const ListArea& Area)
     // first line, and this one is counted no more. A path that starts
     // with ";" makes a comment of its line for every reader: no area to
     // link, and its old line is none either.
-    if (Area.Tag.empty() || Area.Repeated || (!Area.Path.empty() && Area.Path[0] == ';'))
+    if (Area.Tag.empty() || Area.TagSeenBefore || (!Area.Path.empty() && Area.Path[0] == ';'))
         return EmitLine(Area.Line) && (!KeepsOldOrder || HoldSpan(from, NoArea, print, !Area.Tag.empty()));
     std::string_view path = Area.Path;
     OldMatch old;

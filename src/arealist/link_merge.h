@@ -202,7 +202,7 @@ public:
     bool Finish();
 
 private:
-    static KeptLinks Told()
+    static KeptLinks WithOldList()
     {
         KeptLinks k;
         k.HadOldList = true;
@@ -293,6 +293,6 @@ private:
 public:
     // Last, so that the fields the merge works with most are at small
     // offsets, which take little code on DOS.
-    KeptLinks Kept = Told();
+    KeptLinks Kept = WithOldList();
     MergeRefusal Refusal;
 };

@@ -14,11 +14,11 @@ bool OldIndex::Start(IndexRoom& Room_)
     return Most != 0;
 }
 
-bool OldIndex::Add(const OldArea& Area, char Mark, std::uint8_t Holds)
+bool OldIndex::Add(const OldArea& Area, char Mark, std::uint8_t With)
 {
     if (Areas == Most)
         return false;
-    SetItem(Flags, Areas, static_cast<std::uint8_t>(Holds | (Mark == '$' ? Squish : Mark == '!' ? Jam : 0)));
+    SetItem(Flags, Areas, static_cast<std::uint8_t>(With | (Mark == '$' ? Squish : Mark == '!' ? Jam : 0)));
     SetItem(Records, Areas++, Area);
     return true;
 }

@@ -52,9 +52,9 @@ public:
     static constexpr std::uint8_t Noted = 128;    // a note after its words
 
     // An area, with the base mark before its path ('$', '!' or none) and
-    // what its line holds; false, with nothing added, when the index is
-    // full.
-    bool Add(const OldArea& Area, char Mark, std::uint8_t Holds);
+    // the flags of what its line holds (With); false, with nothing added,
+    // when the index is full.
+    bool Add(const OldArea& Area, char Mark, std::uint8_t With);
     // A comment line that is kept, by where it starts.
     bool AddComment(std::uint32_t At);
     // Once every area is added: sorts the record numbers by fingerprint.

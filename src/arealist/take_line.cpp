@@ -7,7 +7,7 @@
 namespace {
 
 // Notes a step of the sink that refused: the conversion ends.
-bool Told(AreaListConversion& c, bool Ok)
+bool SinkGoesOn(AreaListConversion& c, bool Ok)
 {
     if (!Ok)
         c.SinkFailed = true;
@@ -53,7 +53,7 @@ void FinishGatheredLine(AreaListConversion& c)
 bool TellNul(AreaListConversion& c)
 {
     c.SawNul = true;
-    return Told(c, c.Sink->NulByte(c.LineNumber + 1));
+    return SinkGoesOn(c, c.Sink->NulByte(c.LineNumber + 1));
 }
 
 bool DrainOut(AreaListConversion& c)
@@ -81,10 +81,10 @@ inline void LookUpTag(AreaListConversion& c, std::string_view Tag, TagKey Print)
     std::uint32_t first = SeeTag(*c.Tags, Print, c.LineNumber, full);
     if (full) {
         c.TagsFull = true;
-        Told(c, c.Sink->TagsNotChecked(c.LineNumber));
+        SinkGoesOn(c, c.Sink->TagsNotChecked(c.LineNumber));
     } else if (first != 0) {
-        c.TagRepeated = true;
-        Told(c, c.Sink->RepeatedTag(c.LineNumber, first, Tag));
+        c.TagSeenBefore = true;
+        SinkGoesOn(c, c.Sink->RepeatedTag(c.LineNumber, first, Tag));
     }
 }
 
@@ -115,23 +115,23 @@ void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, 
     // The tag as written, upper-cased.
     std::string_view tag(path + pathSize + 1, f.TagEnd - f.TagStart);
     if (tag.empty()) {
-        if (!Told(c, c.Sink->AreaWithoutTag(c.LineNumber, { path, pathSize })))
+        if (!SinkGoesOn(c, c.Sink->AreaWithoutTag(c.LineNumber, { path, pathSize })))
             return;
     } else if (c.Tags != nullptr) {
         LookUpTag(c, tag, Print);
-        if (c.SinkFailed || (IsSquishOwnArea(tag) && !Told(c, c.Sink->SquishOwnArea(c.LineNumber, tag))))
+        if (c.SinkFailed || (IsSquishOwnArea(tag) && !SinkGoesOn(c, c.Sink->SquishOwnArea(c.LineNumber, tag))))
             return;
     }
-    if (*Written == ';' && !Told(c, c.Sink->CommentPath(c.LineNumber, { path, pathSize }, tag)))
+    if (*Written == ';' && !SinkGoesOn(c, c.Sink->CommentPath(c.LineNumber, { path, pathSize }, tag)))
         return;
-    if (f.JamAfterType && !Told(c, c.Sink->JamAfterType(c.LineNumber, tag)))
+    if (f.JamAfterType && !SinkGoesOn(c, c.Sink->JamAfterType(c.LineNumber, tag)))
         return;
     if (!c.KeepCase && !c.ToldUpperCased && Line[f.PathStart] == '/') {
         std::string_view source(Line + f.PathStart, pathSize);
         for (char ch : source) {
             if (ch >= 'a' && ch <= 'z') {
                 c.ToldUpperCased = true;
-                Told(c, c.Sink->PathUpperCased(c.LineNumber, source));
+                SinkGoesOn(c, c.Sink->PathUpperCased(c.LineNumber, source));
                 return;
             }
         }
@@ -178,10 +178,10 @@ void GiveArea(AreaListConversion& c, const char* Written, const AreaFields& f, T
     a.Tag = { Written + mark + path + 1, tag };
     a.Line = { Written, line };
     a.HasRest = f.HasRest;
-    a.Repeated = c.TagRepeated;
+    a.TagSeenBefore = c.TagSeenBefore;
     a.LineNumber = c.LineNumber;
     a.TagPrint = Print;
-    c.TagRepeated = false;
+    c.TagSeenBefore = false;
     if (c.GivenCount == c.GivenSize)
         DrainOut(c);
 }

@@ -7,8 +7,10 @@
 
 // Writes the backup name of the Length characters of Path into Room, and
 // returns its length; 0 when Room is too small. C is char or wchar_t.
+// Not inlined: one copy serves the run's few calls, which DOS's one
+// segment of code has room for.
 template <typename C>
-std::size_t BackupNameOf(const C* Path, std::size_t Length, C* Room, std::size_t RoomSize)
+[[gnu::noinline]] std::size_t BackupNameOf(const C* Path, std::size_t Length, C* Room, std::size_t RoomSize)
 {
     std::size_t base = 0;
     for (std::size_t i = 0; i < Length; ++i) {

@@ -177,9 +177,10 @@ IndexRoom& OldIndexRoom();
 // stack in another; large tables live in the conventional memory above
 // them, which DOS gave the program with them, their bytes reached by
 // offset from there. Its first HeldMessagesSize bytes hold the messages a
-// run holds back until it is decided. Defined on DOS alone, where
-// HeldInFarMemory.
-std::uint32_t FarBytes();
+// run holds back until it is decided. StartFarMemory finds where that
+// memory starts, for PutFar and GetFar, and returns how many bytes it has.
+// Defined on DOS alone, where HeldInFarMemory.
+std::uint32_t StartFarMemory();
 void PutFar(std::uint32_t At, const void* Data, std::size_t Size);
 void GetFar(std::uint32_t At, void* Data, std::size_t Size);
 

@@ -61,7 +61,7 @@ public:
     {
         for (const ListArea* a = Each; a < Each + Count; ++a)
             Given.push_back({ a->Mark, std::string(a->Path), std::string(a->Tag), std::string(a->Line), a->HasRest,
-                a->Repeated, static_cast<unsigned long>(a->LineNumber) });
+                a->TagSeenBefore, static_cast<unsigned long>(a->LineNumber) });
         return true;
     }
     bool LongLine(ListCount) override { return true; }

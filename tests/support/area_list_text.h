@@ -22,7 +22,7 @@ std::string ConvertAreaListText(std::string_view Source, std::size_t BlockSize,
 struct GivenArea {
     char Mark = 0;
     std::string Path, Tag, Line;
-    bool HasRest = false, Repeated = false;
+    bool HasRest = false, TagSeenBefore = false;
     unsigned long LineNumber = 0;
 };
 

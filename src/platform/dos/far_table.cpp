@@ -36,7 +36,7 @@ std::uint16_t MemoryTop()
 
 } // namespace
 
-std::uint32_t FarBytes()
+std::uint32_t StartFarMemory()
 {
     FarSegment = static_cast<std::uint16_t>(Segment() + 0x1000);
     std::uint16_t top = MemoryTop();
@@ -78,7 +78,7 @@ public:
         std::uint32_t perItem = 0;
         for (std::size_t p = 0; p < Parts; ++p)
             perItem += Sizes[p];
-        std::uint32_t bytes = FarBytes();
+        std::uint32_t bytes = StartFarMemory();
         std::uint32_t most = bytes > HeldMessagesSize ? (bytes - HeldMessagesSize) / perItem : 0;
         std::uint32_t at = HeldMessagesSize;
         for (std::size_t p = 0; p < Parts; ++p) {
