@@ -3,70 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "app/run.h"
-#include "support/argv.h"
 #include "reference_link_merge.h"
 #include "support/memory_platform.h"
+#include "support/memory_run.h"
 #include "support/squish_nodes.h"
 
 namespace {
-
-// Lines joined, each with CR LF.
-std::string Lines(std::initializer_list<const char*> Each)
-{
-    std::string text;
-    for (const char* line : Each)
-        text.append(line).append("\r\n");
-    return text;
-}
-
-const std::string Header = Lines({ ";", ";           Quenmarel to AREAS.BBS convertor", ";" });
-
-struct Night {
-    int Status = 0;
-    std::string List;     // AREAS.BBS after the run
-    std::string Warnings; // standard error, the title left out
-    std::string Summary;  // standard output, the title left out
-};
-
-// A run over Old with Source and the options, QN.BBS its source.
-Night RunOver(const std::string& Old, const std::string& Source, const std::vector<std::string>& Options)
-{
-    Memory = {};
-    Memory.Source = Source;
-    Memory.OldList = Memory.List = Old;
-    std::vector<std::string> args = { "qn2areas" };
-    args.insert(args.end(), Options.begin(), Options.end());
-    args.emplace_back("QN.BBS");
-    std::vector<char*> argv = ArgvOf(args);
-    Night n;
-    n.Status = RunQn2areas(static_cast<int>(args.size()), argv.data());
-    n.List = Memory.List;
-    // The note on the CR of CR LF that Squish on Linux logs as junk is
-    // held to the end-to-end tests; here it is left out.
-    for (std::size_t at = 0; at < Memory.Stderr.size();) {
-        std::size_t end = Memory.Stderr.find('\n', at);
-        end = end == std::string::npos ? Memory.Stderr.size() : end + 1;
-        std::string line = Memory.Stderr.substr(at, end - at);
-        if (line.find("Squish logs \"Junk in area definition\"") == std::string::npos)
-            n.Warnings += line;
-        at = end;
-    }
-    const std::string title = "\n# Convert QN.BBS to AREAS.BBS\n\n";
-    n.Summary = Memory.Stdout.rfind(title, 0) == 0 ? Memory.Stdout.substr(title.size()) : Memory.Stdout;
-    return n;
-}
-
-Night KeepLinks(const std::string& Old, const std::string& Source, std::vector<std::string> Options = {})
-{
-    Options.insert(Options.begin(), "--keep-links");
-    return RunOver(Old, Source, Options);
-}
 
 struct MergeCase {
     const char* name;
@@ -285,77 +231,6 @@ TEST(KeepLinks, RandomListsMatchThePlainModel)
 
 } // namespace
 
-namespace {
-
-// A source of 3,000 areas, and the list a plain run makes of it.
-struct SourceAndList {
-    std::string Source, List = Header;
-};
-SourceAndList ThreeThousandAreas()
-{
-    SourceAndList made;
-    for (int i = 0; i < 3000; ++i) {
-        made.Source.append("c:\\msg\\a").append(std::to_string(i)).append("  AREA.").append(std::to_string(i)).append("\r\n");
-        made.List.append("C:\\MSG\\A").append(std::to_string(i)).append(" AREA.").append(std::to_string(i)).append(" \r\n");
-    }
-    return made;
-}
-
-// A plain run over the list it wrote before reads that list once, to
-// compare: a list that does not change loses nothing, and its links need
-// no look of their own.
-TEST(PlainRun, ReadsAnUnchangedListOnce)
-{
-    auto [source, list] = ThreeThousandAreas();
-    for (bool changed : { false, true }) {
-        Night n = RunOver(changed ? list + "C:\\X X 1:2/3\r\n" : list, source, { "-q" });
-        if (changed) {
-            // One that changes is looked at too, and its links refuse the run.
-            EXPECT_EQ(n.Status, 1);
-            EXPECT_GT(Memory.OldListBytesRead, Memory.OldList.size());
-        } else {
-            EXPECT_EQ(n.Status, 0) << n.Warnings;
-            EXPECT_EQ(Memory.OldListBytesRead, Memory.OldList.size());
-            EXPECT_FALSE(Memory.Committed) << "an unchanged list is left alone";
-        }
-    }
-}
-
-// Nothing of a new list is written while it is the old one byte for
-// byte: an unchanged list costs no write at all. Once it differs (even only
-// at its end), what came before is written from the old list, then the
-// rest, and the disk is asked to start on all of it. A preview is never
-// kept: what it writes may all be dropped.
-TEST(PlainRun, WritesNothingWhileItIsTheOldList)
-{
-    auto [source, list] = ThreeThousandAreas();
-    std::string firstChanged = Header + "C:\\MSG\\X X \r\n" + list.substr(Header.size());
-    const std::string longer = list + "C:\\MSG\\B B \r\n";
-    struct Case {
-        const char* name;
-        std::string old;
-        std::string source;
-        std::vector<std::string> options;
-        std::string written;  // what the new list's file holds
-        bool mayBeDropped;    // all of it, or none
-    };
-    for (const Case& c : { Case { "unchanged", list, source, { "-q" }, "", false },
-             Case { "one area more at the end", list, source + "c:\\msg\\b  B\r\n", { "-q" }, longer, false },
-             Case { "one area fewer at the end", longer, source, { "-q", "--force" }, list, false },
-             Case { "first area changed", firstChanged, source, { "-q" }, list, false },
-             Case { "a preview", firstChanged, source, { "-q", "-o", "-" }, list, true } }) {
-        SCOPED_TRACE(c.name);
-        Night n = RunOver(c.old, c.source, c.options);
-        EXPECT_EQ(n.Status, 0) << n.Warnings;
-        EXPECT_TRUE(Memory.NewList == c.written) << Memory.NewList.size() << " bytes written";
-        EXPECT_EQ(Memory.BytesThatMayBeDropped, c.mayBeDropped ? c.written.size() : 0u);
-        if (!c.written.empty() && !c.mayBeDropped) {
-            EXPECT_EQ(n.List, c.written);
-        }
-    }
-}
-
-} // namespace
 
 namespace {
 
