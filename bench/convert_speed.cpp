@@ -24,12 +24,6 @@ public:
         Bytes += Size;
         return true;
     }
-    bool LongLine(ListCount) override { return true; }
-    bool NulByte(ListCount) override { return true; }
-    bool AreaWithoutTag(ListCount, std::string_view) override { return true; }
-    bool RepeatedTag(ListCount, ListCount, std::string_view) override { return true; }
-    bool TagsNotChecked(ListCount) override { return true; }
-    bool PathUpperCased(ListCount, std::string_view) override { return true; }
     std::size_t Bytes = 0;
 };
 

@@ -175,15 +175,11 @@ public:
         Long = n;
         return true;
     }
-    bool NulByte(ListCount) override { return true; }
     bool AreaWithoutTag(ListCount n, std::string_view) override
     {
         NoTag = n;
         return true;
     }
-    bool RepeatedTag(ListCount, ListCount, std::string_view) override { return true; }
-    bool TagsNotChecked(ListCount) override { return true; }
-    bool PathUpperCased(ListCount, std::string_view) override { return true; }
     ListCount Long = 0, NoTag = 0;
 };
 

@@ -36,24 +36,26 @@ struct ListArea {
 
 // Where the conversion sends what it makes: the text of the new list, and
 // what it noticed about the source. Each returns false when it could not
-// do its part, which ends the conversion.
+// do its part, which ends the conversion; what it noticed, a sink that
+// does not tell goes on past (the defaults).
 class AreaListSink {
 public:
     virtual bool WriteText(const char* Data, std::size_t Size) = 0;
     // A source line longer than the LineCapacity characters that are
     // converted, with its number counted from 1.
-    virtual bool LongLine(ListCount LineNumber) = 0;
-    // The first line that holds a NUL byte, which no text list has.
-    virtual bool NulByte(ListCount LineNumber) = 0;
+    virtual bool LongLine(ListCount) { return true; }
+    // The first line that holds a NUL byte, which no text list has; going
+    // on leaves out the lines that hold one.
+    virtual bool NulByte(ListCount) { return true; }
     // An area with a path and no tag, which readers skip.
-    virtual bool AreaWithoutTag(ListCount LineNumber, std::string_view Path) = 0;
+    virtual bool AreaWithoutTag(ListCount, std::string_view) { return true; }
     // A tag listed again (Tag as written), first listed on FirstLine.
-    virtual bool RepeatedTag(ListCount LineNumber, ListCount FirstLine, std::string_view Tag) = 0;
+    virtual bool RepeatedTag(ListCount, ListCount, std::string_view) { return true; }
     // The table of tags is full: tags from LineNumber on are not checked.
-    virtual bool TagsNotChecked(ListCount LineNumber) = 0;
+    virtual bool TagsNotChecked(ListCount) { return true; }
     // The first path that starts with "/" and had lower-case letters,
     // upper-cased (without KeepCase); Path as the source gave it.
-    virtual bool PathUpperCased(ListCount LineNumber, std::string_view Path) = 0;
+    virtual bool PathUpperCased(ListCount, std::string_view) { return true; }
     // Once NulByte let the conversion go on: a line whose converted part
     // holds a NUL byte, which is left out, so that none reaches the list.
     virtual bool NulLine(ListCount) { return true; }

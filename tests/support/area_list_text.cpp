@@ -35,11 +35,6 @@ public:
         return true;
     }
 
-    bool AreaWithoutTag(ListCount, std::string_view) override { return true; }
-    bool RepeatedTag(ListCount, ListCount, std::string_view) override { return true; }
-    bool TagsNotChecked(ListCount) override { return true; }
-    bool PathUpperCased(ListCount, std::string_view) override { return true; }
-
     std::string Result;
 
 private:
@@ -64,13 +59,6 @@ public:
                 a->TagSeenBefore, static_cast<unsigned long>(a->LineNumber) });
         return true;
     }
-    bool LongLine(ListCount) override { return true; }
-    bool NulByte(ListCount) override { return true; }
-    bool AreaWithoutTag(ListCount, std::string_view) override { return true; }
-    bool RepeatedTag(ListCount, ListCount, std::string_view) override { return true; }
-    bool TagsNotChecked(ListCount) override { return true; }
-    bool PathUpperCased(ListCount, std::string_view) override { return true; }
-
     std::string Text;
     std::vector<GivenArea> Given;
     bool TextAfterAreas = false;
