@@ -110,14 +110,15 @@ bool IsKept(const Options& Asked, std::string_view Tag)
 
 namespace {
 
-// The options without a text of their own, long and short.
+// The options without a text of their own, long and short: each sets its
+// field, but --quiet, which quiets the console (a null field).
 struct Flag {
     std::string_view Long;
     char Short;
     bool Options::*Field;
 };
 constexpr Flag Flags[] = {
-    { "--quiet", 'q', &Options::Quiet },
+    { "--quiet", 'q', nullptr },
     { "--force", 'f', &Options::Force },
     { "--keep-links", 0, &Options::KeepLinks },
     { "--drop-links", 0, &Options::DropLinks },
@@ -129,6 +130,14 @@ constexpr Flag Flags[] = {
     { "--lf", 0, &Options::Lf },
     { "--crlf", 0, &Options::Crlf },
 };
+
+void SetFlag(Options& Asked, const Flag& Given)
+{
+    if (Given.Field != nullptr)
+        Asked.*Given.Field = true;
+    else
+        Asked.Console = Options::Shows::Nothing;
+}
 
 // The command line as it is read: where the next word is, and what has
 // been found so far.
@@ -270,7 +279,7 @@ bool ReadLong(CommandWords& r, std::string_view arg)
     }
     for (const Flag& f : Flags) {
         if (arg == f.Long) {
-            asked.*f.Field = true;
+            SetFlag(asked, f);
             return true;
         }
     }
@@ -329,7 +338,7 @@ bool ReadShort(CommandWords& r, std::string_view arg)
         bool known = false;
         for (const Flag& f : Flags) {
             if (f.Short != 0 && f.Short == c) {
-                asked.*f.Field = true;
+                SetFlag(asked, f);
                 known = true;
             }
         }
@@ -410,10 +419,9 @@ CommandLine ReadTexts(CommandWords& r)
         if (name[0] == '\0')
             return Wrong("the name of the new list is empty");
         asked.ToStandardOutput = std::string_view(name) == "-";
-        asked.SummaryOnError = asked.ToStandardOutput && !asked.Quiet;
-        if (asked.ToStandardOutput)
-            asked.Quiet = true;
-        else
+        if (asked.ToStandardOutput && asked.Console == Options::Shows::Everything)
+            asked.Console = Options::Shows::SummaryOnError;
+        if (!asked.ToStandardOutput)
             asked.Output = { name, r.OutputWord, r.OutputSkip };
     }
     if (const char* broken = RuleBroken(r))
@@ -421,7 +429,7 @@ CommandLine ReadTexts(CommandWords& r)
 
     asked.FromStandardInput = std::string_view(args[r.SourceWord]) == "-";
     asked.Source = asked.FromStandardInput ? FileName { "standard input", -1 } : FileName { args[r.SourceWord], r.SourceWord };
-    if (KnowsStandardStreams && (!asked.Quiet || asked.ToStandardOutput || asked.Check)) {
+    if (KnowsStandardStreams && (!asked.Quiet() || asked.ToStandardOutput || asked.Check)) {
         if (std::string_view which = FileStandardOutputIs(asked); !which.empty())
             return Wrong("standard output is ", which, ", which the run would write into");
     }

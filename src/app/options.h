@@ -23,8 +23,14 @@ struct Options {
     bool ToStandardOutput = false;
     // Written before the header when not empty.
     std::string_view Origin;
-    bool Quiet = false;     // no title, no "Done!", no summary
-    bool SummaryOnError = false; // a preview's summary, on standard error: standard output is the list
+    // What the run shows on the console beside its warnings.
+    enum class Shows : unsigned char {
+        Everything,     // its title, its summary and "Done!", on standard output
+        Nothing,        // -q: of the summary only what to act on, on standard error
+        SummaryOnError, // a preview's: standard output is the list
+    } Console = Shows::Everything;
+    // Nothing on standard output but, for a preview, the list.
+    bool Quiet() const { return Console != Shows::Everything; }
     bool Force = false;     // convert a source that was refused
     bool KeepLinks = false; // carry what the sysop added from the old list
     bool DropLinks = false; // replace a list in spite of its links and origin line

@@ -112,14 +112,14 @@ int EndRun(RunFailure& Failure, bool UsedStdout = true, const char* Replaced = n
 bool Summary(const Options& Asked, RunFailure& Failure, std::initializer_list<std::string_view> Pieces)
 {
     LogLine('+', Pieces);
-    if (Asked.SummaryOnError) {
+    if (Asked.Console == Options::Shows::SummaryOnError) {
         for (std::string_view piece : Pieces) {
             if (Failed(Failure, StderrName, WriteText(Stream::Error, piece)))
                 return false;
         }
         return !Failed(Failure, StderrName, WriteText(Stream::Error, "\r\n"));
     }
-    return Asked.Quiet || (Show(Failure, Pieces) && Show(Failure, { "\r\n" }));
+    return Asked.Quiet() || (Show(Failure, Pieces) && Show(Failure, { "\r\n" }));
 }
 
 // What the sysop must act on, named one by one: under a heading in the
@@ -133,12 +133,12 @@ bool ActOn(const Options& Asked, RunFailure& Failure, Held Kind, ListCount Count
     auto [Heading, Each] = WordsOf(Kind);
     // The console names the first MostNamed, the log every one held.
     auto console = [&](std::initializer_list<std::string_view> Pieces) {
-        return Asked.Quiet ? !Failed(Failure, StderrName, WriteMessage(Pieces))
+        return Asked.Quiet() ? !Failed(Failure, StderrName, WriteMessage(Pieces))
                          : Show(Failure, Pieces) && Show(Failure, { "\r\n" });
     };
     // The log has the same lines with -q and without: one a name.
-    std::string_view indent = Asked.Quiet ? Each : "  ";
-    if (!Asked.Quiet && !console({ Heading }))
+    std::string_view indent = Asked.Quiet() ? Each : "  ";
+    if (!Asked.Quiet() && !console({ Heading }))
         return false;
     std::size_t cursor = 0;
     ListCount held = 0;
@@ -289,7 +289,7 @@ void LogEnd(const Options& Asked, const RunFailure& Failure, const Converted& Do
 // A check's answer, shown with -q too: in the summary, or on its own.
 bool CheckSays(const Options& Asked, RunFailure& Failure, std::initializer_list<std::string_view> Pieces)
 {
-    return Summary(Asked, Failure, Pieces) && (!Asked.Quiet || (Show(Failure, Pieces) && Show(Failure, { "\r\n" })));
+    return Summary(Asked, Failure, Pieces) && (!Asked.Quiet() || (Show(Failure, Pieces) && Show(Failure, { "\r\n" })));
 }
 
 std::string_view LineEndName(std::string_view End)
@@ -347,7 +347,7 @@ int Convert(const Options& Asked, RunFailure& Failure, Converted& done)
 {
     // Written at once, so that a console that can't be written to is found
     // before AREAS.BBS is touched.
-    if (!Asked.Quiet && !Show(Failure, { Title }))
+    if (!Asked.Quiet() && !Show(Failure, { Title }))
         return 0;
     done = ConvertAreaList(Asked, Failure);
     if (Failure.Set())
@@ -369,7 +369,7 @@ int Convert(const Options& Asked, RunFailure& Failure, Converted& done)
     if (done.Unchanged && !Summary(Asked, Failure, { Asked.Output.Text, " is unchanged" }))
         return 0;
     // A preview's standard error holds its summary, but no "Done!".
-    if (Asked.SummaryOnError)
+    if (Asked.Console == Options::Shows::SummaryOnError)
         LogLine('+', { "Done!" });
     else
         Summary(Asked, Failure, { "Done!" });
@@ -447,7 +447,7 @@ int RunQn2areas(int ArgCount, char** Args)
         PrepareLastWords(asked.Output.Text, ListPath, KindOf(asked));
         Converted done;
         int told = Convert(asked, failure, done);
-        int status = EndRun(failure, !asked.Quiet || asked.ToStandardOutput, done.Replaced ? asked.Output.Text : nullptr);
+        int status = EndRun(failure, !asked.Quiet() || asked.ToStandardOutput, done.Replaced ? asked.Output.Text : nullptr);
         status = status != 0 ? status : told;
         LogEnd(asked, failure, done, status);
         EndLog();
