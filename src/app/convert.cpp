@@ -164,12 +164,12 @@ bool ReadBlock(InFile& Source, std::size_t Size, bool First, std::size_t& Got, c
 {
     Got = 0;
     do {
-        std::size_t got = 0;
-        if (Failed(Failure, Asked.Source.Text, ReadSource(Source, SourceBlock + Got, Size - Got, got)))
+        IoRead read = ReadSource(Source, SourceBlock + Got, Size - Got);
+        if (Failed(Failure, Asked.Source.Text, read.Status))
             return false;
-        if (got == 0)
+        if (read.Got == 0)
             return true;
-        Got += got;
+        Got += read.Got;
     } while (First && Got < Utf16Sniff);
     return true;
 }

@@ -52,13 +52,15 @@ void CompareWritten(ListComparison& c, const char* Data, std::size_t Size)
         return;
     }
     while (Size > 0) {
-        std::size_t want = Size < CompareBlockSize ? Size : CompareBlockSize, got = 0;
-        if (IoStatus read = ReadSourceAt(c.Old, c.At, CompareBlock, want, got); read.Failed()) {
-            c.Failure = read;
+        std::size_t want = Size < CompareBlockSize ? Size : CompareBlockSize;
+        IoRead read = ReadSourceAt(c.Old, c.At, CompareBlock, want);
+        if (read.Status.Failed()) {
+            c.Failure = read.Status;
             c.Same = false;
             Close(c);
             return;
         }
+        std::size_t got = read.Got;
         if (got == 0 || std::memcmp(CompareBlock, Data, got) != 0) {
             std::size_t i = 0;
             while (i < got && CompareBlock[i] == Data[i])

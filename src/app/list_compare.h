@@ -45,12 +45,11 @@ extern char CompareBlock[CompareBlockSize];
 // bytes deferred (WriteDeferred).
 inline bool IsWholeOldList(ListComparison& c)
 {
-    std::size_t got = 0;
     // The old list must end where the new one does.
     if (c.Same && c.Open) {
-        IoStatus read = ReadSourceAt(c.Old, c.At, CompareBlock, 1, got);
-        c.Failure = read.Failed() ? read : c.Failure;
-        c.Same = !read.Failed() && got == 0;
+        IoRead read = ReadSourceAt(c.Old, c.At, CompareBlock, 1);
+        c.Failure = read.Status.Failed() ? read.Status : c.Failure;
+        c.Same = !read.Status.Failed() && read.Got == 0;
     }
     return c.Same;
 }
@@ -63,16 +62,16 @@ inline IoStatus WriteDeferred(ListComparison& c, NewList& List)
 {
     for (ListOffset at = 0; at < c.Deferred;) {
         std::size_t want = c.Deferred - at < CompareBlockSize ? static_cast<std::size_t>(c.Deferred - at) : CompareBlockSize;
-        std::size_t got = 0;
         if (!c.Open)
             return c.Failure;
-        if (IoStatus read = ReadSourceAt(c.Old, at, CompareBlock, want, got); read.Failed())
-            return read;
-        if (got != want)
+        IoRead read = ReadSourceAt(c.Old, at, CompareBlock, want);
+        if (read.Status.Failed())
+            return read.Status;
+        if (read.Got != want)
             return IoFailure("replace", ListChanged);
-        if (IoStatus wrote = WriteNewList(List, CompareBlock, got, false); wrote.Failed())
+        if (IoStatus wrote = WriteNewList(List, CompareBlock, want, false); wrote.Failed())
             return wrote;
-        at += got;
+        at += want;
     }
     c.Deferred = 0;
     return {};

@@ -126,14 +126,15 @@ bool FindDifferences(ListComparison& c, ListDifferences& d)
 {
     d = {};
     // The old list, whole, where it fits.
-    std::size_t oldSize = 0, got = 0;
+    std::size_t oldSize = 0;
     bool whole = c.Open && NewHeldWhole;
     while (whole && oldSize < HeldRoom) {
-        if (ReadSourceAt(c.Old, oldSize, OldHeld + oldSize, HeldRoom - oldSize, got).Failed())
+        IoRead read = ReadSourceAt(c.Old, oldSize, OldHeld + oldSize, HeldRoom - oldSize);
+        if (read.Status.Failed())
             return false;
-        if (got == 0)
+        if (read.Got == 0)
             break;
-        oldSize += got;
+        oldSize += read.Got;
     }
     std::size_t oldCount = 0, newCount = 0;
     whole = whole && oldSize < HeldRoom && LineStartsOf(OldHeld, oldSize, OldStarts, oldCount)
@@ -149,10 +150,10 @@ bool FindDifferences(ListComparison& c, ListDifferences& d)
 
 bool FindDifference(ListComparison& c, ListDifference& d)
 {
-    std::size_t got = 0;
     if (c.Open && c.Same) {
         // The new list is all written: the old one differs where it goes on.
-        if (ReadSourceAt(c.Old, c.At, LineBlock, 1, got).Failed() || got == 0)
+        IoRead next = ReadSourceAt(c.Old, c.At, LineBlock, 1);
+        if (next.Status.Failed() || next.Got == 0)
             return false;
         c.Differed = true;
         c.DiffersAt = c.At;
@@ -163,29 +164,34 @@ bool FindDifference(ListComparison& c, ListDifference& d)
     // The line's start: after the last line end before the difference,
     // within the room its text is kept in.
     ListOffset from = c.DiffersAt > sizeof OldText ? c.DiffersAt - sizeof OldText : 0;
-    if (ReadSourceAt(c.Old, from, LineBlock, static_cast<std::size_t>(c.DiffersAt - from), got).Failed())
+    IoRead before = ReadSourceAt(c.Old, from, LineBlock, static_cast<std::size_t>(c.DiffersAt - from));
+    if (before.Status.Failed())
         return false;
-    std::size_t start = got;
+    std::size_t start = before.Got;
     while (start > 0 && LineBlock[start - 1] != '\n' && LineBlock[start - 1] != '\r')
         --start;
     ListOffset lineStart = from + start;
     // Its number: the line ends before it (a CR LF one end), and one.
     d.Line = 1;
     bool afterCr = false;
-    for (ListOffset at = 0; at < lineStart; at += got) {
+    for (ListOffset at = 0; at < lineStart;) {
         ListOffset left = lineStart - at;
         std::size_t want = left < sizeof LineBlock ? static_cast<std::size_t>(left) : sizeof LineBlock;
-        if (ReadSourceAt(c.Old, at, LineBlock, want, got).Failed() || got == 0)
+        IoRead read = ReadSourceAt(c.Old, at, LineBlock, want);
+        if (read.Status.Failed() || read.Got == 0)
             return false;
-        for (std::size_t i = 0; i < got; ++i) {
+        for (std::size_t i = 0; i < read.Got; ++i) {
             d.Line += LineBlock[i] == '\r' || (LineBlock[i] == '\n' && !afterCr) ? 1 : 0;
             afterCr = LineBlock[i] == '\r';
         }
+        at += read.Got;
     }
     // The same bytes up to the difference, then each list's own.
-    std::size_t same = static_cast<std::size_t>(c.DiffersAt - lineStart), oldSize = 0;
-    if (ReadSourceAt(c.Old, lineStart, OldText, sizeof OldText, oldSize).Failed())
+    std::size_t same = static_cast<std::size_t>(c.DiffersAt - lineStart);
+    IoRead line = ReadSourceAt(c.Old, lineStart, OldText, sizeof OldText);
+    if (line.Status.Failed())
         return false;
+    std::size_t oldSize = line.Got;
     std::memcpy(NewText, OldText, same);
     std::memcpy(NewText + same, c.NewRest, c.NewRestSize);
     oldSize = LineIn(OldText, 0, oldSize);

@@ -47,9 +47,12 @@ bool OldListFile::Read(const NewList& List, const char* ListName, OldIndex* Into
     // Held only where the list ends within the room: a byte past it tells.
     // Decoded from UTF-16, a character may take one byte more than it did.
     char past = 0;
-    std::size_t got = 1;
     ListOffset room = Wide.Is != Utf16Decoder::None ? MostHeld / 3 * 2 : MostHeld;
-    Holding = Into != nullptr && MostHeld != 0 && !ReadSourceAt(File, room, &past, 1, got).Failed() && got == 0;
+    Holding = Into != nullptr && MostHeld != 0;
+    if (Holding) {
+        IoRead read = ReadSourceAt(File, room, &past, 1);
+        Holding = !read.Status.Failed() && read.Got == 0;
+    }
     // Its lines would have to be read back in the file: no.
     if (Wide.Is != Utf16Decoder::None && Into != nullptr && !Holding) {
         Found.Utf16 = true;
@@ -63,10 +66,10 @@ bool OldListFile::Read(const NewList& List, const char* ListName, OldIndex* Into
 inline bool OldListFile::StartWide(RunFailure& Failure)
 {
     char start[Utf16Sniff];
-    std::size_t got = 0;
-    if (Failed(Failure, Name, ReadSourceAt(File, 0, start, sizeof start, got)))
+    IoRead read = ReadSourceAt(File, 0, start, sizeof start);
+    if (Failed(Failure, Name, read.Status))
         return false;
-    WideAt = StartUtf16(Wide, start, got);
+    WideAt = StartUtf16(Wide, start, read.Got);
     Found.ReadAsUtf16 = Wide.Is != Utf16Decoder::None;
     return true;
 }
@@ -76,15 +79,15 @@ inline bool OldListFile::ReadWide(char* Into, std::size_t Size, std::size_t& Got
 {
     Got = 0;
     while (Got == 0 && !Wide.Ended) {
-        std::size_t read = 0;
-        if (Failed(Failure, Name, ReadSourceAt(File, WideAt, WideBlock, WideBlockSize, read)))
+        IoRead read = ReadSourceAt(File, WideAt, WideBlock, WideBlockSize);
+        if (Failed(Failure, Name, read.Status))
             return false;
-        if (read == 0)
+        if (read.Got == 0)
             return true;
         const char* in = WideBlock;
-        std::size_t left = read;
+        std::size_t left = read.Got;
         Got = DecodeUtf16(Wide, in, left, Into, Size);
-        WideAt += read - left;
+        WideAt += read.Got - left;
     }
     return true;
 }
@@ -108,9 +111,14 @@ bool OldListFile::ReadOn(ListOffset Limit, RunFailure& Failure)
             return true;
         }
         std::size_t got = 0;
-        if (wide ? !ReadWide(block, size, got, Failure)
-                                          : Failed(Failure, Name, ReadSourceAt(File, Lines.Offset, block, size, got)))
+        if (wide && !ReadWide(block, size, got, Failure))
             return false;
+        if (!wide) {
+            IoRead piece = ReadSourceAt(File, Lines.Offset, block, size);
+            if (Failed(Failure, Name, piece.Status))
+                return false;
+            got = piece.Got;
+        }
         if (got == 0)
             break;
         HeldLength += Holding ? got : 0;
@@ -265,16 +273,15 @@ IoStatus OldListFile::FillWindow(std::uint32_t At, std::size_t Least, bool Whole
 {
     bool onward = WindowLength != 0 && At >= WindowStart && At - WindowStart <= WindowLength + ShortRead;
     std::size_t size = Whole || onward ? BlockSize : Least < ShortRead ? ShortRead : Least;
-    std::size_t got = 0;
-    IoStatus read = ReadSourceAt(File, At, Block, size, got);
-    if (read.Failed())
-        return read;
+    IoRead read = ReadSourceAt(File, At, Block, size);
+    if (read.Status.Failed())
+        return read.Status;
     Window = Block;
     WindowStart = At;
-    WindowLength = got;
+    WindowLength = read.Got;
     WindowWhole = size == BlockSize;
-    WindowHasEnd = got < size;
-    return got < Least ? IoFailure("read", "the list changed while it was read") : read;
+    WindowHasEnd = read.Got < size;
+    return read.Got < Least ? IoFailure("read", "the list changed while it was read") : IoStatus {};
 }
 
 bool OldListFile::LineAt(std::uint32_t At, std::string_view& Line, RunFailure& Failure)

@@ -54,16 +54,10 @@ std::string_view WhichFileOfTheRun(const Options& Asked, Test Is, std::string_vi
 // Which of them it is, in words; empty for none.
 std::string_view FileOfTheRun(const Options& Asked)
 {
-    auto stream = [&Asked](bool Input) {
-        bool same = false;
-        return !IsStandardStream(Asked.Log, Input, same).Failed() && same;
-    };
+    auto stream = [&Asked](bool Input) { return IsStandardStream(Asked.Log, Input); };
     if (Asked.FromStandardInput && stream(true))
         return "standard input, which holds the source";
-    auto log = [&Asked](const FileName& Name) {
-        bool same = false;
-        return !IsSameFile(Asked.Log, Name, same).Failed() && same;
-    };
+    auto log = [&Asked](const FileName& Name) { return IsSameFile(Asked.Log, Name); };
     std::string_view which = WhichFileOfTheRun(Asked, log, "the list that standard output previews", !Asked.ToStandardOutput);
     if (!which.empty() || !Asked.ToStandardOutput)
         return which;
@@ -89,10 +83,7 @@ bool MatchesAny(const std::string_view* Patterns, std::size_t Count, std::string
 // written into (`qn2areas -o - QN.BBS >> QN.BBS`). Which, in words.
 std::string_view FileStandardOutputIs(const Options& Asked)
 {
-    auto output = [](const FileName& Name) {
-        bool same = false;
-        return !IsStandardStream(Name, false, same).Failed() && same;
-    };
+    auto output = [](const FileName& Name) { return IsStandardStream(Name, false); };
     return WhichFileOfTheRun(Asked, output, "the list it previews", true);
 }
 

@@ -404,8 +404,8 @@ void LogWrongCommandLine(int ArgCount, char** Args, const CommandLine& Line)
     if (!regular || OpenSource(file, log).Failed())
         return;
     char start[LogLineStart];
-    std::size_t got = 0;
-    bool ours = !ReadSource(file, start, sizeof start, got).Failed() && IsLogLineStart({ start, got });
+    IoRead read = ReadSource(file, start, sizeof start);
+    bool ours = !read.Status.Failed() && IsLogLineStart({ start, read.Got });
     CloseSource(file);
     if (!ours)
         return;

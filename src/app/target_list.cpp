@@ -53,6 +53,22 @@ bool CheckHardLinks(const Options& Asked, const ListState& State, RunFailure& Fa
                                    " names (hard links): the new list takes this one, and the others keep the old list" });
 }
 
+// One run at a time replaces a list of the folder; a preview or a check
+// replaces none. One that waits for another goes on with the list that
+// one left.
+bool TakeFoldersTurn(const Options& Asked, NewList& List, ListState& State, RunFailure& Failure)
+{
+    if (Asked.ToStandardOutput || Asked.Check)
+        return true;
+    FolderLock lock = LockListFolder(List, State);
+    if (Failed(Failure, Asked.Output.Text, lock.Status))
+        return false;
+    if (lock.Busy)
+        Refuse(Failure, { "another run of qn2areas is replacing a list in the folder of ", Asked.Output.Text, "; ",
+                            ListName(Asked), LeftAsItWas(Asked), " (run again once it is done)" });
+    return !lock.Busy;
+}
+
 } // namespace
 
 TargetList::TargetList(const Options& Asked_, RunFailure& Failure_)
@@ -78,17 +94,8 @@ bool TargetList::Open()
 {
     if (Fails(LookUpNewList(List, Asked.Output, State)))
         return false;
-    // One run at a time replaces a list of the folder; a preview or a
-    // check replaces none. One that waits for another goes on with the
-    // list that one left.
-    bool busy = false;
-    if (LocksListFolders && !Asked.ToStandardOutput && !Asked.Check
-        && (Fails(LockListFolder(List, State, busy)) || busy)) {
-        if (busy)
-            Refuse(Failure, { "another run of qn2areas is replacing a list in the folder of ", Asked.Output.Text, "; ",
-                                ListName(Asked), LeftAsItWas(Asked), " (run again once it is done)" });
+    if (LocksListFolders && !TakeFoldersTurn(Asked, List, State, Failure))
         return false;
-    }
     // A preview replaces nothing, and needs no write access; a check
     // refuses what a run would.
     return CheckReplacedList(State, Asked.Output, !Asked.ToStandardOutput, Failure)
@@ -98,8 +105,9 @@ bool TargetList::Open()
 
 bool TargetList::CheckSourceIsOther(const InFile& Source)
 {
-    bool same = false;
-    if (Failed(Failure, Asked.Source.Text, IsReplacedList(Source, Asked.Source, List, same)))
+    IoAnswer answer = IsReplacedList(Source, Asked.Source, List);
+    bool same = answer.Yes;
+    if (Failed(Failure, Asked.Source.Text, answer.Status))
         return false;
     // Its header and origin line would become areas; --force can't help.
     if (same)
@@ -110,14 +118,13 @@ bool TargetList::CheckSourceIsOther(const InFile& Source)
 
 bool TargetList::Create()
 {
-    IoStatus made;
+    NewListMade made;
     NameTried tried = TryFreshNames([&](unsigned Attempt) {
-        bool taken = false;
-        made = CreateNewList(List, Attempt, Asked.ToStandardOutput, taken);
-        return !made.Failed() ? NameTried::Made : taken ? NameTried::Taken : NameTried::Failed;
+        made = CreateNewList(List, Attempt, Asked.ToStandardOutput);
+        return !made.Status.Failed() ? NameTried::Made : made.Taken ? NameTried::Taken : NameTried::Failed;
     });
     Made = tried == NameTried::Made;
-    return Made || !Fails(made);
+    return Made || !Fails(made.Status);
 }
 
 void TargetList::StartWriting(bool Lf, bool OriginFirst)
@@ -189,14 +196,14 @@ bool TargetList::Finish(char* Block, std::size_t Size)
     // A preview, once decided: what waited in its file goes to standard
     // output. A failure to read that file back is told as its own.
     for (std::uint64_t at = 0; Asked.ToStandardOutput;) {
-        std::size_t got = 0;
-        if (Failed(Failure, "the preview's temporary file", ReadNewList(List, at, Block, Size, got)))
+        IoRead read = ReadNewList(List, at, Block, Size);
+        if (Failed(Failure, "the preview's temporary file", read.Status))
             return false;
-        if (got == 0)
+        if (read.Got == 0)
             break;
-        if (Failed(Failure, StdoutName, WriteStream(Stream::Output, Block, got)))
+        if (Failed(Failure, StdoutName, WriteStream(Stream::Output, Block, read.Got)))
             return false;
-        at += got;
+        at += read.Got;
     }
     return true;
 }
@@ -212,9 +219,10 @@ bool TargetList::PutInPlace(bool Unchanged)
         Discard();
         return true;
     }
-    IoStatus late;
-    if (Fails(CommitNewList(List, Asked.Backup, late)))
+    ListCommitted committed = CommitNewList(List, Asked.Backup);
+    if (Fails(committed.Status))
         return false;
+    const IoStatus& late = committed.Late;
     Made = false;
     // Once the list is in place, what could not be done is told, and is no
     // failure of the run: its backup, or the sync of its new name.

@@ -34,6 +34,18 @@ struct IoStatus {
 // DOS, Reason must stay as it is for the run.)
 IoStatus IoFailure(const char* What, const char* Reason);
 
+// What a read got: up to the bytes asked (0 at the end), or why it failed.
+struct IoRead {
+    IoStatus Status;
+    std::size_t Got = 0;
+};
+
+// A system's yes or no, or why it could not tell.
+struct IoAnswer {
+    IoStatus Status;
+    bool Yes = false;
+};
+
 // Why the list replaced is refused where it changed while the run read it
 // (an editor that saved it in place, another run): the same on every
 // system, and from the comparison.
@@ -78,9 +90,8 @@ struct FileName {
 // The source list. A directory is refused, in the words "Is a directory".
 IoStatus OpenSource(InFile& File, const FileName& Name);
 IoStatus OpenStandardInput(InFile& File);
-// Reads the next block of the source into Data, up to Size bytes; Got is
-// 0 at the end.
-IoStatus ReadSource(InFile& File, char* Data, std::size_t Size, std::size_t& Got);
+// Reads the next block of the source into Data, up to Size bytes.
+IoRead ReadSource(InFile& File, char* Data, std::size_t Size);
 // Nothing was written to the source, so a failed close loses nothing.
 void CloseSource(InFile& File);
 // The source's length in bytes where the system knows it at once (a file),
@@ -111,33 +122,45 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State);
 // Keeps other runs from replacing a list in the same folder while this one
 // goes on: an advisory lock on the list's folder, which leaves no file
 // behind, held until the run ends (POSIX; elsewhere none). Where another
-// run holds it, this one waits a few seconds, then Busy is set; a run that
-// had to wait looks up again what it replaces, into State.
+// run holds it, this one waits a few seconds, then tells it Busy; a run
+// that had to wait looks up again what it replaces, into State.
 // Where the system has no such lock, LocksListFolders is false.
-IoStatus LockListFolder(NewList& List, ListState& State, bool& Busy);
+struct FolderLock {
+    IoStatus Status;
+    bool Busy = false;
+};
+FolderLock LockListFolder(NewList& List, ListState& State);
 // Creates the new list's file, unnamed where the system can make one and
-// otherwise under fresh name number Attempt; Taken is set when a file of
-// that name exists already, and another attempt may succeed. A Preview's
-// file is never committed: it goes with its handle, however the run ends
-// (on DOS, which has no such file, by its name in %TEMP% as the run ends,
-// Ctrl-C too).
-IoStatus CreateNewList(NewList& List, unsigned Attempt, bool Preview, bool& Taken);
+// otherwise under fresh name number Attempt; a failure is Taken where a
+// file of that name exists already, and another attempt may succeed. A
+// Preview's file is never committed: it goes with its handle, however the
+// run ends (on DOS, which has no such file, by its name in %TEMP% as the
+// run ends, Ctrl-C too).
+struct NewListMade {
+    IoStatus Status;
+    bool Taken = false;
+};
+NewListMade CreateNewList(NewList& List, unsigned Attempt, bool Preview);
 // Appends Size bytes from Data. MayBeDropped tells that the new list may
 // yet be dropped unused (a preview always is; a list that is so far the
 // old one byte for byte may be): the disk is then not asked to start on it.
 IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size, bool MayBeDropped);
 // Reads back up to Size bytes of what was written, from Offset on: a new
 // list that only previews is read back to standard output.
-IoStatus ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got);
+IoRead ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_t Size);
 // Makes the new list durable and puts it in place of the old one, with the
 // old one's permissions and owner where the system has them. With Backup,
 // the old list is kept as its backup name (platform/backup_name.h), which
 // changes only with the new list in place: a backup that can't be made
 // fails the commit, with the old list and the older backup in place.
-// Late is set when the list is in place but its backup could not take
-// its name ("back up"), or the system could not confirm that the list's
-// new name is on disk ("sync").
-IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late);
+// Late tells what failed once the list was in place: its backup could not
+// take its name ("back up"), or the system could not confirm that the
+// list's new name is on disk ("sync").
+struct ListCommitted {
+    IoStatus Status;
+    IoStatus Late = {};
+};
+ListCommitted CommitNewList(NewList& List, bool Backup);
 // Removes what was written; the old list stays as it was. A temporary
 // name that could not go stays behind: what kept it is returned ("remove").
 IoStatus DiscardNewList(NewList& List);
@@ -150,10 +173,10 @@ unsigned RemoveLeftovers(const NewList& List);
 // Opens for reading the list that List will replace (once looked up).
 IoStatus OpenReplacedList(const NewList& List, InFile& File);
 // Reads up to Size bytes of a file so opened, from Offset on.
-IoStatus ReadSourceAt(InFile& File, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got);
+IoRead ReadSourceAt(InFile& File, std::uint64_t Offset, char* Data, std::size_t Size);
 // Whether the open Source, named Name, is that very list. Where the system
 // can't tell (standard input on DOS), it is taken as another file.
-IoStatus IsReplacedList(const InFile& Source, const FileName& Name, const NewList& List, bool& Same);
+IoAnswer IsReplacedList(const InFile& Source, const FileName& Name, const NewList& List);
 
 // Command-line word number Word as AREAS.BBS, a DOS text file, takes it:
 // on Windows in the OEM code page that DOS text is written in, elsewhere
@@ -192,10 +215,10 @@ IoStatus OpenLog(LogFile& Log, const FileName& Name);
 // Whether Name and Other are the same file, whatever names or links lead
 // to it; two names of files not there yet are the same where they name
 // the same place. The log is kept out of the files of the run so.
-IoStatus IsSameFile(const FileName& Name, const FileName& Other, bool& Same);
+bool IsSameFile(const FileName& Name, const FileName& Other);
 // Whether Name is the file that standard input (Input) or output is.
 // DOS can't tell which file a redirected stream is (KnowsStandardStreams).
-IoStatus IsStandardStream(const FileName& Name, bool Input, bool& Same);
+bool IsStandardStream(const FileName& Name, bool Input);
 IoStatus WriteLog(LogFile& Log, const char* Data, std::size_t Size);
 IoStatus CloseLog(LogFile& Log);
 

@@ -52,20 +52,21 @@ IoStatus OpenStandardInput(InFile& File)
     return OpenSource(File, {});
 }
 
-IoStatus ReadSource(InFile& File, char* Data, std::size_t Size, std::size_t& Got)
+IoRead ReadSource(InFile& File, char* Data, std::size_t Size)
 {
+    IoRead read;
     if (IsOldList(File)) {
         std::size_t& at = OldReadAt[static_cast<std::size_t>(File.Handle - FirstOldHandle)];
-        Got = ReadOldList(at, Data, Size);
-        at += Got;
-        return {};
+        read.Got = ReadOldList(at, Data, Size);
+        at += read.Got;
+        return read;
     }
     if (++Reads == 2 && Memory.FailRead)
-        return IoFailure("read", "Input/output error");
-    Got = std::min(Size, Memory.Source.size() - ReadAt);
-    std::memcpy(Data, Memory.Source.data() + ReadAt, Got);
-    ReadAt += Got;
-    return {};
+        return { IoFailure("read", "Input/output error") };
+    read.Got = std::min(Size, Memory.Source.size() - ReadAt);
+    std::memcpy(Data, Memory.Source.data() + ReadAt, read.Got);
+    ReadAt += read.Got;
+    return read;
 }
 
 void CloseSource(InFile& File)
@@ -87,7 +88,7 @@ IoStatus LookUpNewList(NewList&, const FileName&, ListState& State)
     return {};
 }
 
-IoStatus CreateNewList(NewList&, unsigned, bool, bool&)
+NewListMade CreateNewList(NewList&, unsigned, bool)
 {
     Memory.NewList.clear();
     Memory.NewListOpen = true;
@@ -104,24 +105,23 @@ IoStatus WriteNewList(NewList&, const char* Data, std::size_t Size, bool MayBeDr
     return {};
 }
 
-IoStatus ReadNewList(NewList&, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
+IoRead ReadNewList(NewList&, std::uint64_t Offset, char* Data, std::size_t Size)
 {
     std::size_t at = std::min<std::size_t>(Offset, Memory.NewList.size());
-    Got = std::min(Size, Memory.NewList.size() - at);
-    std::memcpy(Data, Memory.NewList.data() + at, Got);
-    return {};
+    std::size_t got = std::min(Size, Memory.NewList.size() - at);
+    Memory.NewList.copy(Data, got, at);
+    return { {}, got };
 }
 
-IoStatus LockListFolder(NewList&, ListState&, bool& Busy)
+FolderLock LockListFolder(NewList&, ListState&)
 {
-    Busy = false;
     return {};
 }
 
-IoStatus CommitNewList(NewList&, bool, IoStatus&)
+ListCommitted CommitNewList(NewList&, bool)
 {
     if (Memory.FailCommit)
-        return IoFailure("replace", "Device or resource busy");
+        return { IoFailure("replace", "Device or resource busy") };
     Memory.List = Memory.NewList;
     Memory.Committed = true;
     Memory.NewListOpen = false;
@@ -172,18 +172,16 @@ IoStatus OpenReplacedList(const NewList&, InFile& File)
     return {};
 }
 
-IoStatus IsReplacedList(const InFile&, const FileName&, const NewList&, bool& Same)
+IoAnswer IsReplacedList(const InFile&, const FileName&, const NewList&)
 {
-    Same = false;
     return {};
 }
 
-IoStatus ReadSourceAt(InFile& File, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
+IoRead ReadSourceAt(InFile& File, std::uint64_t Offset, char* Data, std::size_t Size)
 {
     if (IsOldList(File) && Memory.FailOldReadAt)
-        return IoFailure("read", "Input/output error");
-    Got = IsOldList(File) ? ReadOldList(static_cast<std::size_t>(Offset), Data, Size) : 0;
-    return {};
+        return { IoFailure("read", "Input/output error") };
+    return { {}, IsOldList(File) ? ReadOldList(static_cast<std::size_t>(Offset), Data, Size) : 0 };
 }
 
 bool ShowsUtf8(Stream)
@@ -196,16 +194,14 @@ IoStatus OpenLog(LogFile&, const FileName&)
     return IoFailure("open", "Permission denied");
 }
 
-IoStatus IsSameFile(const FileName&, const FileName&, bool& Same)
+bool IsSameFile(const FileName&, const FileName&)
 {
-    Same = false;
-    return {};
+    return false;
 }
 
-IoStatus IsStandardStream(const FileName&, bool, bool& Same)
+bool IsStandardStream(const FileName&, bool)
 {
-    Same = false;
-    return {};
+    return false;
 }
 
 IoStatus WriteLog(LogFile&, const char*, std::size_t)

@@ -172,7 +172,7 @@ IoStatus OpenStandardInput(InFile& File)
     return OpenWith(File, r);
 }
 
-IoStatus ReadSource(InFile& File, char* Data, std::size_t Size, std::size_t& Got)
+IoRead ReadSource(InFile& File, char* Data, std::size_t Size)
 {
     DosCall r;
     r.ax = 0x3F00;
@@ -181,9 +181,8 @@ IoStatus ReadSource(InFile& File, char* Data, std::size_t Size, std::size_t& Got
     r.dx = Offset(Data);
     Int21(r);
     if (r.Failed)
-        return Fail("read", r.ax);
-    Got = r.ax;
-    return {};
+        return { Fail("read", r.ax) };
+    return { {}, r.ax };
 }
 
 void CloseSource(InFile& File)
@@ -215,13 +214,12 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
 }
 
 // DOS runs one program at a time.
-IoStatus LockListFolder(NewList&, ListState&, bool& Busy)
+FolderLock LockListFolder(NewList&, ListState&)
 {
-    Busy = false;
     return {};
 }
 
-IoStatus CreateNewList(NewList& List, unsigned Attempt, bool Preview, bool& Taken)
+NewListMade CreateNewList(NewList& List, unsigned Attempt, bool Preview)
 {
     // "Create new file" never opens an existing file, so no file of the
     // directory is ever overwritten. The Ctrl-C handler is told of the
@@ -254,10 +252,8 @@ IoStatus CreateNewList(NewList& List, unsigned Attempt, bool Preview, bool& Take
         if (!r.Failed || r.ax != 3) // 3: no such path
             break;
     }
-    if (r.Failed) {
-        Taken = r.ax == ErrorFileExists;
-        return Fail("create", r.ax);
-    }
+    if (r.Failed)
+        return { Fail("create", r.ax), r.ax == ErrorFileExists };
     List.Handle = r.ax;
     List.Open = true;
     for (std::size_t i = 0; i < sizeof name; ++i)
@@ -272,7 +268,7 @@ IoStatus WriteNewList(NewList& List, const char* Data, std::size_t Size, bool)
     return error != 0 ? Fail("write", error) : IoStatus {};
 }
 
-IoStatus CommitNewList(NewList& List, bool Backup, IoStatus&)
+ListCommitted CommitNewList(NewList& List, bool Backup)
 {
     // Commit (DOS 3.3 and later; older versions answer "invalid
     // function", and their close writes everything out).
@@ -281,10 +277,10 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus&)
     r.bx = List.Handle;
     Int21(r);
     if (r.Failed && r.ax != 0x01)
-        return Fail("write", r.ax);
+        return { Fail("write", r.ax) };
     List.Open = false;
     if (int error = DosClose(List.Handle))
-        return Fail("write", error);
+        return { Fail("write", error) };
 
     const ListFileServices services { Rename, Delete, Exists, FreshName };
     char backup[80];
@@ -317,9 +313,9 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus&)
             for (const char* p = done.BackupName; *p != '\0'; ++p)
                 reason[at++] = *p;
             reason[at] = '\0';
-            return IoFailure("replace", reason);
+            return { IoFailure("replace", reason) };
         }
-        return Fail("replace", done.Error);
+        return { Fail("replace", done.Error) };
     }
     List.TempName[0] = '\0';
     Writing = nullptr;
@@ -363,7 +359,7 @@ IoStatus OpenReplacedList(const NewList& List, InFile& File)
     return OpenWith(File, r);
 }
 
-IoStatus ReadSourceAt(InFile& File, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
+IoRead ReadSourceAt(InFile& File, std::uint64_t Offset, char* Data, std::size_t Size)
 {
     DosCall r;
     r.ax = 0x4200; // move the file pointer to CX:DX from the start
@@ -372,22 +368,21 @@ IoStatus ReadSourceAt(InFile& File, std::uint64_t Offset, char* Data, std::size_
     r.dx = static_cast<std::uint16_t>(Offset);
     Int21(r);
     if (r.Failed)
-        return Fail("read", r.ax);
-    return ReadSource(File, Data, Size, Got);
+        return { Fail("read", r.ax) };
+    return ReadSource(File, Data, Size);
 }
 
-IoStatus ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
+IoRead ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_t Size)
 {
     // "Create new file" opened it for reading as well.
     InFile file { List.Handle, true };
-    return ReadSourceAt(file, Offset, Data, Size, Got);
+    return ReadSourceAt(file, Offset, Data, Size);
 }
 
-IoStatus IsReplacedList(const InFile&, const FileName& Name, const NewList& List, bool& Same)
+IoAnswer IsReplacedList(const InFile&, const FileName& Name, const NewList& List)
 {
     // DOS can't tell which file standard input is.
-    Same = Name.Word >= 0 && SameTrueName(Name.Text, List.FinalName);
-    return {};
+    return { {}, Name.Word >= 0 && SameTrueName(Name.Text, List.FinalName) };
 }
 
 std::size_t FullNameOf(const FileName& Name, char* Room, std::size_t Size)
@@ -401,17 +396,15 @@ std::size_t FullNameOf(const FileName& Name, char* Room, std::size_t Size)
     return n < sizeof full && full[n] == '\0' ? n : 0;
 }
 
-IoStatus IsSameFile(const FileName& Name, const FileName& Other, bool& Same)
+bool IsSameFile(const FileName& Name, const FileName& Other)
 {
-    Same = SameTrueName(Name.Text, Other.Text);
-    return {};
+    return SameTrueName(Name.Text, Other.Text);
 }
 
-IoStatus IsStandardStream(const FileName&, bool, bool& Same)
+bool IsStandardStream(const FileName&, bool)
 {
     // DOS can't tell which file a redirected stream is.
-    Same = false;
-    return {};
+    return false;
 }
 
 unsigned RemoveLeftovers(const NewList&)

@@ -22,20 +22,16 @@ bool FolderOf(const char* Name, struct stat& Folder, std::string& Last)
 
 } // namespace
 
-IoStatus IsSameFile(const FileName& Name, const FileName& Other, bool& Same)
+bool IsSameFile(const FileName& Name, const FileName& Other)
 {
-    Same = false;
     struct stat a, b;
     bool hasA = stat(Name.Text, &a) == 0, hasB = stat(Other.Text, &b) == 0;
-    if (hasA || hasB) {
-        // A device such as /dev/null takes anything, from anyone.
-        Same = hasA && hasB && !S_ISCHR(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-        return {};
-    }
+    // A device such as /dev/null takes anything, from anyone.
+    if (hasA || hasB)
+        return hasA && hasB && !S_ISCHR(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
     std::string lastA, lastB;
-    if (FolderOf(Name.Text, a, lastA) && FolderOf(Other.Text, b, lastB))
-        Same = a.st_dev == b.st_dev && a.st_ino == b.st_ino && lastA == lastB;
-    return {};
+    return FolderOf(Name.Text, a, lastA) && FolderOf(Other.Text, b, lastB) && a.st_dev == b.st_dev
+        && a.st_ino == b.st_ino && lastA == lastB;
 }
 
 std::size_t FullNameOf(const FileName& Name, char* Room, std::size_t Size)
@@ -57,10 +53,9 @@ std::size_t FullNameOf(const FileName& Name, char* Room, std::size_t Size)
     return used + name.size();
 }
 
-IoStatus IsStandardStream(const FileName& Name, bool Input, bool& Same)
+bool IsStandardStream(const FileName& Name, bool Input)
 {
     struct stat a, b;
-    Same = stat(Name.Text, &a) == 0 && !S_ISCHR(a.st_mode) && fstat(Input ? 0 : 1, &b) == 0 && a.st_dev == b.st_dev
+    return stat(Name.Text, &a) == 0 && !S_ISCHR(a.st_mode) && fstat(Input ? 0 : 1, &b) == 0 && a.st_dev == b.st_dev
         && a.st_ino == b.st_ino;
-    return {};
 }

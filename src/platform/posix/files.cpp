@@ -397,16 +397,14 @@ IoStatus OpenStandardInput(InFile& File)
     return {};
 }
 
-IoStatus ReadSource(InFile& File, char* Data, std::size_t Size, std::size_t& Got)
+IoRead ReadSource(InFile& File, char* Data, std::size_t Size)
 {
     for (;;) {
         ssize_t n = read(File.Handle, Data, Size);
-        if (n >= 0) {
-            Got = static_cast<std::size_t>(n);
-            return {};
-        }
+        if (n >= 0)
+            return { {}, static_cast<std::size_t>(n) };
         if (errno != EINTR)
-            return Fail("read", errno);
+            return { Fail("read", errno) };
     }
 }
 
@@ -583,16 +581,16 @@ IoStatus FailCreate(const NewList& List, int Folder, int Error)
 
 // Makes the new list's file in Folder: unnamed where the system can make
 // one there, and otherwise under a fresh name beside Near, a name there.
-IoStatus CreateBeside(NewList& List, int Folder, const std::string& Near, unsigned Attempt, bool& Taken)
+NewListMade CreateBeside(NewList& List, int Folder, const std::string& Near, unsigned Attempt)
 {
     if (Attempt == 0) {
         if (CreateUnnamed(List, Folder))
             return {};
         if (!UnnamedNotSupported(errno))
-            return FailCreate(List, Folder, errno);
+            return { FailCreate(List, Folder, errno) };
     }
     if (!FreshNameBeside(Near, List.TempPath))
-        return Fail("create", errno);
+        return { Fail("create", errno) };
     // O_EXCL: a new name that no existing file or link can take. The name
     // is given to the signal handler only once the file has it.
     sigset_t was = HoldInterrupts();
@@ -606,44 +604,41 @@ IoStatus CreateBeside(NewList& List, int Folder, const std::string& Near, unsign
     ReleaseInterrupts(was);
     if (List.Handle < 0) {
         List.TempPath.clear();
-        Taken = error == EEXIST;
-        return FailCreate(List, Folder, error);
+        return { FailCreate(List, Folder, error), error == EEXIST };
     }
     return {};
 }
 
-IoStatus LockListFolder(NewList& List, ListState& State, bool& Busy)
+FolderLock LockListFolder(NewList& List, ListState& State)
 {
-    Busy = false;
     // Held by the folder's handle, which the list keeps until the run ends.
     // A run that waited for another finds what that one left.
     for (int tries = 0; tries < 30; ++tries) {
         if (flock(List.Folder, LOCK_EX | LOCK_NB) == 0)
-            return tries == 0 ? IoStatus {} : LookInFolder(List, State);
+            return { tries == 0 ? IoStatus {} : LookInFolder(List, State) };
         if (errno != EWOULDBLOCK && errno != EINTR)
             return {}; // a file system without locks, or a folder that can't be read: no lock to wait for
         struct timespec tenth = { 0, 100000000L };
         nanosleep(&tenth, nullptr);
     }
-    Busy = true;
-    return {};
+    return { {}, true };
 }
 
-IoStatus CreateNewList(NewList& List, unsigned Attempt, bool Preview, bool& Taken)
+NewListMade CreateNewList(NewList& List, unsigned Attempt, bool Preview)
 {
     if (!Preview)
-        return CreateBeside(List, List.Folder, List.Name, Attempt, Taken);
+        return CreateBeside(List, List.Folder, List.Name, Attempt);
     // A preview waits in the system's temporary folder, TMPDIR or /tmp, so
     // that only a folder a list is written to need be writable; beside the
     // list where it can't. Its file needs no name once it is open: a run
     // killed even by SIGKILL then leaves nothing.
     const char* tmp = std::getenv("TMPDIR");
     int folder = OpenRetrying(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    IoStatus made = folder >= 0 ? CreateBeside(List, folder, "qn2areas-preview", Attempt, Taken) : Fail("create", errno);
-    List.InTemporaryFolder = !made.Failed();
-    if (made.Failed() && !Taken)
-        made = CreateBeside(List, List.Folder, List.Name, Attempt, Taken);
-    if (!made.Failed()) {
+    NewListMade made = folder >= 0 ? CreateBeside(List, folder, "qn2areas-preview", Attempt) : NewListMade { Fail("create", errno) };
+    List.InTemporaryFolder = !made.Status.Failed();
+    if (made.Status.Failed() && !made.Taken)
+        made = CreateBeside(List, List.Folder, List.Name, Attempt);
+    if (!made.Status.Failed()) {
         sigset_t was = HoldInterrupts();
         RemoveTemporaryName(List);
         ReleaseInterrupts(was);
@@ -659,11 +654,9 @@ int MoveBesideTheList(NewList& List)
 {
     NewList beside;
     beside.FinalPath = List.FinalPath;
-    IoStatus made;
     NameTried tried = TryFreshNames([&](unsigned Attempt) {
-        bool taken = false;
-        made = CreateBeside(beside, List.Folder, List.Name, Attempt, taken);
-        return !made.Failed() ? NameTried::Made : taken ? NameTried::Taken : NameTried::Failed;
+        NewListMade made = CreateBeside(beside, List.Folder, List.Name, Attempt);
+        return !made.Status.Failed() ? NameTried::Made : made.Taken ? NameTried::Taken : NameTried::Failed;
     });
     if (tried != NameTried::Made)
         return ENOSPC;
@@ -791,10 +784,10 @@ unsigned RemoveLeftovers(const NewList& List)
     return removed;
 }
 
-IoStatus ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
+IoRead ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_t Size)
 {
     InFile file { List.Handle };
-    return ReadSourceAt(file, Offset, Data, Size, Got);
+    return ReadSourceAt(file, Offset, Data, Size);
 }
 
 namespace {
@@ -816,11 +809,11 @@ int MakeReady(const NewList& f)
 
 } // namespace
 
-IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late)
+ListCommitted CommitNewList(NewList& List, bool Backup)
 {
     NewList& f = List;
     if (int error = MakeReady(f))
-        return Fail("write", error);
+        return { Fail("write", error) };
     // Held off until the list and its backup have their names, so that a
     // stopped run leaves the older backup and no half-made one.
     sigset_t was = HoldInterrupts();
@@ -828,7 +821,7 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late)
     // meanwhile, or another run's list, is never replaced unseen.
     if (ChangedSinceLookUp(f)) {
         ReleaseInterrupts(was);
-        return IoFailure("replace", ListChanged);
+        return { IoFailure("replace", ListChanged) };
     }
     int error = 0;
     const char* what = "write";
@@ -863,16 +856,17 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late)
         files.Remove(fresh);
     ReleaseInterrupts(was);
     if (error != 0)
-        return Fail(what, error);
+        return { Fail(what, error) };
+    ListCommitted committed;
     if (backedUp != 0)
-        Late = Fail("back up", backedUp);
+        committed.Late = Fail("back up", backedUp);
 
     // Make the new name itself durable. The list is complete and in place
     // by now, so a directory that can't be synced is no failure of the run,
     // but the user is told.
-    if (fsync(f.Folder) != 0 && !Late.Failed())
-        Late = Fail("sync", errno == EBADF ? EACCES : errno);
-    return {};
+    if (fsync(f.Folder) != 0 && !committed.Late.Failed())
+        committed.Late = Fail("sync", errno == EBADF ? EACCES : errno);
+    return committed;
 }
 
 IoStatus DiscardNewList(NewList& List)
@@ -903,30 +897,29 @@ IoStatus OpenReplacedList(const NewList& List, InFile& File)
 // Reads until Size bytes are in or the file ends: a read that returns
 // fewer bytes is no end of the file. A watched file that changed since it
 // was opened fails the read.
-IoStatus ReadSourceAt(InFile& File, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
+IoRead ReadSourceAt(InFile& File, std::uint64_t Offset, char* Data, std::size_t Size)
 {
-    Got = 0;
-    while (Got < Size) {
-        ssize_t n = pread(File.Handle, Data + Got, Size - Got, static_cast<off_t>(Offset + Got));
+    IoRead read;
+    while (read.Got < Size) {
+        ssize_t n = pread(File.Handle, Data + read.Got, Size - read.Got, static_cast<off_t>(Offset + read.Got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return Fail("read", errno);
+            return { Fail("read", errno) };
         if (n == 0)
             break;
-        Got += static_cast<std::size_t>(n);
+        read.Got += static_cast<std::size_t>(n);
     }
     struct stat now;
     if (File.Watched && (fstat(File.Handle, &now) != 0 || !IsAsItWas(now, File.Seen)))
-        return IoFailure("replace", ListChanged);
-    return {};
+        return { IoFailure("replace", ListChanged) };
+    return read;
 }
 
-IoStatus IsReplacedList(const InFile& Source, const FileName&, const NewList& List, bool& Same)
+IoAnswer IsReplacedList(const InFile& Source, const FileName&, const NewList& List)
 {
     struct stat st;
     if (fstat(Source.Handle, &st) != 0)
-        return Fail("read", errno);
-    Same = List.Replaces && st.st_dev == List.Old.st_dev && st.st_ino == List.Old.st_ino;
-    return {};
+        return { Fail("read", errno) };
+    return { {}, List.Replaces && st.st_dev == List.Old.st_dev && st.st_ino == List.Old.st_ino };
 }

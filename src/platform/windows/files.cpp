@@ -211,13 +211,12 @@ IoStatus OpenStandardInput(InFile& File)
     return {};
 }
 
-IoStatus ReadSource(InFile& File, char* Data, std::size_t Size, std::size_t& Got)
+IoRead ReadSource(InFile& File, char* Data, std::size_t Size)
 {
     int n = _read(File.Handle, Data, static_cast<unsigned>(Size));
     if (n < 0)
-        return Fail("read", errno);
-    Got = static_cast<std::size_t>(n);
-    return {};
+        return { Fail("read", errno) };
+    return { {}, static_cast<std::size_t>(n) };
 }
 
 void CloseSource(InFile& File)
@@ -266,13 +265,12 @@ IoStatus LookUpNewList(NewList& List, const FileName& Name, ListState& State)
 
 // Windows runs take no lock: the share modes of their files keep a list
 // open in another run from being replaced, and a replacement fails there.
-IoStatus LockListFolder(NewList&, ListState&, bool& Busy)
+FolderLock LockListFolder(NewList&, ListState&)
 {
-    Busy = false;
     return {};
 }
 
-IoStatus CreateNewList(NewList& List, unsigned, bool Preview, bool& Taken)
+NewListMade CreateNewList(NewList& List, unsigned, bool Preview)
 {
     // A fresh name from the system's random numbers, made only if no file
     // of that name exists yet, so that nothing can be there before us.
@@ -280,7 +278,7 @@ IoStatus CreateNewList(NewList& List, unsigned, bool Preview, bool& Taken)
     std::wstring::size_type base = slash == std::wstring::npos ? 0 : slash + 1;
     unsigned int high = 0, low = 0;
     if (rand_s(&high) != 0 || rand_s(&low) != 0)
-        return Fail("create", EIO);
+        return { Fail("create", EIO) };
     wchar_t suffix[24];
     std::swprintf(suffix, sizeof suffix / sizeof suffix[0], L"%08x%08x", high, low);
     // A preview waits in the system's temporary folder, so that only a
@@ -296,8 +294,7 @@ IoStatus CreateNewList(NewList& List, unsigned, bool Preview, bool& Taken)
     if (h == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         List.TempPath.clear();
-        Taken = error == ERROR_FILE_EXISTS;
-        return FailWindows("create", error);
+        return { FailWindows("create", error), error == ERROR_FILE_EXISTS };
     }
     List.Handle = h;
     NameToRemove = List.TempPath.c_str();
@@ -344,7 +341,7 @@ struct WindowsBackupFiles {
     static void Remove(const std::wstring& Name) { DeleteFileW(Name.c_str()); }
 };
 
-IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late)
+ListCommitted CommitNewList(NewList& List, bool Backup)
 {
     // The list replaced must be the one the run read: an edit saved
     // meanwhile, or another run's list, is never replaced unseen.
@@ -354,13 +351,13 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late)
     if (found)
         IdentityOf(info, now);
     if (found != List.Found || (found && !std::equal(now, now + 4, List.Identity)))
-        return IoFailure("replace", ListChanged);
+        return { IoFailure("replace", ListChanged) };
     if (!FlushFileBuffers(HandleOf(List)))
-        return FailWindows("write", GetLastError());
+        return { FailWindows("write", GetLastError()) };
     HANDLE handle = HandleOf(List);
     List.Handle = nullptr;
     if (!CloseHandle(handle))
-        return FailWindows("write", GetLastError());
+        return { FailWindows("write", GetLastError()) };
     // The old list gets a fresh name beside its backup name first; that
     // name takes the backup name only once the new list is in place, so
     // that a run that fails leaves the older backup.
@@ -369,7 +366,7 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late)
     backup.resize(BackupNameOf(List.FinalPath.data(), List.FinalPath.size(), backup.data(), backup.size()));
     if (Backup && GetFileAttributesW(List.FinalPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
         if (int error = MakeFreshBackupWith(List.FinalPath, backup, files, fresh))
-            return FailWindows("back up", static_cast<DWORD>(error));
+            return { FailWindows("back up", static_cast<DWORD>(error)) };
     }
     // One step: the old list stays whole until the new one takes its name.
     // One held open by another program makes this fail, and stays as it was.
@@ -377,16 +374,17 @@ IoStatus CommitNewList(NewList& List, bool Backup, IoStatus& Late)
         IoStatus failed = FailWindows("replace", GetLastError());
         if (!fresh.empty())
             WindowsBackupFiles::Remove(fresh);
-        return failed;
+        return { failed };
     }
     NameToRemove = nullptr;
     ListReplaced = true;
     List.TempPath.clear();
+    ListCommitted committed;
     if (!fresh.empty()) {
         if (int error = KeepBackupWith(fresh, backup, files))
-            Late = FailWindows("back up", static_cast<DWORD>(error));
+            committed.Late = FailWindows("back up", static_cast<DWORD>(error));
     }
-    return {};
+    return committed;
 }
 
 IoStatus DiscardNewList(NewList& List)
@@ -463,26 +461,26 @@ IoStatus OpenReplacedList(const NewList& List, InFile& File)
 // Reads until Size bytes are in or the file ends: a read that returns
 // fewer bytes is no end of the file. A watched file that changed since it
 // was opened fails the read.
-IoStatus ReadSourceAt(InFile& File, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
+IoRead ReadSourceAt(InFile& File, std::uint64_t Offset, char* Data, std::size_t Size)
 {
-    Got = 0;
+    IoRead all;
     if (_lseeki64(File.Handle, static_cast<__int64>(Offset), SEEK_SET) < 0)
-        return Fail("read", errno);
-    while (Got < Size) {
-        std::size_t got = 0;
-        if (IoStatus read = ReadSource(File, Data + Got, Size - Got, got); read.Failed())
+        return { Fail("read", errno) };
+    while (all.Got < Size) {
+        IoRead read = ReadSource(File, Data + all.Got, Size - all.Got);
+        if (read.Status.Failed())
             return read;
-        if (got == 0)
+        if (read.Got == 0)
             break;
-        Got += got;
+        all.Got += read.Got;
     }
     unsigned long long now[4] = {};
     if (File.Watched && (!IdentityOfOpen(File, now) || !std::equal(now, now + 4, File.Identity)))
-        return IoFailure("replace", ListChanged);
-    return {};
+        return { IoFailure("replace", ListChanged) };
+    return all;
 }
 
-IoStatus ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_t Size, std::size_t& Got)
+IoRead ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_t Size)
 {
     OVERLAPPED at {};
     at.Offset = static_cast<DWORD>(Offset);
@@ -490,19 +488,16 @@ IoStatus ReadNewList(NewList& List, std::uint64_t Offset, char* Data, std::size_
     DWORD got = 0;
     auto size = static_cast<DWORD>(Size < 0x40000000 ? Size : 0x40000000);
     if (!ReadFile(static_cast<HANDLE>(List.Handle), Data, size, &got, &at) && GetLastError() != ERROR_HANDLE_EOF)
-        return FailWindows("read", GetLastError());
-    Got = got;
-    return {};
+        return { FailWindows("read", GetLastError()) };
+    return { {}, got };
 }
 
-IoStatus IsReplacedList(const InFile& Source, const FileName&, const NewList& List, bool& Same)
+IoAnswer IsReplacedList(const InFile& Source, const FileName&, const NewList& List)
 {
-    Same = false;
     BY_HANDLE_FILE_INFORMATION source {}, list {};
     // A pipe or a console has no file ID: it is no list on the disk.
     HANDLE s = reinterpret_cast<HANDLE>(_get_osfhandle(Source.Handle));
     if (s == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(s, &source))
         return {};
-    Same = InformationOf(List.FinalPath, list) && SameFile(source, list);
-    return {};
+    return { {}, InformationOf(List.FinalPath, list) && SameFile(source, list) };
 }

@@ -141,9 +141,8 @@ std::size_t FullNameOf(const FileName& Name, char* Room, std::size_t Size)
     return text.size();
 }
 
-IoStatus IsSameFile(const FileName& Name, const FileName& Other, bool& Same)
+bool IsSameFile(const FileName& Name, const FileName& Other)
 {
-    Same = false;
     HANDLE a = OpenToLookAt(Name), b = OpenToLookAt(Other);
     BY_HANDLE_FILE_INFORMATION idA {}, idB {};
     bool hasA = FileIdOf(a, idA), hasB = FileIdOf(b, idB);
@@ -151,26 +150,24 @@ IoStatus IsSameFile(const FileName& Name, const FileName& Other, bool& Same)
         CloseHandle(a);
     if (b != INVALID_HANDLE_VALUE)
         CloseHandle(b);
-    if (hasA || hasB) {
-        Same = hasA && hasB && SameId(idA, idB);
-        return {};
-    }
+    if (hasA || hasB)
+        return hasA && hasB && SameId(idA, idB);
     // Names of files not there yet: the same full name, in any case.
     std::wstring fullA = FullName(Name), fullB = FullName(Other);
-    Same = CompareStringOrdinal(fullA.c_str(), static_cast<int>(fullA.size()), fullB.c_str(),
+    return CompareStringOrdinal(fullA.c_str(), static_cast<int>(fullA.size()), fullB.c_str(),
                static_cast<int>(fullB.size()), TRUE)
         == CSTR_EQUAL;
-    return {};
 }
 
-IoStatus IsStandardStream(const FileName& Name, bool Input, bool& Same)
+bool IsStandardStream(const FileName& Name, bool Input)
 {
     HANDLE a = OpenToLookAt(Name);
     BY_HANDLE_FILE_INFORMATION idA {}, idB {};
-    Same = FileIdOf(a, idA) && FileIdOf(GetStdHandle(Input ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE), idB) && SameId(idA, idB);
+    bool same = FileIdOf(a, idA) && FileIdOf(GetStdHandle(Input ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE), idB)
+        && SameId(idA, idB);
     if (a != INVALID_HANDLE_VALUE)
         CloseHandle(a);
-    return {};
+    return same;
 }
 
 IoStatus WriteLog(LogFile& Log, const char* Data, std::size_t Size)
