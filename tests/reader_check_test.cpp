@@ -83,12 +83,32 @@ std::vector<Told> Expected(const std::vector<std::string>& Lines, ReaderSet Who,
     return told;
 }
 
-std::string RandomLine(std::mt19937& rng)
+// A line of a random list; a Clean one holds none of what makes a block
+// other than clean (";", "#", tabs, "!" past a line's start, "-" or "/"
+// after a blank), as most of what a run writes is: its lines are read
+// the quick way.
+std::string RandomLine(std::mt19937& rng, bool Clean)
 {
     auto pick = [&rng](std::initializer_list<const char*> Of) {
         return std::string(*(Of.begin() + std::uniform_int_distribution<std::size_t>(0, Of.size() - 1)(rng)));
     };
     auto chance = [&rng](int Percent) { return std::uniform_int_distribution<int>(0, 99)(rng) < Percent; };
+    if (Clean) {
+        std::string line = pick({ "", "", "!", "$" });
+        line += pick({ "C:\\QN\\MSG\\A", "C:\\QN\\JAM\\LOCAL", "/bbs/qn/x", "12", "C:\\QN-X\\Y", "P", "%x" });
+        if (chance(5))
+            return line.append(pick({ "", " " }));
+        line += pick({ " ", " ", "  " });
+        line += pick({ "FIDO.GENERAL", "LOCAL", "NETMAIL", "R46.SYSOP", "" });
+        int words = chance(50) ? 0 : std::uniform_int_distribution<int>(1, 4)(rng);
+        if (chance(3))
+            words = 80; // past what GoldED+ reads whole
+        for (int i = 0; i < words; ++i)
+            line.append(pick({ " ", " ", "  " })).append(pick({ "2:5020/1", "2:463/5", "6", ".1", "463/7", "junk" }));
+        if (chance(70))
+            line += " ";
+        return line;
+    }
     switch (std::uniform_int_distribution<int>(0, 9)(rng)) {
     case 0:
         return pick({ "", " ", "   ", ";", "; a comment", "  ; Important! keep LOCAL first", ";dropped by qn2areas: C:\\X X 1:2/3",
@@ -122,8 +142,11 @@ std::string RandomLine(std::mt19937& rng)
 TEST(ReaderCheck, RandomListsGiveWhatTheModelsReadLineByLine)
 {
     std::mt19937 rng(20270103);
-    for (int list = 0; list < 400; ++list) {
+    for (int list = 0; list < 800; ++list) {
         SCOPED_TRACE(list);
+        // Every other list is clean past its header and origin line: the
+        // pieces fed after them are read the quick way.
+        bool clean = list % 2 == 1;
         bool origin = list % 3 == 0;
         std::vector<std::string> lines;
         if (origin)
@@ -132,8 +155,8 @@ TEST(ReaderCheck, RandomListsGiveWhatTheModelsReadLineByLine)
             lines.push_back(h);
         int count = std::uniform_int_distribution<int>(1, 40)(rng);
         for (int i = 0; i < count; ++i)
-            lines.push_back(RandomLine(rng));
-        bool crlf = list % 2 == 0;
+            lines.push_back(RandomLine(rng, clean));
+        bool crlf = list % 4 < 2;
         ReaderSet who = list % 5 == 0 ? ReaderBit(ReaderNumber(list % 4)) | ReaderBit(AreaReader::Golded) : AllReaders;
         std::string text;
         for (std::string& l : lines) {
@@ -150,9 +173,14 @@ TEST(ReaderCheck, RandomListsGiveWhatTheModelsReadLineByLine)
         Recorder got;
         auto check = std::make_unique<ReaderCheck>();
         StartCheck(*check, who, origin, got);
+        // A clean list's first piece ends with its header; the pieces after
+        // it may hold long lines whole.
+        std::size_t headerEnd = 0;
+        for (int i = 0; i < (origin ? 4 : 3); ++i)
+            headerEnd = text.find('\n', headerEnd) + 1;
         for (std::size_t at = 0; at < text.size();) {
-            std::size_t n = std::uniform_int_distribution<std::size_t>(1, 300)(rng);
-            n = std::min(n, text.size() - at);
+            std::size_t n = std::uniform_int_distribution<std::size_t>(1, clean ? 2000 : 300)(rng);
+            n = clean && at == 0 ? headerEnd : std::min(n, text.size() - at);
             ASSERT_TRUE(CheckWritten(*check, text.data() + at, n));
             at += n;
         }

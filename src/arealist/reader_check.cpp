@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "arealist/old_list.h"
+#include "arealist/simd.h"
 #include "text/text_helpers.h"
 
 namespace {
@@ -32,6 +33,33 @@ bool Holds(std::string_view Text, char c)
     return !Text.empty() && std::memchr(Text.data(), c, Text.size()) != nullptr;
 }
 
+// Whether a line that starts with First may be a plain area line: not
+// what a reader takes for a comment, a flag, a Hudson board (a number, for
+// GoldED+) or passthru; a "!" before the path is a JAM base, but one a
+// reader may take for the origin line while it looks for one.
+bool StartsPlain(const ReaderCheck& c, char First)
+{
+    if (First == ' ' || First == '-' || First == '%' || First == '@' || First == 'P' || First == 'p' || First == ';'
+        || First == '#' || (First >= '0' && First <= '9'))
+        return false;
+    return First != '!'
+        || !(c.States[NumberOf(AreaReader::Msged)].LooksForOrigin || c.States[NumberOf(AreaReader::Squish)].LooksForOrigin
+            || c.States[NumberOf(AreaReader::SquishDos)].LooksForOrigin
+            || c.States[NumberOf(AreaReader::Golded)].LooksForOrigin);
+}
+
+// A plain area line read: each reader has read an area, and none looks
+// for the origin line now, but msged, which looks for a line with a "!".
+void SawPlainArea(ReaderCheck& c, std::string_view Line, std::string_view Tag, bool Links)
+{
+    c.States[NumberOf(AreaReader::Golded)].LooksForOrigin = c.States[NumberOf(AreaReader::Squish)].LooksForOrigin
+        = c.States[NumberOf(AreaReader::SquishDos)].LooksForOrigin = false;
+    c.Notes.Junk += (c.Who & ReaderBit(AreaReader::Squish)) != 0 && Links && Line.back() == '\r' ? 1 : 0;
+    // A JAM area with links, which Squish takes for a *.MSG folder.
+    if (Line[0] == '!' && Links && (c.Who & SquishEither) != 0 && c.Notes.JamLinked++ == 0)
+        KeepTag(Tag, c.Notes.JamTag, c.Notes.JamTagSize);
+}
+
 // Whether every reader takes a line for the area it means, as most lines
 // are: "PATH TAG", with a base mark, links and a line end that leaves no
 // CR on a word, shorter than GoldED+ reads whole, and nothing on it that
@@ -41,19 +69,11 @@ bool IsPlainArea(const ReaderCheck& c, std::string_view Line, bool Clean, std::s
 {
     bool cr = !Line.empty() && Line.back() == '\r';
     std::string_view l = Line.substr(0, Line.size() - (cr ? 1 : 0));
-    if (l.size() < 3 || l.size() > GoldedPiece || (cr && l.back() != ' '))
+    if (l.size() < 3 || l.size() > GoldedPiece || (cr && l.back() != ' ') || !StartsPlain(c, l[0]))
         return false;
-    char first = l[0];
-    // A number is a Hudson board for GoldED+.
-    if (first == ' ' || first == '-' || first == '%' || first == '@' || first == 'P' || first == 'p' || first == ';'
-        || first == '#' || (first >= '0' && first <= '9'))
-        return false;
-    // A "!" before the path is a JAM base; one after it a reader may take
-    // for the origin line while it looks for one.
-    bool looking = c.States[NumberOf(AreaReader::Msged)].LooksForOrigin || c.States[NumberOf(AreaReader::Squish)].LooksForOrigin
-        || c.States[NumberOf(AreaReader::SquishDos)].LooksForOrigin || c.States[NumberOf(AreaReader::Golded)].LooksForOrigin;
-    if ((first == '!' && looking)
-        || (!Clean && (Holds(l.substr(1), '!') || Holds(l, ';') || Holds(l, '#') || Holds(l, '\t'))))
+    // A "!" after the first character a reader may take for the origin
+    // line.
+    if (!Clean && (Holds(l.substr(1), '!') || Holds(l, ';') || Holds(l, '#') || Holds(l, '\t')))
         return false;
     const char* p = l.data();
     const char* end = p + l.size();
@@ -81,13 +101,7 @@ bool CheckLine(ReaderCheck& c, std::string_view line, bool Clean)
     bool links = false;
     std::string_view tag;
     if (!(c.OriginFirst && c.Number == 1) && IsPlainArea(c, line, Clean, tag, links)) {
-        // Each reader has read an area: none looks for the origin line now,
-        // but msged, which looks for a line with a "!".
-        c.States[NumberOf(AreaReader::Golded)].LooksForOrigin = c.States[NumberOf(AreaReader::Squish)].LooksForOrigin = c.States[NumberOf(AreaReader::SquishDos)].LooksForOrigin = false;
-        c.Notes.Junk += (c.Who & ReaderBit(AreaReader::Squish)) != 0 && links && line.back() == '\r' ? 1 : 0;
-        // A JAM area with links, which Squish takes for a *.MSG folder.
-        if (line[0] == '!' && links && (c.Who & SquishEither) != 0 && c.Notes.JamLinked++ == 0)
-            KeepTag(tag, c.Notes.JamTag, c.Notes.JamTagSize);
+        SawPlainArea(c, line, tag, links);
         return true;
     }
     MeantLine meant = MeaningOf(line, c.OriginFirst && c.Number == 1);
@@ -270,19 +284,86 @@ bool IsCleanBlock(const char* Data, std::size_t Size)
     return true;
 }
 
+namespace {
+
+// The first blank or LF from p on, before End; End where there is none.
+// Sixteen bytes at a time where the loops may look at so many.
+const char* FirstBlankOrLf(const char* p, const char* End)
+{
+#if defined(QN2AREAS_SSE2)
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; End - p >= 16; p += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, lf)));
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    while (p < End && *p != ' ' && *p != '\n')
+        ++p;
+    return p;
+}
+
+// The line at Data, whole within End, in a clean block, where it is
+// "PATH TAG " and its line end, or links after the tag: what a run writes
+// for most areas, which every reader takes for the area it is, found in
+// two looks for a blank, and read as IsPlainArea reads it. Its bytes with
+// its line end, or 0 for any other line, which CheckLine reads.
+std::size_t PlainAreaLineAt(ReaderCheck& c, const char* Data, const char* End)
+{
+    const char* pathEnd = FirstBlankOrLf(Data, End);
+    if (pathEnd == Data || pathEnd == End || *pathEnd != ' ')
+        return 0;
+    const char* tagEnd = FirstBlankOrLf(pathEnd + 1, End);
+    if (tagEnd == pathEnd + 1 || End - tagEnd < 2 || *tagEnd != ' ')
+        return 0;
+    // Where the line ends: right after the tag's blank, or past links.
+    const char* lf = tagEnd[1] == '\n' ? tagEnd + 1
+        : tagEnd[1] == '\r' && End - tagEnd > 2 && tagEnd[2] == '\n'
+        ? tagEnd + 2
+        : static_cast<const char*>(std::memchr(tagEnd, '\n', static_cast<std::size_t>(End - tagEnd)));
+    if (lf == nullptr)
+        return 0;
+    bool cr = lf[-1] == '\r';
+    const char* lineEnd = lf - (cr ? 1 : 0);
+    auto length = static_cast<std::size_t>(lineEnd - Data);
+    if ((cr && lineEnd[-1] != ' ') || length > GoldedPiece || (c.OriginFirst && c.Number == 0) || !StartsPlain(c, Data[0]))
+        return 0;
+    // The words after the tag: links only, no flag (none in a clean block).
+    const char* rest = tagEnd;
+    while (rest < lineEnd && *rest == ' ')
+        ++rest;
+    bool links = rest < lineEnd;
+    if (links && !IsLinkWord({ rest, static_cast<std::size_t>(lineEnd - rest) }))
+        return 0;
+    ++c.Number;
+    SawPlainArea(c, { Data, static_cast<std::size_t>(lf - Data) }, { pathEnd + 1, static_cast<std::size_t>(tagEnd - pathEnd - 1) },
+        links);
+    return static_cast<std::size_t>(lf - Data) + 1;
+}
+
+} // namespace
+
 bool CheckWritten(ReaderCheck& c, const char* Data, std::size_t Size)
 {
-    // Looked at from the first whole line on, once.
+    // Looked at from the first line that starts in it on, once.
     int clean = -1;
     while (Size > 0 && !c.Failed) {
+        if (c.Length == 0) {
+            clean = clean < 0 ? (IsCleanBlock(Data, Size) ? 1 : 0) : clean;
+            if (std::size_t n = clean == 1 ? PlainAreaLineAt(c, Data, Data + Size) : 0; n != 0) {
+                Data += n;
+                Size -= n;
+                continue;
+            }
+        }
         const auto* lf = static_cast<const char*>(std::memchr(Data, '\n', Size));
         std::size_t n = lf == nullptr ? Size : static_cast<std::size_t>(lf - Data);
         // A whole line in the bytes given is read where it is; one that
         // comes in pieces is gathered first.
         if (lf != nullptr && c.Length == 0 && n <= sizeof c.Line) {
             c.Length = n;
-            if (clean < 0)
-                clean = IsCleanBlock(Data, Size) ? 1 : 0;
             if (!CheckLine(c, { Data, n }, clean == 1))
                 return false;
         } else {
