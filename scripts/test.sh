@@ -73,8 +73,10 @@ e2e_shards() {
     cat "$logs"/* | grep -E -A 6 '^\[  FAILED  \] Run|Failure$' || true
     ok=$(cat "$logs"/* | grep -c '^\[       OK \]' || true)
     skipped=$(cat "$logs"/* | grep -c '^\[  SKIPPED \] .*(' || true)
+    # Runs that Wine ended before the program wrote a byte, run again.
+    again=$(cat "$logs"/* | grep -c '^run_program: wine ended a run' || true)
     rm -rf "$logs"
-    echo "end-to-end under $(basename "$launcher"): $ok passed, $skipped skipped"
+    echo "end-to-end under $(basename "$launcher"): $ok passed, $skipped skipped$([ "$again" = 0 ] || echo ", $again runs that Wine lost run again")"
     [ "$shards_failed" = 0 ] || { echo "end-to-end tests failed under $(basename "$launcher")" >&2; exit 1; }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -78,7 +79,9 @@ bool RunsUnderDos()
     return false;
 }
 
-RunResult RunProgram(const std::vector<std::string>& Args, const RunOptions& Options)
+namespace {
+
+RunResult RunOnce(const std::vector<std::string>& Args, const RunOptions& Options)
 {
     std::vector<std::string> command = ProgramCommand();
     if (!Options.Program.empty())
@@ -194,5 +197,33 @@ RunResult RunProgram(const std::vector<std::string>& Args, const RunOptions& Opt
     }
     result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return result;
+}
+
+// Whether Wine ended a run before the program wrote a byte: status 1 and
+// nothing on standard output or error, both of them pipes. The program
+// never ends so: a run writes its title, its summary or its failure.
+bool WineLostTheRun(const RunResult& Result, const RunOptions& Options)
+{
+    bool wine = false;
+    for (const std::string& word : Words(std::getenv("QN2AREAS_LAUNCHER")))
+        wine = wine || word.find("wine") != std::string::npos;
+    return wine && Result.Status == 1 && Result.Stdout.empty() && Result.Stderr.empty() && Options.StdoutPath.empty()
+        && Options.StderrPath.empty() && !Options.CloseStdinAndStderr && !Options.CloseStdout
+        && !Options.StdoutToClosedPipe && !Options.WhileRunning;
+}
+
+} // namespace
+
+RunResult RunProgram(const std::vector<std::string>& Args, const RunOptions& Options)
+{
+    RunResult result = RunOnce(Args, Options);
+    // Started many times at once, Wine now and then ends a run that way
+    // (about once in a few thousand starts): it is run again, and said so,
+    // so that the logs count it (scripts/test.sh).
+    for (int again = 0; again < 2 && WineLostTheRun(result, Options); ++again) {
+        std::fprintf(stderr, "run_program: wine ended a run with status 1 before the program wrote a byte; run again\n");
+        result = RunOnce(Args, Options);
+    }
     return result;
 }
