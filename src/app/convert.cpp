@@ -379,6 +379,16 @@ OldLineName NameOldLines(const Options& Asked)
     return { "the old ", name, ", line " };
 }
 
+// Ends the new list's writing: whether it is the old one, byte for byte,
+// and for a check where it is not, into Result; false where it could not
+// be written or compared.
+bool EndWriting(TargetList& List, Converted& Result)
+{
+    TargetList::Written written = List.EndWriting(Result.Differences);
+    Result.Unchanged = written == TargetList::Written::Unchanged;
+    return written != TargetList::Written::Failed;
+}
+
 // Once converted, the run is decided. A plain run writes nothing more:
 // whether the list changes is known, and what the old list holds may
 // refuse it, but only after what the source holds. A run that keeps links
@@ -387,13 +397,10 @@ bool Decide(const Options& Asked, TargetList& List, OldListFile& Old, LinkKeeper
     Converted& Result, RunFailure& Failure)
 {
     RunFailure later;
-    if (Keeper == nullptr) {
-        TargetList::Written written = List.EndWriting(Result.Differences);
-        Result.Unchanged = written == TargetList::Written::Unchanged;
-        if (written == TargetList::Written::Failed || Failure.Set()
-            || (List.Replaced().Exists && !LookAtOldList(Asked, Old, List.File(), Result.Unchanged, later, Failure)))
-            return false;
-    }
+    if (Keeper == nullptr
+        && (!EndWriting(List, Result) || Failure.Set()
+            || (List.Replaced().Exists && !LookAtOldList(Asked, Old, List.File(), Result.Unchanged, later, Failure))))
+        return false;
     if (Failure.Set() || !CheckAreasLeft(Asked, Old, List.Replaced(), Done.AreaCount, Failure))
         return false;
     if (later.Set()) {
@@ -434,9 +441,7 @@ bool RunConversion(const Options& Asked, TargetList& List, InFile& Source, Conve
     if (keeping) {
         Result.Kept = keeper.Kept();
         // A list that would not change is left as it is, backup and all.
-        TargetList::Written written = List.EndWriting(Result.Differences);
-        Result.Unchanged = written == TargetList::Written::Unchanged;
-        if (written == TargetList::Written::Failed)
+        if (!EndWriting(List, Result))
             return false;
     }
     Result.Replaced = !Result.Unchanged && !Asked.Check && !Asked.ToStandardOutput;

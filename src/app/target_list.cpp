@@ -105,15 +105,14 @@ bool TargetList::Open()
 
 bool TargetList::CheckSourceIsOther(const InFile& Source)
 {
-    IoAnswer answer = IsReplacedList(Source, Asked.Source, List);
-    bool same = answer.Yes;
-    if (Failed(Failure, Asked.Source.Text, answer.Status))
+    IoAnswer same = IsReplacedList(Source, Asked.Source, List);
+    if (Failed(Failure, Asked.Source.Text, same.Status))
         return false;
     // Its header and origin line would become areas; --force can't help.
-    if (same)
+    if (same.Yes)
         Refuse(Failure, { Asked.Source.Text, " is ", Asked.Output.Text, " itself, the list it would replace; ",
                             Asked.Output.Text, WasLeftAsItWas });
-    return !same;
+    return !same.Yes;
 }
 
 bool TargetList::Create()

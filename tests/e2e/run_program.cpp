@@ -70,13 +70,23 @@ bool RunsUnderLauncher()
     return !Words(std::getenv("QN2AREAS_LAUNCHER")).empty();
 }
 
-bool RunsUnderDos()
+namespace {
+
+// Whether a word of the launcher's command holds Name ("dosbox", "wine").
+bool LauncherIs(const char* Name)
 {
     for (const std::string& word : Words(std::getenv("QN2AREAS_LAUNCHER"))) {
-        if (word.find("dosbox") != std::string::npos)
+        if (word.find(Name) != std::string::npos)
             return true;
     }
     return false;
+}
+
+} // namespace
+
+bool RunsUnderDos()
+{
+    return LauncherIs("dosbox");
 }
 
 namespace {
@@ -205,10 +215,7 @@ RunResult RunOnce(const std::vector<std::string>& Args, const RunOptions& Option
 // never ends so: a run writes its title, its summary or its failure.
 bool WineLostTheRun(const RunResult& Result, const RunOptions& Options)
 {
-    bool wine = false;
-    for (const std::string& word : Words(std::getenv("QN2AREAS_LAUNCHER")))
-        wine = wine || word.find("wine") != std::string::npos;
-    return wine && Result.Status == 1 && Result.Stdout.empty() && Result.Stderr.empty() && Options.StdoutPath.empty()
+    return LauncherIs("wine") && Result.Status == 1 && Result.Stdout.empty() && Result.Stderr.empty() && Options.StdoutPath.empty()
         && Options.StderrPath.empty() && !Options.CloseStdinAndStderr && !Options.CloseStdout
         && !Options.StdoutToClosedPipe && !Options.WhileRunning;
 }
