@@ -76,7 +76,7 @@ e2e_shards() {
     # Runs that Wine ended before the program wrote a byte, run again.
     again=$(cat "$logs"/* | grep -c '^run_program: wine ended a run' || true)
     rm -rf "$logs"
-    echo "end-to-end under $(basename "$launcher"): $ok passed, $skipped skipped$([ "$again" = 0 ] || echo ", $again runs that Wine lost run again")"
+    echo "end-to-end under $(basename "$launcher"): $ok passed, $skipped skipped$([ "$again" = 0 ] || echo ", run again where Wine lost the start: $again")"
     [ "$shards_failed" = 0 ] || { echo "end-to-end tests failed under $(basename "$launcher")" >&2; exit 1; }
 }
 
