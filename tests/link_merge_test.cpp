@@ -208,6 +208,32 @@ TEST(LinkMerge, GivesEachAreaItsOldWordsAndTellsWhatChanged)
     EXPECT_EQ(run.Kept.Dropped, 1u);
 }
 
+// An area's words as the old line holds them, and as its new line gets
+// them: one blank apart, a blank after the last, passthru words left out.
+TEST(LinkMerge, WritesTheWordsOfOneOldLineOneBlankApart)
+{
+    const struct {
+        const char* Words;
+        const char* Written;
+    } cases[] = {
+        { "1:2/3 1:2/4", "1:2/3 1:2/4 " },
+        { "1:2/3  1:2/4", "1:2/3 1:2/4 " },
+        { "1:2/3\t1:2/4", "1:2/3 1:2/4 " },
+        { "1:2/3 \t 1:2/4", "1:2/3 1:2/4 " },
+        { "1:2/3 # 1:2/4", "1:2/3 1:2/4 " },
+        { "-0 1:2/3", "1:2/3 " },
+        { "-h 1:2/3", "-h 1:2/3 " },
+        { "1:2/3 #1:2/4", "1:2/3 #1:2/4 " },
+        { "2:5020/1.4 21:1/100", "2:5020/1.4 21:1/100 " },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Words);
+        MergeRun run = Merge(std::string("C:\\A ONE ") + c.Words + "\r\n", { { 0, "C:\\A", "ONE" } });
+        ASSERT_TRUE(run.Went);
+        EXPECT_EQ(run.List, std::string(";\r\nC:\\A ONE ") + c.Written + "\r\n");
+    }
+}
+
 TEST(LinkMerge, KeepsTheOldOrderOrTakesTheSources)
 {
     const std::string old = "C:\\A ONE 1:2/3\r\n; above two\r\nC:\\B TWO 1:2/4\r\n";

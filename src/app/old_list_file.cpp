@@ -122,6 +122,8 @@ bool OldListFile::ReadOn(ListOffset Limit, RunFailure& Failure)
         if (got == 0)
             break;
         HeldLength += Holding ? got : 0;
+        if constexpr (QuickPaths)
+            BlockHeldNul = BlockHeldNul || std::memchr(block, '\0', got) != nullptr;
         // The line ends the list's lines have: nothing after a Ctrl-Z counts.
         auto read = static_cast<std::size_t>(SplitLines(Lines, block, block + got, *this) - block);
         Found.HasCr = Found.HasCr || std::memchr(block, '\r', read) != nullptr;
@@ -161,7 +163,7 @@ std::string_view OldListFile::SeeEncoding(std::string_view Text, ListOffset& Lin
     auto byte = [&Text](std::size_t i) { return i < Text.size() ? static_cast<unsigned char>(Text[i]) : 0u; };
     bool mark = (byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF);
     Found.Utf16 = Found.Utf16 || (Number == 1 && mark);
-    if (Found.NulLine == 0 && std::memchr(Text.data(), '\0', Text.size()) != nullptr)
+    if (Found.NulLine == 0 && (!QuickPaths || BlockHeldNul) && std::memchr(Text.data(), '\0', Text.size()) != nullptr)
         Found.NulLine = Number;
     if (Number != 1 || byte(0) != 0xEF || byte(1) != 0xBB || byte(2) != 0xBF)
         return Text;

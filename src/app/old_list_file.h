@@ -85,6 +85,9 @@ private:
     // The line being read, gathered in a room of OldLineCapacity.
     std::size_t Used = 0;
     bool TooLong = false;
+    // Whether a block read so far held a NUL byte: only then are the lines
+    // looked through for one, where the code has room to tell.
+    bool BlockHeldNul = false;
     // Whether the list is held whole while it is read, and how much of it.
     bool Holding = false;
     std::size_t HeldLength = 0;

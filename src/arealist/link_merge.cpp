@@ -32,7 +32,7 @@ bool LinkMerge::WriteOut()
     return ok;
 }
 
-bool LinkMerge::Emit(std::string_view Text)
+bool LinkMerge::EmitOn(std::string_view Text)
 {
     // Held while the old list's order is kept, as far as the room goes.
     if (KeepsOldOrder && Ordering) {
@@ -166,6 +166,34 @@ bool LinkMerge::HasNode(const LinkNode* Node, LinkNode& Last) const
     return false;
 }
 
+// The first line's words taken whole where they are what the word-by-word
+// way gives: words one blank apart, none of them passthru (no "#" or "-"
+// at all), all in the room; false, with nothing taken, where they may not be.
+bool LinkMerge::TakeWordsAsTheyStand(std::string_view Words)
+{
+    if constexpr (QuickPaths) {
+        if (WordsUsed != 0 || WordsLost != 0 || Words.size() + 1 > Room.WordsSize)
+            return false;
+        char before = ' ';
+        for (char ch : Words) {
+            // A tab, a blank, "#" and "-" all come before "." in ASCII,
+            // and a link's other characters after it.
+            if (ch <= '-' && (ch != ' ' || before == ' '))
+                return false;
+            before = ch;
+        }
+        if (Words.empty())
+            return true;
+        if (before == ' ')
+            return false;
+        std::memcpy(Room.Words, Words.data(), Words.size());
+        Room.Words[Words.size()] = ' ';
+        WordsUsed = Words.size() + 1;
+        return true;
+    }
+    return false;
+}
+
 // The words of an old line added to the merged ones (Write), or only
 // whether they can be: every link named so that Squish completes it to
 // the node it named on its own line, which started from the area's
@@ -176,6 +204,8 @@ bool LinkMerge::MergeWords(std::string_view Words, bool First, bool Write)
     // Most tags have one line: its words are taken as they are, and the
     // node of its last link is found only if another line comes.
     if (First) {
+        if (QuickPaths && TakeWordsAsTheyStand(Words))
+            return true;
         for (std::string_view w = NextWord(Words); !w.empty(); w = NextWord(Words)) {
             if (!IsPassthruWord(w))
                 AddWord(w, false);
@@ -270,7 +300,10 @@ bool LinkMerge::GatherOld(std::string_view Tag, Fingerprint Print, std::string_v
             // A live line of the tag wins over a comment an earlier run
             // made; the comment stays as it is, so that nothing it holds
             // is lost.
-            if (!SameButCase(text.substr(area.TagAt, area.TagSize), Tag) || (Comments && m.Live != 0))
+            std::string_view oldTag = text.substr(area.TagAt, area.TagSize);
+            // Mostly the old tag is the new one as it stands.
+            bool same = (QuickPaths && oldTag == Tag) || SameButCase(oldTag, Tag);
+            if (!same || (Comments && m.Live != 0))
                 return true;
             return TakeOldLine(i, area, text, Tag, Path, m);
         });

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "arealist/area_list.h"
@@ -224,6 +225,7 @@ private:
         int Apart = 0;
     };
     bool MergeWords(std::string_view Words, bool First, bool Write);
+    bool TakeWordsAsTheyStand(std::string_view Words);
     bool HasNode(const LinkNode* Node, LinkNode& Last) const;
     bool GatherOld(std::string_view Tag, Fingerprint Print, std::string_view& Path, OldMatch& m);
     bool TakeOldLine(std::size_t i, const OldArea& Area, std::string_view Text, std::string_view Tag,
@@ -249,7 +251,23 @@ private:
     bool EmitComments(std::size_t From, std::size_t To);
     bool EmitCommentsOf(const OldArea& Area);
     bool EmitTop();
-    bool Emit(std::string_view Text);
+    // Text on its way out: copied where it fits the room it goes to (inline
+    // where the code has room, as most pieces of a line do), else EmitOn.
+    bool Emit(std::string_view Text)
+    {
+        if constexpr (QuickPaths) {
+            bool held = KeepsOldOrder && Ordering;
+            char* to = held ? Room.Order->Text + HeldUsed : Room.Out + OutUsed;
+            std::size_t& used = held ? HeldUsed : OutUsed;
+            if (Text.size() <= (held ? Room.Order->TextSize : Room.OutSize) - used) {
+                std::memcpy(to, Text.data(), Text.size());
+                used += Text.size();
+                return true;
+            }
+        }
+        return EmitOn(Text);
+    }
+    bool EmitOn(std::string_view Text);
     bool EmitLine(std::string_view Text);
     bool EmitHead(char Mark, std::string_view Path, std::string_view Tag);
     bool EmitAreaLine(std::string_view Text);

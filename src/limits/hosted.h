@@ -66,3 +66,6 @@ constexpr bool TagSlotsGrow = true;
 // A regeneration writes nothing of its new list while it is the old one
 // byte for byte: an unchanged list costs two readings and no write.
 constexpr bool DefersNewList = true;
+// The quick ways through the commonest lines, beside the general ones that
+// read every line: code that only makes a run faster.
+constexpr bool QuickPaths = true;

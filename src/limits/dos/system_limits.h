@@ -67,3 +67,6 @@ constexpr bool KnowsStandardStreams = false;
 // The new list is written as it comes (no room for the code that defers
 // it while it is the old one).
 constexpr bool DefersNewList = false;
+// No quick ways beside the general ones: the code that only makes a run
+// faster has no room.
+constexpr bool QuickPaths = false;
