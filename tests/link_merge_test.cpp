@@ -208,29 +208,53 @@ TEST(LinkMerge, GivesEachAreaItsOldWordsAndTellsWhatChanged)
     EXPECT_EQ(run.Kept.Dropped, 1u);
 }
 
-// An area's words as the old line holds them, and as its new line gets
-// them: one blank apart, a blank after the last, passthru words left out.
-TEST(LinkMerge, WritesTheWordsOfOneOldLineOneBlankApart)
+// An area's old line, and the line the new list gets for it from the
+// source's "C:\\A ONE": its words one blank apart with a blank after the
+// last, passthru words left out, the source's path, tag and base, the
+// note; whether the old line stood so already, or differs in a blank, a
+// case, a mark or a path.
+TEST(LinkMerge, WritesAnOldLinesAreaAsTheRulesSayWhateverItsForm)
 {
     const struct {
-        const char* Words;
+        const char* Old;
+        char Mark; // the source's base mark
         const char* Written;
+        Said Told;
     } cases[] = {
-        { "1:2/3 1:2/4", "1:2/3 1:2/4 " },
-        { "1:2/3  1:2/4", "1:2/3 1:2/4 " },
-        { "1:2/3\t1:2/4", "1:2/3 1:2/4 " },
-        { "1:2/3 \t 1:2/4", "1:2/3 1:2/4 " },
-        { "1:2/3 # 1:2/4", "1:2/3 1:2/4 " },
-        { "-0 1:2/3", "1:2/3 " },
-        { "-h 1:2/3", "-h 1:2/3 " },
-        { "1:2/3 #1:2/4", "1:2/3 #1:2/4 " },
-        { "2:5020/1.4 21:1/100", "2:5020/1.4 21:1/100 " },
+        { "C:\\A ONE 1:2/3 1:2/4", 0, "C:\\A ONE 1:2/3 1:2/4 ", {} },
+        { "C:\\A ONE 1:2/3 1:2/4 ", 0, "C:\\A ONE 1:2/3 1:2/4 ", {} },
+        { "C:\\A ONE", 0, "C:\\A ONE ", {} },
+        { "C:\\A ONE  ", 0, "C:\\A ONE ", {} },
+        { "!C:\\A ONE 1:2/3", '!', "!C:\\A ONE 1:2/3 ", {} },
+        { "!C:\\A ONE 1:2/3", 0, "C:\\A ONE 1:2/3 ", { "base ONE !-" } },
+        { "C:\\A ONE 1:2/3", '$', "$C:\\A ONE 1:2/3 ", { "base ONE -$" } },
+        { " C:\\A ONE 1:2/3", 0, "C:\\A ONE 1:2/3 ", {} },
+        { "C:\\A  ONE 1:2/3", 0, "C:\\A ONE 1:2/3 ", {} },
+        { "C:\\A\tONE 1:2/3", 0, "C:\\A ONE 1:2/3 ", {} },
+        { "C:\\A ONE  1:2/3", 0, "C:\\A ONE 1:2/3 ", {} },
+        { "C:\\A ONE 1:2/3  1:2/4", 0, "C:\\A ONE 1:2/3 1:2/4 ", {} },
+        { "C:\\A ONE 1:2/3\t1:2/4", 0, "C:\\A ONE 1:2/3 1:2/4 ", {} },
+        { "C:\\A ONE 1:2/3 \t 1:2/4", 0, "C:\\A ONE 1:2/3 1:2/4 ", {} },
+        { "C:\\A ONE 1:2/3 # 1:2/4", 0, "C:\\A ONE 1:2/3 1:2/4 ", {} },
+        { "C:\\A ONE -0 1:2/3", 0, "C:\\A ONE 1:2/3 ", {} },
+        { "C:\\A ONE -h 1:2/3", 0, "C:\\A ONE -h 1:2/3 ", {} },
+        { "C:\\A ONE 1:2/3 #1:2/4", 0, "C:\\A ONE 1:2/3 #1:2/4 ", {} },
+        { "C:\\A ONE 2:5020/1.4 21:1/100", 0, "C:\\A ONE 2:5020/1.4 21:1/100 ", {} },
+        { "C:\\A ONE 1:2/3 ; my note", 0, "C:\\A ONE 1:2/3 ; my note", {} },
+        { "C:\\A ONE;my note", 0, "C:\\A ONE ;my note", {} },
+        { "c:\\a ONE 1:2/3", 0, "C:\\A ONE 1:2/3 ", {} },
+        { "C:\\A one 1:2/3", 0, "C:\\A ONE 1:2/3 ", {} },
+        { "C:\\AB ONE 1:2/3", 0, "C:\\A ONE 1:2/3 ", { "path ONE C:\\AB C:\\A" } },
+        { "C:\\ ONE 1:2/3", 0, "C:\\A ONE 1:2/3 ", { "path ONE C:\\ C:\\A" } },
+        { "C:\\A ONEX 1:2/3", 0, "C:\\A ONE \r\n;dropped by qn2areas: C:\\A ONEX 1:2/3",
+            { "new ONE C:\\A", "kept ONEX line 1" } },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Words);
-        MergeRun run = Merge(std::string("C:\\A ONE ") + c.Words + "\r\n", { { 0, "C:\\A", "ONE" } });
+        SCOPED_TRACE(c.Old);
+        MergeRun run = Merge(std::string(c.Old) + "\r\n", { { c.Mark, "C:\\A", "ONE" } });
         ASSERT_TRUE(run.Went);
-        EXPECT_EQ(run.List, std::string(";\r\nC:\\A ONE ") + c.Written + "\r\n");
+        EXPECT_EQ(run.List, std::string(";\r\n") + c.Written + "\r\n");
+        EXPECT_EQ(run.Said, c.Told);
     }
 }
 

@@ -256,6 +256,11 @@ bool LinkMerge::KeepArea(const ListArea& Area)
     // link, and its old line is none either.
     if (Area.Tag.empty() || Area.TagSeenBefore || (!Area.Path.empty() && Area.Path[0] == ';'))
         return EmitLine(Area.Line) && (!KeepsOldOrder || HoldSpan(from, NoArea, print, !Area.Tag.empty()));
+    if constexpr (QuickPaths) {
+        Copied copied = CopyOldLine(Area, print, from);
+        if (copied != Copied::No)
+            return copied == Copied::Written;
+    }
     std::string_view path = Area.Path;
     OldMatch old;
     if (!GatherOld(Area.Tag, print, path, old) || !TellKept(Area.Tag, path, old))
@@ -264,6 +269,48 @@ bool LinkMerge::KeepArea(const ListArea& Area)
     // list's mark stays.
     return EmitKept(Area.HasRest ? Area.Mark : old.Mark, path, Area.Tag, old)
         && (!KeepsOldOrder || HoldSpan(from, old.FirstLive, print, false));
+}
+
+// The quick way for the commonest area, an old line that stays as it stood:
+// the old list's next area, the only line of its tag, with no comment above
+// it, no note and no passthru mark; its base kept, and its line the new
+// area's mark, path and tag, one blank apart, then the links one blank
+// apart, none passthru. Its line is written as it stands, with the blank
+// after the last word and the line end that the word-by-word way writes;
+// it tells nothing. Any other area is left to that way (Copied::No).
+LinkMerge::Copied LinkMerge::CopyOldLine(const ListArea& Area, Fingerprint Print, std::size_t From)
+{
+    std::size_t i = Index.NextIfOnly(Print);
+    if (i == Index.Count() || Index.Holds(i, OldIndex::Commented | OldIndex::Passthru | OldIndex::Noted))
+        return Copied::No;
+    char mark = Index.MarkOf(i);
+    OldArea area = Index.AreaAt(i);
+    std::size_t pathAt = mark != 0 ? 1 : 0, tagAt = pathAt + Area.Path.size() + 1;
+    if ((Area.HasRest && Area.Mark != mark) || area.Above != 0 || area.TagAt != tagAt || area.TagSize != Area.Tag.size()
+        || (area.WordsSize != 0 && area.WordsAt != tagAt + Area.Tag.size() + 1))
+        return Copied::No;
+    std::string_view text;
+    if (!Old.TextAt(area.At, std::size_t { area.WordsAt } + area.WordsSize, text))
+        return Copied::Failed;
+    // Without words, the text ends with the tag.
+    std::size_t wordsAt = tagAt + Area.Tag.size() + 1;
+    std::string_view words = area.WordsSize != 0 ? text.substr(wordsAt) : std::string_view();
+    if ((area.WordsSize == 0 && text.size() != wordsAt - 1) || text.size() + 1 > GoldedLine
+        || std::memcmp(text.data() + pathAt, Area.Path.data(), Area.Path.size()) != 0 || text[tagAt - 1] != ' '
+        || std::memcmp(text.data() + tagAt, Area.Tag.data(), Area.Tag.size()) != 0)
+        return Copied::No;
+    char before = ' ';
+    for (char ch : words) {
+        // As TakeWordsAsTheyStand reads them.
+        if (ch <= '-' && (ch != ' ' || before == ' '))
+            return Copied::No;
+        before = ch;
+    }
+    Index.TookNext();
+    Index.MarkTaken(i);
+    Kept.WithLinks += words.empty() ? 0 : 1;
+    bool ok = Emit(text) && Emit(" ") && Emit(Options.LineEnd);
+    return ok && HoldSpan(From, i, Print, false) ? Copied::Written : Copied::Failed;
 }
 
 // Before the first area: the areas are held where the old list's order is

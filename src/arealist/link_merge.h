@@ -224,6 +224,10 @@ private:
         std::uint16_t ApartWordsAt[MostApart] = {}, ApartWordsSize[MostApart] = {};
         int Apart = 0;
     };
+    // Whether the quick way took an area: wrote it, or failed to.
+    enum class Copied { No, Written, Failed };
+    // (Inline, so that a system without quick ways, DOS, has none of it.)
+    inline Copied CopyOldLine(const ListArea& Area, Fingerprint Print, std::size_t From);
     bool MergeWords(std::string_view Words, bool First, bool Write);
     bool TakeWordsAsTheyStand(std::string_view Words);
     bool HasNode(const LinkNode* Node, LinkNode& Last) const;

@@ -88,6 +88,15 @@ public:
         return (FlagsOf(i) & Squish) != 0 ? '$' : (FlagsOf(i) & Jam) != 0 ? '!' : '\0';
     }
 
+    // The area after the one found last, where it is the only one whose
+    // tag has the fingerprint Tag, else Count(): the first look of
+    // ForEachWith. TookNext takes it as ForEachWith would.
+    std::size_t NextIfOnly(Fingerprint Tag) const
+    {
+        return Next < Areas && AreaAt(Next).Tag == Tag && (FlagsOf(Next) & Shared) == 0 ? Next : Areas;
+    }
+    void TookNext() { ++Next; }
+
     // Calls Visit(i) for each area whose tag has the fingerprint Tag, in
     // the list's order, until it returns false; false then. The area after
     // the one found last is tried first, since a source mostly lists its
@@ -95,7 +104,7 @@ public:
     template <typename Visitor>
     bool ForEachWith(Fingerprint Tag, Visitor Visit)
     {
-        if (Next < Areas && AreaAt(Next).Tag == Tag && (FlagsOf(Next) & Shared) == 0)
+        if (NextIfOnly(Tag) != Areas)
             return Visit(Next++);
         std::size_t low = 0, high = Areas;
         const OrderKey least = OrderKey { Tag } << NumberBits;
