@@ -203,6 +203,42 @@ TEST(ReaderCheck, RandomListsGiveWhatTheModelsReadLineByLine)
     }
 }
 
+// A flag after a blank ("/0", "-h") makes a piece of lines with links no
+// longer clean wherever it stands among them, past the "/" of every link
+// before it, at any place within sixteen bytes: its line is told as the
+// models tell it.
+TEST(ReaderCheck, AFlagAmongLinksIsSeenWhereverItStands)
+{
+    for (const char* flag : { " /0", " -h" }) {
+        for (int at = 0; at < 40; ++at) {
+            SCOPED_TRACE(std::string(flag) + " on line " + std::to_string(at));
+            std::vector<std::string> lines = { ";", ";           Quenmarel to AREAS.BBS convertor", ";" };
+            for (int i = 0; i < 40; ++i) {
+                std::string line = "!C:\\QN\\JAM\\A" + std::string(static_cast<std::size_t>(i % 16), 'X') + " TAG"
+                    + std::to_string(i) + " 2:5020/1 2:5020/2";
+                lines.push_back(i == at ? line + flag + " " : line + " ");
+            }
+            std::string header, body;
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                (i < 3 ? header : body).append(lines[i]).append("\r\n");
+            ReaderNotes want;
+            for (std::string& l : lines)
+                l += '\r';
+            std::vector<Told> expected = Expected(lines, AllReaders, false, want);
+            Recorder got;
+            auto check = std::make_unique<ReaderCheck>();
+            StartCheck(*check, AllReaders, false, got);
+            ASSERT_TRUE(CheckWritten(*check, header.data(), header.size()));
+            ASSERT_TRUE(CheckWritten(*check, body.data(), body.size()));
+            ASSERT_TRUE(EndCheck(*check));
+            EXPECT_EQ(got.told, expected);
+            if (flag[1] == '/') {
+                EXPECT_FALSE(expected.empty()); // Squish reads "/0" on a JAM line as no link
+            }
+        }
+    }
+}
+
 TEST(ReaderCheck, AListEveryReaderReadsAsMeantGivesNothing)
 {
     const std::string list = "My BBS ! Sysop\r\n;\r\n;           Quenmarel to AREAS.BBS convertor\r\n;\r\n"

@@ -266,6 +266,36 @@ void StartCheck(ReaderCheck& c, ReaderSet Who, bool OriginFirst, ReaderTeller& T
 // ";", "#" or tab, and no "-" or "/" after a blank. Their lines then need
 // no scan of their own for them: a few scans of the block cost less than
 // a few of each line.
+namespace {
+
+// Whether Flag stands after a blank in the block. Searched for up to its
+// first; from there on, where it may stand in every word (a "/" in each
+// link), each byte is looked at beside the one before it, sixteen at a time
+// where the loops may, instead of a search from each to the next.
+bool HoldsAfterBlank(std::string_view Block, char Flag)
+{
+    std::size_t at = Block.find(Flag);
+    if (at == std::string_view::npos)
+        return false;
+    at = at == 0 ? 1 : at;
+#if defined(QN2AREAS_SSE2)
+    const __m128i blank = _mm_set1_epi8(' '), flag = _mm_set1_epi8(Flag);
+    for (; at + 16 <= Block.size(); at += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Block.data() + at));
+        __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Block.data() + at - 1));
+        if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(before, blank), _mm_cmpeq_epi8(v, flag))) != 0)
+            return true;
+    }
+#endif
+    for (; at < Block.size(); ++at) {
+        if (Block[at] == Flag && Block[at - 1] == ' ')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool IsCleanBlock(const char* Data, std::size_t Size)
 {
     std::string_view block(Data, Size);
@@ -275,13 +305,7 @@ bool IsCleanBlock(const char* Data, std::size_t Size)
         if (at != 0 && block[at - 1] != '\n')
             return false;
     }
-    for (char flag : { '-', '/' }) {
-        for (std::size_t at = block.find(flag); at != std::string_view::npos; at = block.find(flag, at + 1)) {
-            if (at != 0 && block[at - 1] == ' ')
-                return false;
-        }
-    }
-    return true;
+    return !HoldsAfterBlank(block, '-') && !HoldsAfterBlank(block, '/');
 }
 
 namespace {
