@@ -1,5 +1,7 @@
 #include "arealist/old_index.h"
 
+#include <cstddef>
+
 bool OldIndex::Start(IndexRoom& Room_)
 {
     Room = &Room_;
@@ -35,32 +37,64 @@ void OldIndex::Sort()
 {
     Grow(Keys, Areas);
     Grow(SortingKeys, Areas);
-    for (std::size_t i = 0; i < Areas; ++i)
-        SetItem(Keys, i, (OrderKey { AreaAt(i).Tag } << NumberBits) | static_cast<OrderKey>(i));
-    // A radix sort on the fingerprint, a byte a pass: linear whatever the
-    // tags, and stable, so that the areas of one fingerprint stay in the
-    // list's order. The passes are even in number: the keys end where they
-    // started.
-    Part from = Keys, to = SortingKeys;
-    for (unsigned shift = NumberBits; shift < sizeof(OrderKey) * 8; shift += 8) {
-        std::size_t starts[257] = {};
-        for (std::size_t k = 0; k < Areas; ++k)
-            ++starts[((Item<OrderKey>(from, k) >> shift) & 0xFF) + 1];
-        for (std::size_t b = 0; b < 256; ++b)
-            starts[b + 1] += starts[b];
-        for (std::size_t k = 0; k < Areas; ++k) {
-            auto key = Item<OrderKey>(from, k);
-            SetItem(to, starts[(key >> shift) & 0xFF]++, key);
+    if (QuickPaths && Direct[Records] != nullptr && Direct[Keys] != nullptr && Direct[SortingKeys] != nullptr) {
+        SortInMemory();
+    } else {
+        for (std::size_t i = 0; i < Areas; ++i)
+            SetItem(Keys, i, (OrderKey { AreaAt(i).Tag } << NumberBits) | static_cast<OrderKey>(i));
+        // A radix sort on the fingerprint, a byte a pass: linear whatever the
+        // tags, and stable, so that the areas of one fingerprint stay in the
+        // list's order. The passes are even in number: the keys end where they
+        // started.
+        Part from = Keys, to = SortingKeys;
+        for (unsigned shift = NumberBits; shift < sizeof(OrderKey) * 8; shift += 8) {
+            std::size_t starts[257] = {};
+            for (std::size_t k = 0; k < Areas; ++k)
+                ++starts[((Item<OrderKey>(from, k) >> shift) & 0xFF) + 1];
+            for (std::size_t b = 0; b < 256; ++b)
+                starts[b + 1] += starts[b];
+            for (std::size_t k = 0; k < Areas; ++k) {
+                auto key = Item<OrderKey>(from, k);
+                SetItem(to, starts[(key >> shift) & 0xFF]++, key);
+            }
+            Part was = from;
+            from = to;
+            to = was;
         }
-        Part was = from;
-        from = to;
-        to = was;
     }
+    // The areas whose fingerprint another has, next to each other now.
     for (std::size_t k = 1; k < Areas; ++k) {
         OrderKey a = KeyAt(k - 1), b = KeyAt(k);
         if (a >> NumberBits == b >> NumberBits) {
             for (OrderKey key : { a, b })
                 SetItem(Flags, static_cast<std::size_t>(key & NumberMask), static_cast<std::uint8_t>(FlagsOf(key & NumberMask) | Shared));
+        }
+    }
+}
+
+// The same sort on keys the index reaches straight in memory, where the
+// code has room for it beside the one through the room's items.
+inline void OldIndex::SortInMemory()
+{
+    if constexpr (QuickPaths) {
+        auto* from = reinterpret_cast<OrderKey*>(Direct[Keys]);
+        auto* to = reinterpret_cast<OrderKey*>(Direct[SortingKeys]);
+        for (std::size_t i = 0; i < Areas; ++i) {
+            Fingerprint tag;
+            std::memcpy(&tag, Direct[Records] + i * sizeof(OldArea) + offsetof(OldArea, Tag), sizeof tag);
+            from[i] = (OrderKey { tag } << NumberBits) | static_cast<OrderKey>(i);
+        }
+        for (unsigned shift = NumberBits; shift < sizeof(OrderKey) * 8; shift += 8) {
+            std::size_t starts[257] = {};
+            for (std::size_t k = 0; k < Areas; ++k)
+                ++starts[((from[k] >> shift) & 0xFF) + 1];
+            for (std::size_t b = 0; b < 256; ++b)
+                starts[b + 1] += starts[b];
+            for (std::size_t k = 0; k < Areas; ++k)
+                to[starts[(from[k] >> shift) & 0xFF]++] = from[k];
+            OrderKey* was = from;
+            from = to;
+            to = was;
         }
     }
 }

@@ -169,6 +169,9 @@ private:
         Put(In, i, &Item, sizeof Item);
     }
     OrderKey KeyAt(std::size_t k) const { return Item<OrderKey>(Keys, k); }
+    // Sort's radix sort on keys the index reaches straight in memory.
+    // (Inline, so that DOS, which has no room for it, has none of it.)
+    inline void SortInMemory();
     std::uint8_t FlagsOf(std::size_t i) const { return Item<std::uint8_t>(Flags, i); }
 
     std::size_t Areas = 0;
