@@ -166,29 +166,39 @@ bool LinkMerge::HasNode(const LinkNode* Node, LinkNode& Last) const
     return false;
 }
 
+namespace {
+
+// Whether Words are words one blank apart, with no blank before the first
+// or after the last, and none with a tab, a "#", a "-" or any other
+// character before "." in ASCII (a link's characters all come after it):
+// words that the word-by-word way takes as they stand. (A system without
+// quick ways, DOS, has none of it.)
+inline bool OneBlankApart(std::string_view Words)
+{
+    char before = ' ';
+    for (char ch : Words) {
+        if (ch <= '-' && (ch != ' ' || before == ' '))
+            return false;
+        before = ch;
+    }
+    return Words.empty() || before != ' ';
+}
+
+} // namespace
+
 // The first line's words taken whole where they are what the word-by-word
 // way gives: words one blank apart, none of them passthru (no "#" or "-"
 // at all), all in the room; false, with nothing taken, where they may not be.
 bool LinkMerge::TakeWordsAsTheyStand(std::string_view Words)
 {
     if constexpr (QuickPaths) {
-        if (WordsUsed != 0 || WordsLost != 0 || Words.size() + 1 > Room.WordsSize)
+        if (WordsUsed != 0 || WordsLost != 0 || Words.size() + 1 > Room.WordsSize || !OneBlankApart(Words))
             return false;
-        char before = ' ';
-        for (char ch : Words) {
-            // A tab, a blank, "#" and "-" all come before "." in ASCII,
-            // and a link's other characters after it.
-            if (ch <= '-' && (ch != ' ' || before == ' '))
-                return false;
-            before = ch;
+        if (!Words.empty()) {
+            std::memcpy(Room.Words, Words.data(), Words.size());
+            Room.Words[Words.size()] = ' ';
+            WordsUsed = Words.size() + 1;
         }
-        if (Words.empty())
-            return true;
-        if (before == ' ')
-            return false;
-        std::memcpy(Room.Words, Words.data(), Words.size());
-        Room.Words[Words.size()] = ' ';
-        WordsUsed = Words.size() + 1;
         return true;
     }
     return false;
@@ -299,13 +309,8 @@ LinkMerge::Copied LinkMerge::CopyOldLine(const ListArea& Area, Fingerprint Print
         || std::memcmp(text.data() + pathAt, Area.Path.data(), Area.Path.size()) != 0 || text[tagAt - 1] != ' '
         || std::memcmp(text.data() + tagAt, Area.Tag.data(), Area.Tag.size()) != 0)
         return Copied::No;
-    char before = ' ';
-    for (char ch : words) {
-        // As TakeWordsAsTheyStand reads them.
-        if (ch <= '-' && (ch != ' ' || before == ' '))
-            return Copied::No;
-        before = ch;
-    }
+    if (!OneBlankApart(words))
+        return Copied::No;
     Index.TookNext();
     Index.MarkTaken(i);
     Kept.WithLinks += words.empty() ? 0 : 1;
