@@ -229,6 +229,39 @@ TEST(KeepLinks, RandomListsMatchThePlainModel)
     }
 }
 
+// Sources of 3,000 areas among 2,000 tags, many listed again, over an old
+// list of a few: the table by tag that places a tag listed again after its
+// last line starts small and grows twice, and every area stands where the
+// plain model of the merge has it.
+TEST(KeepLinks, ManyTagsListedAgainStandWhereTheModelHasThem)
+{
+    std::mt19937 random(20270103);
+    for (int round = 0; round < 3; ++round) {
+        auto tag = [&random] { return std::string("T").append(std::to_string(random() % 2000)); };
+        std::vector<std::string> old;
+        for (int n = 0; n < 30; ++n) {
+            old.push_back(std::string("C:\\OLD\\").append(std::to_string(n)).append(" ").append(tag()).append(
+                n % 2 == 0 ? " 1:2/3" : " 2:5020/1 -h"));
+        }
+        std::vector<reference::SourceArea> areas;
+        std::string source;
+        for (int n = 0; n < 3000; ++n) {
+            std::string t = tag();
+            areas.push_back({ std::string("c:\\p").append(t), t, "" });
+            source.append("c:\\p").append(t).append("  ").append(t).append("\r\n");
+        }
+        std::string oldText = Header;
+        for (const std::string& line : old)
+            oldText.append(line).append("\r\n");
+        std::string want;
+        for (const std::string& line : reference::MergeLinks(old, areas, "My BBS ! Sysop", true))
+            want.append(line).append("\r\n");
+        Night n = KeepLinks(oldText, source, { "--origin", "My BBS ! Sysop", "--force" });
+        ASSERT_EQ(n.Status, 0) << n.Warnings;
+        ASSERT_EQ(n.List, want);
+    }
+}
+
 } // namespace
 
 

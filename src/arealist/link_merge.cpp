@@ -327,6 +327,12 @@ bool LinkMerge::StartOrder()
         Ordering = o != nullptr && Index.Count() <= o->Most;
         for (std::size_t i = 0; Ordering && i < Index.Count(); ++i)
             o->First[i] = o->Last[i] = NoSpan;
+        // The table by tag starts at twice the old list's areas, as a
+        // source mostly lists about as many, and doubles if more come: a
+        // small list touches few of its pages.
+        for (TagSlots = 1024; Ordering && TagSlots < 2 * o->Most && TagSlots < 2 * Index.Count();)
+            TagSlots *= 2;
+        TagSlots = Ordering && TagSlots > 2 * o->Most ? 2 * o->Most : TagSlots;
     }
     bool ok = EmitTop();
     TopEnd = HeldUsed;
@@ -778,7 +784,7 @@ bool LinkMerge::HoldSpan(std::size_t From, std::size_t Live, Fingerprint Print, 
     auto s = static_cast<std::uint32_t>(SpanCount++);
     o.Spans[s] = { static_cast<std::uint32_t>(From), static_cast<std::uint32_t>(HeldUsed - From), NoSpan, Before, Print, 0 };
     // The slot of the tag's last span, or the empty one where it goes.
-    std::size_t mask = 2 * o.Most - 1, slot = Print & mask;
+    std::size_t mask = TagSlots - 1, slot = Print & mask;
     while (o.LastOfTag[slot] != 0 && o.Spans[o.LastOfTag[slot] - 1].Print != Print)
         slot = (slot + 1) & mask;
     std::uint32_t& ofTag = o.LastOfTag[slot];
@@ -793,7 +799,11 @@ bool LinkMerge::HoldSpan(std::size_t From, std::size_t Live, Fingerprint Print, 
         return true;
     }
     o.Spans[s].Slot = ofTag == 0 ? static_cast<std::uint32_t>(slot + 1) : 0;
+    TagsHeld += ofTag == 0 ? 1 : 0;
     ofTag = s + 1;
+    // At most half full, while there is room to grow.
+    if (TagsHeld * 2 > TagSlots && TagSlots < 2 * o.Most)
+        GrowTagSlots();
     if (Live != NoArea) {
         Kept.OutOfOrder += LastTaken != NoArea && Live < LastTaken ? 1 : 0;
         LastTaken = Live;
@@ -807,6 +817,34 @@ bool LinkMerge::HoldSpan(std::size_t From, std::size_t Live, Fingerprint Print, 
         o.Spans[last].Next = s;
     last = s;
     return true;
+}
+
+// Twice the slots of the table by tag, its tags placed again. Each span
+// that took a slot holds what the slot held while the slots are emptied,
+// then takes a slot of the larger table for it.
+void LinkMerge::GrowTagSlots()
+{
+    OrderRoom& o = *Room.Order;
+    for (std::size_t s = 0; s < SpanCount; ++s) {
+        HeldSpan& span = o.Spans[s];
+        if (span.Slot != 0) {
+            std::uint32_t held = o.LastOfTag[span.Slot - 1];
+            o.LastOfTag[span.Slot - 1] = 0;
+            span.Slot = held;
+        }
+    }
+    TagSlots *= 2;
+    std::size_t mask = TagSlots - 1;
+    for (std::size_t s = 0; s < SpanCount; ++s) {
+        HeldSpan& span = o.Spans[s];
+        if (span.Slot == 0)
+            continue;
+        std::size_t slot = span.Print & mask;
+        while (o.LastOfTag[slot] != 0)
+            slot = (slot + 1) & mask;
+        o.LastOfTag[slot] = span.Slot;
+        span.Slot = static_cast<std::uint32_t>(slot + 1);
+    }
 }
 
 // The list is too large to hold whole: what is held goes on as it stands,

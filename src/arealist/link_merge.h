@@ -243,6 +243,7 @@ private:
     bool EmitStanding(std::size_t i);
     // (Inline, so that a system that keeps no order, DOS, has none of it.)
     inline bool HoldSpan(std::size_t From, std::size_t Live, Fingerprint Print, bool Again);
+    inline void GrowTagSlots();
     inline bool LoseOrder();
     inline bool EmitChain(std::uint32_t First);
     inline bool FinishInOldOrder();
@@ -317,4 +318,10 @@ public:
     // offsets, which take little code on DOS.
     KeptLinks Kept = WithOldList();
     MergeRefusal Refusal;
+
+private:
+    // While the old list's order is kept: the slots of the table by tag
+    // in use (a power of two), and the tags that hold one. (After the
+    // rest: DOS keeps no order.)
+    std::size_t TagSlots = 0, TagsHeld = 0;
 };
