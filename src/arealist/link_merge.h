@@ -265,7 +265,8 @@ private:
             char* to = held ? Room.Order->Text + HeldUsed : Room.Out + OutUsed;
             std::size_t& used = held ? HeldUsed : OutUsed;
             if (Text.size() <= (held ? Room.Order->TextSize : Room.OutSize) - used) {
-                std::memcpy(to, Text.data(), Text.size());
+                if (!Text.empty()) // an empty view may point nowhere
+                    std::memcpy(to, Text.data(), Text.size());
                 used += Text.size();
                 return true;
             }
