@@ -239,6 +239,7 @@ TEST(KeepLinks, ManyTagsListedAgainStandWhereTheModelHasThem)
     for (int round = 0; round < 3; ++round) {
         auto tag = [&random] { return std::string("T").append(std::to_string(random() % 2000)); };
         std::vector<std::string> old;
+        old.reserve(30);
         for (int n = 0; n < 30; ++n) {
             old.push_back(std::string("C:\\OLD\\").append(std::to_string(n)).append(" ").append(tag()).append(
                 n % 2 == 0 ? " 1:2/3" : " 2:5020/1 -h"));
