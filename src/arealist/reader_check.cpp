@@ -261,11 +261,6 @@ void StartCheck(ReaderCheck& c, ReaderSet Who, bool OriginFirst, ReaderTeller& T
         s = {};
 }
 
-// Whether the bytes from a line's start on hold none of what makes a line
-// other than plain, but for a "!" at the start of a line (a JAM base): no
-// ";", "#" or tab, and no "-" or "/" after a blank. Their lines then need
-// no scan of their own for them: a few scans of the block cost less than
-// a few of each line.
 namespace {
 
 // Whether Flag stands after a blank in the block. Searched for up to its
@@ -296,6 +291,11 @@ bool HoldsAfterBlank(std::string_view Block, char Flag)
 
 } // namespace
 
+// Whether the bytes from a line's start on hold none of what makes a line
+// other than plain, but for a "!" at the start of a line (a JAM base): no
+// ";", "#" or tab, and no "-" or "/" after a blank. Their lines then need
+// no scan of their own for them: a few scans of the block cost less than
+// a few of each line.
 bool IsCleanBlock(const char* Data, std::size_t Size)
 {
     std::string_view block(Data, Size);
