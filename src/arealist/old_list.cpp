@@ -2,10 +2,9 @@
 
 #include "arealist/area_list.h"
 #include "arealist/line_break.h"
+#include "arealist/simd.h"
 #include "text/text_helpers.h"
 
-#include <bit>
-#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -15,35 +14,13 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-// The first character from p on that is A or B, or End. Where the code has
-// room, eight at a time: a byte of a word that is A becomes 0 in w ^ A,
-// and the lowest byte flagged in (x - 1) & ~x & 0x80 is always a true 0.
-const char* FindEither(const char* p, const char* End, char A, char B)
-{
-    if constexpr (QuickPaths && std::endian::native == std::endian::little) {
-        constexpr std::uint64_t Ones = 0x0101010101010101u, Tops = 0x8080808080808080u;
-        const std::uint64_t a = Ones * static_cast<unsigned char>(A), b = Ones * static_cast<unsigned char>(B);
-        for (; End - p >= 8; p += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            std::uint64_t x = w ^ a, y = w ^ b;
-            std::uint64_t found = (((x - Ones) & ~x) | ((y - Ones) & ~y)) & Tops;
-            if (found != 0)
-                return p + std::countr_zero(found) / 8;
-        }
-    }
-    while (p < End && *p != A && *p != B)
-        ++p;
-    return p;
-}
-
 } // namespace
 
 std::string_view NextWord(std::string_view& Words)
 {
     while (!Words.empty() && IsBlank(Words.front()))
         Words.remove_prefix(1);
-    auto end = static_cast<std::size_t>(FindEither(Words.data(), Words.data() + Words.size(), ' ', '\t') - Words.data());
+    auto end = static_cast<std::size_t>(FirstOfEither(Words.data(), Words.data() + Words.size(), ' ', '\t') - Words.data());
     std::string_view word = Words.substr(0, end);
     Words.remove_prefix(end);
     return word;
@@ -62,7 +39,7 @@ bool IsPassthru(const OldLine& Line)
     // Only words that hold a "#" or a "-" are looked at.
     std::string_view words = Line.Words;
     while (!words.empty()) {
-        auto at = static_cast<std::size_t>(FindEither(words.data(), words.data() + words.size(), '#', '-') - words.data());
+        auto at = static_cast<std::size_t>(FirstOfEither(words.data(), words.data() + words.size(), '#', '-') - words.data());
         if (at == words.size())
             return false;
         std::size_t start = at;
@@ -121,7 +98,7 @@ OldLine ParseOldLine(std::string_view Line, bool OriginFound)
     }
     auto word = [&p, end] {
         const char* start = p;
-        p = FindEither(p, end, ' ', '\t');
+        p = FirstOfEither(p, end, ' ', '\t');
         std::string_view w(start, static_cast<std::size_t>(p - start));
         while (p < end && IsBlank(*p))
             ++p;

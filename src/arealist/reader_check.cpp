@@ -310,25 +310,6 @@ bool IsCleanBlock(const char* Data, std::size_t Size)
 
 namespace {
 
-// The first blank or LF from p on, before End; End where there is none.
-// Sixteen bytes at a time where the loops may look at so many.
-const char* FirstBlankOrLf(const char* p, const char* End)
-{
-#if defined(QN2AREAS_SSE2)
-    const __m128i blank = _mm_set1_epi8(' ');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (; End - p >= 16; p += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, lf)));
-        if (mask != 0)
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
-    }
-#endif
-    while (p < End && *p != ' ' && *p != '\n')
-        ++p;
-    return p;
-}
-
 // The line at Data, whole within End, in a clean block, where it is
 // "PATH TAG " and its line end, or links after the tag: what a run writes
 // for most areas, which every reader takes for the area it is, found in
@@ -336,10 +317,10 @@ const char* FirstBlankOrLf(const char* p, const char* End)
 // its line end, or 0 for any other line, which CheckLine reads.
 std::size_t PlainAreaLineAt(ReaderCheck& c, const char* Data, const char* End)
 {
-    const char* pathEnd = FirstBlankOrLf(Data, End);
+    const char* pathEnd = FirstOfEither(Data, End, ' ', '\n');
     if (pathEnd == Data || pathEnd == End || *pathEnd != ' ')
         return 0;
-    const char* tagEnd = FirstBlankOrLf(pathEnd + 1, End);
+    const char* tagEnd = FirstOfEither(pathEnd + 1, End, ' ', '\n');
     if (tagEnd == pathEnd + 1 || End - tagEnd < 2 || *tagEnd != ' ')
         return 0;
     // Where the line ends: right after the tag's blank, or past links.
