@@ -330,9 +330,12 @@ bool LinkMerge::StartOrder()
         // The table by tag starts at twice the old list's areas, as a
         // source mostly lists about as many, and doubles if more come: a
         // small list touches few of its pages.
-        for (TagSlots = 1024; Ordering && TagSlots < 2 * o->Most && TagSlots < 2 * Index.Count();)
-            TagSlots *= 2;
-        TagSlots = Ordering && TagSlots > 2 * o->Most ? 2 * o->Most : TagSlots;
+        if (Ordering) {
+            TagSlots = 1024;
+            while (TagSlots < 2 * Index.Count())
+                TagSlots *= 2;
+            TagSlots = TagSlots < 2 * o->Most ? TagSlots : 2 * o->Most;
+        }
     }
     bool ok = EmitTop();
     TopEnd = HeldUsed;
@@ -359,7 +362,9 @@ bool LinkMerge::GatherOld(std::string_view Tag, Fingerprint Print, std::string_v
             // made; the comment stays as it is, so that nothing it holds
             // is lost.
             std::string_view oldTag = text.substr(area.TagAt, area.TagSize);
-            // Mostly the old tag is the new one as it stands.
+            // Mostly the old tag is the new one as it stands. (Asked here,
+            // not in SameButCase: each of its inline copies would grow on
+            // DOS, whose code has no room.)
             bool same = (QuickPaths && oldTag == Tag) || SameButCase(oldTag, Tag);
             if (!same || (Comments && m.Live != 0))
                 return true;
