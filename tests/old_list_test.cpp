@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "arealist/old_list.h"
+#include "arealist/simd.h"
 
 namespace {
 
@@ -163,6 +165,30 @@ TEST(OldList, EveryLineIsReadAsTossersReadIt)
         ASSERT_EQ(got.Tag.size(), want.Tag.size());
         ASSERT_EQ(got.Words.data() - line.data(), want.Words.data() - line.data());
         ASSERT_EQ(got.Words.size(), want.Words.size());
+    }
+}
+
+// The look for the first of two characters that the words are found by,
+// in spans of every length up to three loads of sixteen: the first of
+// either wherever the two stand, and End where neither does. Each span
+// is a room of its own size, so that a look at a byte outside it stops
+// the build with the address checks.
+TEST(OldList, AWordEndsAtTheFirstOfItsTwoCharactersWhateverItsLength)
+{
+    for (std::size_t size = 0; size <= 48; ++size) {
+        for (std::size_t a = 0; a <= size; ++a) {
+            for (std::size_t b : { a, size, a + (size - a) / 2, std::size_t { 0 } }) {
+                std::unique_ptr<char[]> room(new char[size == 0 ? 1 : size]);
+                std::fill(room.get(), room.get() + size, 'x');
+                if (a < size)
+                    room[a] = ' ';
+                if (b < size && b != a)
+                    room[b] = '\t';
+                std::size_t want = std::min({ a, b < size && b != a ? b : size, size });
+                const char* got = FirstOfEither(room.get(), room.get() + size, ' ', '\t');
+                ASSERT_EQ(got - room.get(), static_cast<std::ptrdiff_t>(want)) << size << " " << a << " " << b;
+            }
+        }
     }
 }
 
