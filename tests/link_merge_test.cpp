@@ -232,6 +232,8 @@ TEST(LinkMerge, WritesAnOldLinesAreaAsTheRulesSayWhateverItsForm)
         { "C:\\A  ONE 1:2/3", 0, "C:\\A ONE 1:2/3 ", {} },
         { "C:\\A\tONE 1:2/3", 0, "C:\\A ONE 1:2/3 ", {} },
         { "C:\\A ONE  1:2/3", 0, "C:\\A ONE 1:2/3 ", {} },
+        { "C:\\A ONE\t1:2/3", 0, "C:\\A ONE 1:2/3 ", {} },
+        { "C:\\A ONE\t", 0, "C:\\A ONE ", {} },
         { "C:\\A ONE 1:2/3  1:2/4", 0, "C:\\A ONE 1:2/3 1:2/4 ", {} },
         { "C:\\A ONE 1:2/3\t1:2/4", 0, "C:\\A ONE 1:2/3 1:2/4 ", {} },
         { "C:\\A ONE 1:2/3 \t 1:2/4", 0, "C:\\A ONE 1:2/3 1:2/4 ", {} },
@@ -255,6 +257,29 @@ TEST(LinkMerge, WritesAnOldLinesAreaAsTheRulesSayWhateverItsForm)
         ASSERT_TRUE(run.Went);
         EXPECT_EQ(run.List, std::string(";\r\n") + c.Written + "\r\n");
         EXPECT_EQ(run.Said, c.Told);
+    }
+}
+
+// Runs of two to seven links, the first two of four lengths each, with
+// two blanks, a tab or a flag at each place in turn: the links come out
+// one blank apart, the flag where it stood.
+TEST(LinkMerge, WritesLinksOneBlankApartWhereverTheyStoodOtherwise)
+{
+    for (std::string first : { "1:2/3", "1:2/33", "1:2/333", "1:2/3333" }) {
+        for (std::string second : { "1:2/4", "1:2/44", "1:2/444", "1:2/4444" }) {
+            std::string links = first + " " + second;
+            for (char node = '5'; node <= '9'; links += std::string(" 1:2/") + node++) {
+                for (std::size_t at = links.find(' '); at != std::string::npos; at = links.find(' ', at + 1)) {
+                    for (std::string other : { "  ", "\t", " -h " }) {
+                        std::string old = links.substr(0, at) + other + links.substr(at + 1);
+                        SCOPED_TRACE(old);
+                        MergeRun run = Merge("C:\\A ONE " + old + "\r\n", { { 0, "C:\\A", "ONE" } });
+                        ASSERT_TRUE(run.Went);
+                        EXPECT_EQ(run.List, ";\r\nC:\\A ONE " + (other == " -h " ? old : links) + " \r\n");
+                    }
+                }
+            }
+        }
     }
 }
 

@@ -42,6 +42,7 @@ struct LineMasks {
 struct AreaFields {
     std::size_t PathStart = 0, PathEnd = 0;
     std::size_t TagStart = 0, TagEnd = 0; // equal when the line has no tag
+    std::size_t RestStart = 0; // where the word after the tag starts, or End
     std::size_t End = 0;  // where ignored text starts, or the line's end
     char Prefix = ' ';    // '!' for a JAM base, '$' for a Squish base
     bool IsArea = false;  // false: nothing but blanks, and nothing is written
@@ -137,6 +138,7 @@ inline __attribute__((always_inline)) AreaFields FindAreaFields(const char* Line
     f.TagStart = AtMost(TakeFirst(edges), f.End);
     f.TagEnd = AtMost(TakeFirst(edges), f.End);
     std::size_t restStart = AtMost(TakeFirst(edges), f.End);
+    f.RestStart = restStart;
     f.HasRest = restStart < f.End;
     std::size_t typeEnd = AtMost(TakeFirst(edges), f.End);
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "arealist/simd.h"
 #include "text/text_helpers.h"
 
 LinkMerge::LinkMerge(OldListText& Old_, OldIndex& Index_, MergeWriter& Out_, MergeTeller& Tell_,
@@ -175,13 +176,39 @@ namespace {
 // quick ways, DOS, has none of it.)
 inline bool OneBlankApart(std::string_view Words)
 {
-    char before = ' ';
-    for (char ch : Words) {
-        if (ch <= '-' && (ch != ' ' || before == ' '))
-            return false;
-        before = ch;
+    const char* p = Words.data();
+    std::size_t n = Words.size(), at = 1;
+    if (n == 0)
+        return true;
+    if (p[0] <= '-' || p[n - 1] == ' ')
+        return false;
+#if defined(QN2AREAS_SSE2)
+    // Each byte from the second on beside the one before it, sixteen or
+    // eight at a time; the last load may see again bytes seen before.
+    auto bad = [](__m128i v, __m128i before) {
+        __m128i blank = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
+        __m128i low = _mm_andnot_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('-')), _mm_set1_epi8(-1));
+        return _mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(blank, low),
+            _mm_and_si128(blank, _mm_cmpeq_epi8(before, _mm_set1_epi8(' ')))));
+    };
+    auto load16 = [p](std::size_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)); };
+    auto load8 = [p](std::size_t i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i)); };
+    if (n >= 17) {
+        for (; at + 16 < n; at += 16) {
+            if (bad(load16(at), load16(at - 1)) != 0)
+                return false;
+        }
+        return bad(load16(n - 16), load16(n - 17)) == 0;
     }
-    return Words.empty() || before != ' ';
+    // Only the low eight bits tell of the eight bytes loaded.
+    if (n >= 9)
+        return (bad(load8(1), load8(0)) & 0xFF) == 0 && (bad(load8(n - 8), load8(n - 9)) & 0xFF) == 0;
+#endif
+    for (; at < n; ++at) {
+        if (p[at] <= '-' && (p[at] != ' ' || p[at - 1] == ' '))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -305,9 +332,9 @@ LinkMerge::Copied LinkMerge::CopyOldLine(const ListArea& Area, Fingerprint Print
     // Without words, the text ends with the tag.
     std::size_t wordsAt = tagAt + Area.Tag.size() + 1;
     std::string_view words = area.WordsSize != 0 ? text.substr(wordsAt) : std::string_view();
-    if ((area.WordsSize == 0 && text.size() != wordsAt - 1) || text.size() + 1 > GoldedLine
-        || std::memcmp(text.data() + pathAt, Area.Path.data(), Area.Path.size()) != 0 || text[tagAt - 1] != ' '
-        || std::memcmp(text.data() + tagAt, Area.Tag.data(), Area.Tag.size()) != 0)
+    if ((area.WordsSize == 0 && text.size() != wordsAt - 1) || (area.WordsSize != 0 && text[wordsAt - 1] != ' ')
+        || text.size() + 1 > GoldedLine || std::memcmp(text.data() + pathAt, Area.Path.data(), Area.Path.size()) != 0
+        || text[tagAt - 1] != ' ' || std::memcmp(text.data() + tagAt, Area.Tag.data(), Area.Tag.size()) != 0)
         return Copied::No;
     if (!OneBlankApart(words))
         return Copied::No;

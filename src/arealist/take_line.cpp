@@ -102,9 +102,7 @@ void CheckArea(AreaListConversion& c, const AreaFields& f, const char* Written, 
     // What an AREAS.BBS has and a Quenmarel list never does: a base mark
     // before the path, a link for a type word, this program's title.
     char first = Line[f.PathStart];
-    const char* type = Line + f.TagEnd;
-    while (type < Line + f.End && (*type == ' ' || *type == '\t'))
-        ++type;
+    const char* type = Line + f.RestStart;
     bool link = type < Line + f.End && *type >= '0' && *type <= '9'
         && std::memchr(type, ':', static_cast<std::size_t>(Line + f.End - type)) != nullptr;
     c.AreasBbsLines += first == '!' || first == '$' || first == '#' || link ? 1 : 0;
