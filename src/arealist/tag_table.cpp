@@ -60,7 +60,8 @@ std::uint32_t SeeTag(TagTable& t, TagKey Key, std::uint64_t Line, bool& Full)
             t.Slots[i] = 0;
     }
     std::size_t mask = t.SlotsUsed - 1;
-    for (std::size_t at = static_cast<std::size_t>(Key) & mask; t.Slots[at] != 0; at = (at + 1) & mask) {
+    std::size_t at = static_cast<std::size_t>(Key) & mask;
+    for (; t.Slots[at] != 0; at = (at + 1) & mask) {
         std::size_t i = t.Slots[at] - 1u;
         if (t.Keys[i] == Key)
             return t.Lines[i];
@@ -72,10 +73,11 @@ std::uint32_t SeeTag(TagTable& t, TagKey Key, std::uint64_t Line, bool& Full)
     t.Keys[t.Used] = Key;
     t.Lines[t.Used] = static_cast<TagLine>(Line);
     ++t.Used;
-    // Half full at most, while there is room to grow.
+    // Half full at most, while there is room to grow; else the new tag
+    // takes the free slot its search ended on.
     if (t.Used * 2 > t.SlotsUsed && t.SlotsUsed < t.MaxSlots)
         Grow(t);
     else
-        Place(t, t.Used - 1);
+        t.Slots[at] = static_cast<TagSlot>(t.Used);
     return 0;
 }
