@@ -35,6 +35,15 @@ char WideBlock[WideBlockSize];
 
 char OldLineRoom[OldLineCapacity];
 
+// A line read so far where it stands in the block, copied to the room:
+// the block is read into again, or more of the line comes.
+inline void OldListFile::GatherInBlock()
+{
+    if (QuickPaths && InBlock != nullptr)
+        std::memcpy(OldLineRoom, InBlock, Used);
+    InBlock = nullptr;
+}
+
 bool OldListFile::Read(const NewList& List, const char* ListName, OldIndex* Into, ListOffset Limit, RunFailure& Failure)
 {
     Name = ListName;
@@ -126,6 +135,7 @@ bool OldListFile::ReadOn(ListOffset Limit, RunFailure& Failure)
             BlockHeldNul = BlockHeldNul || std::memchr(block, '\0', got) != nullptr;
         // The line ends the list's lines have: nothing after a Ctrl-Z counts.
         auto read = static_cast<std::size_t>(SplitLines(Lines, block, block + got, *this) - block);
+        GatherInBlock();
         Found.HasCr = Found.HasCr || std::memchr(block, '\r', read) != nullptr;
         Found.HasLf = Found.HasLf || std::memchr(block, '\n', read) != nullptr;
     }
@@ -147,6 +157,14 @@ bool OldListFile::ReadOn(ListOffset Limit, RunFailure& Failure)
 
 void OldListFile::Piece(const char* Text, std::size_t Size)
 {
+    // (Where the code has room: DOS gathers every line.)
+    if (QuickPaths && Used == 0 && !TooLong) {
+        InBlock = Text;
+        Used = Size < OldLineCapacity ? Size : OldLineCapacity;
+        TooLong = Used < Size;
+        return;
+    }
+    GatherInBlock();
     std::size_t room = OldLineCapacity - Used;
     std::size_t kept = Size < room ? Size : room;
     std::memcpy(OldLineRoom + Used, Text, kept);
@@ -160,12 +178,14 @@ void OldListFile::Piece(const char* Text, std::size_t Size)
 // of the list, and is taken off the line, which then starts past it.
 std::string_view OldListFile::SeeEncoding(std::string_view Text, ListOffset& LineStart)
 {
-    auto byte = [&Text](std::size_t i) { return i < Text.size() ? static_cast<unsigned char>(Text[i]) : 0u; };
-    bool mark = (byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF);
-    Found.Utf16 = Found.Utf16 || (Number == 1 && mark);
     if (Found.NulLine == 0 && (!QuickPaths || BlockHeldNul) && std::memchr(Text.data(), '\0', Text.size()) != nullptr)
         Found.NulLine = Number;
-    if (Number != 1 || byte(0) != 0xEF || byte(1) != 0xBB || byte(2) != 0xBF)
+    // Only the first line starts the file.
+    if (Number != 1)
+        return Text;
+    auto byte = [&Text](std::size_t i) { return i < Text.size() ? static_cast<unsigned char>(Text[i]) : 0u; };
+    Found.Utf16 = Found.Utf16 || (byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF);
+    if (byte(0) != 0xEF || byte(1) != 0xBB || byte(2) != 0xBF)
         return Text;
     LineStart += 3;
     return Text.substr(3);
@@ -174,7 +194,8 @@ std::string_view OldListFile::SeeEncoding(std::string_view Text, ListOffset& Lin
 // A line read: what it is, and where it stands for the index.
 bool OldListFile::End()
 {
-    std::string_view text(OldLineRoom, Used);
+    std::string_view text(InBlock != nullptr ? InBlock : OldLineRoom, Used);
+    InBlock = nullptr;
     Used = 0;
     ++Number;
     if (TooLong && Found.TooLongLine == 0)

@@ -82,8 +82,12 @@ private:
     void KeepComment(OldIndex* Into, std::uint32_t At);
     void AddArea(OldIndex* Into, const OldLine& Line, std::uint8_t Flags, const char* From, std::uint32_t At,
         std::size_t Above);
-    // The line being read, gathered in a room of OldLineCapacity.
+    // The line being read: where it stands in the block while it comes in
+    // one piece, as most lines do, else gathered in a room of
+    // OldLineCapacity; its length, at most that.
+    const char* InBlock = nullptr;
     std::size_t Used = 0;
+    void GatherInBlock();
     bool TooLong = false;
     // Whether a block read so far held a NUL byte: only then are the lines
     // looked through for one, where the code has room to tell.
