@@ -68,10 +68,10 @@ OldLine ParseOldLine(std::string_view Line, bool OriginFound)
     // A comment later on the line is no part of the area; a "!" after the
     // line's first character before it makes the first such line the
     // origin line.
-    const auto* semicolon = static_cast<const char*>(std::memchr(p, ';', static_cast<std::size_t>(end - p)));
-    if (semicolon != nullptr)
+    const char* semicolon = FirstOfEither(p, end, ';', ';');
+    if (semicolon != end)
         l.Note = { semicolon, static_cast<std::size_t>(end - semicolon) };
-    end = semicolon != nullptr ? semicolon : end;
+    end = semicolon;
     bool bang = !OriginFound && end - p > 1 && std::memchr(p + 1, '!', static_cast<std::size_t>(end - p - 1)) != nullptr;
     while (end > p && IsBlank(end[-1]))
         --end;
