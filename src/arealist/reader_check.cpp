@@ -37,7 +37,7 @@ bool Holds(std::string_view Text, char c)
 // what a reader takes for a comment, a flag, a Hudson board (a number, for
 // GoldED+) or passthru; a "!" before the path is a JAM base, but one a
 // reader may take for the origin line while it looks for one.
-bool StartsPlain(const ReaderCheck& c, char First)
+inline bool StartsPlain(const ReaderCheck& c, char First)
 {
     if (First == ' ' || First == '-' || First == '%' || First == '@' || First == 'P' || First == 'p' || First == ';'
         || First == '#' || (First >= '0' && First <= '9'))
