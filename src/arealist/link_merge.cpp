@@ -341,7 +341,12 @@ LinkMerge::Copied LinkMerge::CopyOldLine(const ListArea& Area, Fingerprint Print
     Index.TookNext();
     Index.MarkTaken(i);
     Kept.WithLinks += words.empty() ? 0 : 1;
-    bool ok = Emit(text) && Emit(" ") && Emit(Options.LineEnd);
+    // The blank and the line end in one piece, where the line end is one
+    // of a list's two.
+    std::string_view end = Options.LineEnd;
+    bool crLf = end.size() == 2 && end[0] == '\r' && end[1] == '\n', lf = end.size() == 1 && end[0] == '\n';
+    std::string_view blankAndEnd = crLf ? std::string_view(" \r\n", 3) : std::string_view(" \n", 2);
+    bool ok = Emit(text) && (crLf || lf ? Emit(blankAndEnd) : Emit(" ") && Emit(end));
     return ok && HoldSpan(From, i, Print, false) ? Copied::Written : Copied::Failed;
 }
 
