@@ -265,7 +265,10 @@ private:
             char* to = held ? Room.Order->Text + HeldUsed : Room.Out + OutUsed;
             std::size_t& used = held ? HeldUsed : OutUsed;
             if (Text.size() <= (held ? Room.Order->TextSize : Room.OutSize) - used) {
-                if (!Text.empty()) // an empty view may point nowhere
+                // A line's length or less in a few moves, not a call.
+                if (Text.size() <= LineCapacity)
+                    CopyShort(to, Text.data(), Text.size());
+                else
                     std::memcpy(to, Text.data(), Text.size());
                 used += Text.size();
                 return true;
