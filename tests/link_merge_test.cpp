@@ -260,6 +260,35 @@ TEST(LinkMerge, WritesAnOldLinesAreaAsTheRulesSayWhateverItsForm)
     }
 }
 
+// Paths and tags of every length up to forty, the old line's differing
+// from the source's in one character at each place in turn: a path by a
+// letter, told as changed, and a tag by the case of a letter; each is
+// written as the source gives it.
+TEST(LinkMerge, SeesAPathOrTagThatDiffersAnywhere)
+{
+    for (std::size_t size = 4; size <= 40; ++size) {
+        const std::string path = "C:\\" + std::string(size - 3, 'A'), tag = std::string(size, 'T');
+        for (std::size_t at = 3; at < size; ++at) {
+            std::string oldPath = path;
+            oldPath[at] = 'B';
+            SCOPED_TRACE(oldPath);
+            MergeRun run = Merge(oldPath + " " + tag + " 1:2/3\r\n", { { 0, path.c_str(), tag.c_str() } });
+            ASSERT_TRUE(run.Went);
+            EXPECT_EQ(run.List, ";\r\n" + path + " " + tag + " 1:2/3 \r\n");
+            EXPECT_EQ(run.Said, (std::vector<std::string> { "path " + tag + " " + oldPath + " " + path }));
+        }
+        for (std::size_t at = 0; at < size; ++at) {
+            std::string oldTag = tag;
+            oldTag[at] = 't';
+            SCOPED_TRACE(oldTag);
+            MergeRun run = Merge(path + " " + oldTag + " 1:2/3\r\n", { { 0, path.c_str(), tag.c_str() } });
+            ASSERT_TRUE(run.Went);
+            EXPECT_EQ(run.List, ";\r\n" + path + " " + tag + " 1:2/3 \r\n");
+            EXPECT_TRUE(run.Said.empty());
+        }
+    }
+}
+
 // Runs of two to seven links, the first two of four lengths each, with
 // two blanks, a tab or a flag at each place in turn: the links come out
 // one blank apart, the flag where it stood.

@@ -211,6 +211,36 @@ inline bool OneBlankApart(std::string_view Words)
     return true;
 }
 
+// Whether the N bytes at A and at B are the same: a path's or a tag's,
+// in a few loads that may see again bytes seen before, and never a byte
+// outside either.
+inline bool SameBytes(const char* A, const char* B, std::size_t N)
+{
+#if defined(QN2AREAS_SSE2)
+    auto same16 = [A, B](std::size_t i) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(A + i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(B + i));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) == 0xFFFF;
+    };
+    auto same8 = [A, B](std::size_t i) {
+        std::uint64_t a, b;
+        std::memcpy(&a, A + i, 8);
+        std::memcpy(&b, B + i, 8);
+        return a == b;
+    };
+    if (N >= 16) {
+        for (std::size_t i = 0; i + 16 < N; i += 16) {
+            if (!same16(i))
+                return false;
+        }
+        return same16(N - 16);
+    }
+    if (N >= 8)
+        return same8(0) && same8(N - 8);
+#endif
+    return std::memcmp(A, B, N) == 0;
+}
+
 } // namespace
 
 // The first line's words taken whole where they are what the word-by-word
@@ -333,8 +363,8 @@ LinkMerge::Copied LinkMerge::CopyOldLine(const ListArea& Area, Fingerprint Print
     std::size_t wordsAt = tagAt + Area.Tag.size() + 1;
     std::string_view words = area.WordsSize != 0 ? text.substr(wordsAt) : std::string_view();
     if ((area.WordsSize == 0 && text.size() != wordsAt - 1) || (area.WordsSize != 0 && text[wordsAt - 1] != ' ')
-        || text.size() + 1 > GoldedLine || std::memcmp(text.data() + pathAt, Area.Path.data(), Area.Path.size()) != 0
-        || text[tagAt - 1] != ' ' || std::memcmp(text.data() + tagAt, Area.Tag.data(), Area.Tag.size()) != 0)
+        || text.size() + 1 > GoldedLine || !SameBytes(text.data() + pathAt, Area.Path.data(), Area.Path.size())
+        || text[tagAt - 1] != ' ' || !SameBytes(text.data() + tagAt, Area.Tag.data(), Area.Tag.size()))
         return Copied::No;
     if (!OneBlankApart(words))
         return Copied::No;
