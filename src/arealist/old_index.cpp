@@ -84,14 +84,20 @@ inline void OldIndex::SortInMemory()
             std::memcpy(&tag, Direct[Records] + i * sizeof(OldArea) + offsetof(OldArea, Tag), sizeof tag);
             from[i] = (OrderKey { tag } << NumberBits) | static_cast<OrderKey>(i);
         }
-        for (unsigned shift = NumberBits; shift < sizeof(OrderKey) * 8; shift += 8) {
-            std::size_t starts[257] = {};
-            for (std::size_t k = 0; k < Areas; ++k)
-                ++starts[((from[k] >> shift) & 0xFF) + 1];
+        // Where each byte's keys start, for every pass, in one count.
+        constexpr unsigned Passes = sizeof(Fingerprint);
+        static_assert(NumberBits + 8 * Passes == 8 * sizeof(OrderKey) && Passes % 2 == 0);
+        std::size_t starts[Passes][257] = {};
+        for (std::size_t k = 0; k < Areas; ++k) {
+            for (unsigned pass = 0; pass < Passes; ++pass)
+                ++starts[pass][((from[k] >> (NumberBits + 8 * pass)) & 0xFF) + 1];
+        }
+        for (unsigned pass = 0; pass < Passes; ++pass) {
             for (std::size_t b = 0; b < 256; ++b)
-                starts[b + 1] += starts[b];
+                starts[pass][b + 1] += starts[pass][b];
+            unsigned shift = NumberBits + 8 * pass;
             for (std::size_t k = 0; k < Areas; ++k)
-                to[starts[(from[k] >> shift) & 0xFF]++] = from[k];
+                to[starts[pass][(from[k] >> shift) & 0xFF]++] = from[k];
             OrderKey* was = from;
             from = to;
             to = was;
