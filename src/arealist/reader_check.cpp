@@ -310,6 +310,38 @@ bool IsCleanBlock(const char* Data, std::size_t Size)
 
 namespace {
 
+// Where the first byte stands from a line's start at Data on that makes a
+// block other than clean (IsCleanBlock), or Size: the lines wholly before
+// it are clean. One pass, each byte beside the one before it, sixteen at a
+// time where the loops may, that stops at that byte. (Inline, so that DOS,
+// which has no room for it, has none of it.)
+inline std::size_t FirstUnclean(const char* Data, std::size_t Size)
+{
+    std::size_t at = 0;
+#if defined(QN2AREAS_SSE2)
+    // The first byte has no blank before it, and a "!" there starts a line.
+    if (Size > 16 && Data[0] != ';' && Data[0] != '#' && Data[0] != '\t') {
+        auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+        for (at = 1; at + 16 <= Size; at += 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + at));
+            __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + at - 1));
+            __m128i never = _mm_or_si128(_mm_or_si128(is(v, ';'), is(v, '#')), is(v, '\t'));
+            __m128i bang = _mm_andnot_si128(is(before, '\n'), is(v, '!'));
+            __m128i flag = _mm_and_si128(is(before, ' '), _mm_or_si128(is(v, '-'), is(v, '/')));
+            if (int mask = _mm_movemask_epi8(_mm_or_si128(never, _mm_or_si128(bang, flag))); mask != 0)
+                return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
+    }
+#endif
+    for (; at < Size; ++at) {
+        char ch = Data[at], before = at == 0 ? '\n' : Data[at - 1];
+        if (ch == ';' || ch == '#' || ch == '\t' || (ch == '!' && before != '\n')
+            || ((ch == '-' || ch == '/') && before == ' '))
+            return at;
+    }
+    return Size;
+}
+
 // The line at Data, whole within End, in a clean block, where it is
 // "PATH TAG " and its line end, or links after the tag: what a run writes
 // for most areas, which every reader takes for the area it is, found in
@@ -352,12 +384,21 @@ std::size_t PlainAreaLineAt(ReaderCheck& c, const char* Data, const char* End)
 
 bool CheckWritten(ReaderCheck& c, const char* Data, std::size_t Size)
 {
-    // Looked at from the first line that starts in it on, once.
-    int clean = -1;
+    // The lines before Clean are clean: looked at from the first line that
+    // starts in the bytes on, once, in a few scans. Where they are not,
+    // as where the list's header starts them, the lines before the first
+    // byte that makes them so are, and from the line after it on they are
+    // looked at again, where the code has room for it.
+    bool looked = false;
+    const char* clean = Data;
     while (Size > 0 && !c.Failed) {
         if (c.Length == 0) {
-            clean = clean < 0 ? (IsCleanBlock(Data, Size) ? 1 : 0) : clean;
-            if (std::size_t n = clean == 1 ? PlainAreaLineAt(c, Data, Data + Size) : 0; n != 0) {
+            if (!looked)
+                clean = IsCleanBlock(Data, Size) ? Data + Size : QuickPaths ? Data + FirstUnclean(Data, Size) : Data;
+            else if (QuickPaths && clean < Data)
+                clean = Data + FirstUnclean(Data, Size);
+            looked = true;
+            if (std::size_t n = PlainAreaLineAt(c, Data, clean); n != 0) {
                 Data += n;
                 Size -= n;
                 continue;
@@ -369,7 +410,7 @@ bool CheckWritten(ReaderCheck& c, const char* Data, std::size_t Size)
         // comes in pieces is gathered first.
         if (lf != nullptr && c.Length == 0 && n <= sizeof c.Line) {
             c.Length = n;
-            if (!CheckLine(c, { Data, n }, clean == 1))
+            if (!CheckLine(c, { Data, n }, lf < clean))
                 return false;
         } else {
             std::size_t keep = n < sizeof c.Line - c.Kept ? n : sizeof c.Line - c.Kept;
