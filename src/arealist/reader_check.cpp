@@ -313,8 +313,8 @@ namespace {
 // Where the first byte stands from a line's start at Data on that makes a
 // block other than clean (IsCleanBlock), or Size: the lines wholly before
 // it are clean. One pass, each byte beside the one before it, sixteen at a
-// time where the loops may, that stops at that byte. (Inline, so that DOS,
-// which has no room for it, has none of it.)
+// time where the loops may, that stops at that byte. (DOS, whose code has
+// no room for it, never calls it.)
 inline std::size_t FirstUnclean(const char* Data, std::size_t Size)
 {
     std::size_t at = 0;
@@ -384,11 +384,12 @@ std::size_t PlainAreaLineAt(ReaderCheck& c, const char* Data, const char* End)
 
 bool CheckWritten(ReaderCheck& c, const char* Data, std::size_t Size)
 {
-    // The lines before Clean are clean: looked at from the first line that
-    // starts in the bytes on, once, in a few scans. Where they are not,
-    // as where the list's header starts them, the lines before the first
-    // byte that makes them so are, and from the line after it on they are
-    // looked at again, where the code has room for it.
+    // The lines that end before clean are clean. At first that is all of
+    // the bytes from the first line that starts in them on, where a few
+    // scans find nothing in them that makes a line other than plain. Where
+    // they find something, as in the list's header at its top, it is the
+    // lines before the first such byte, and from the line after it on the
+    // bytes are looked at again (where the code has room for it).
     bool looked = false;
     const char* clean = Data;
     while (Size > 0 && !c.Failed) {
