@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,15 @@
 #include "platform/growing_room.h"
 
 namespace {
+
+// The pieces, one after the other.
+std::string Cat(std::initializer_list<std::string_view> Pieces)
+{
+    std::string text;
+    for (std::string_view piece : Pieces)
+        text.append(piece);
+    return text;
+}
 
 // The old list, read by offset from a string.
 class StringText final : public OldListText {
@@ -267,23 +277,23 @@ TEST(LinkMerge, WritesAnOldLinesAreaAsTheRulesSayWhateverItsForm)
 TEST(LinkMerge, SeesAPathOrTagThatDiffersAnywhere)
 {
     for (std::size_t size = 4; size <= 40; ++size) {
-        const std::string path = "C:\\" + std::string(size - 3, 'A'), tag = std::string(size, 'T');
+        const std::string path = Cat({ "C:\\", std::string(size - 3, 'A') }), tag(size, 'T');
         for (std::size_t at = 3; at < size; ++at) {
             std::string oldPath = path;
             oldPath[at] = 'B';
             SCOPED_TRACE(oldPath);
-            MergeRun run = Merge(oldPath + " " + tag + " 1:2/3\r\n", { { 0, path.c_str(), tag.c_str() } });
+            MergeRun run = Merge(Cat({ oldPath, " ", tag, " 1:2/3\r\n" }), { { 0, path.c_str(), tag.c_str() } });
             ASSERT_TRUE(run.Went);
-            EXPECT_EQ(run.List, ";\r\n" + path + " " + tag + " 1:2/3 \r\n");
-            EXPECT_EQ(run.Said, (std::vector<std::string> { "path " + tag + " " + oldPath + " " + path }));
+            EXPECT_EQ(run.List, Cat({ ";\r\n", path, " ", tag, " 1:2/3 \r\n" }));
+            EXPECT_EQ(run.Said, (std::vector<std::string> { Cat({ "path ", tag, " ", oldPath, " ", path }) }));
         }
         for (std::size_t at = 0; at < size; ++at) {
             std::string oldTag = tag;
             oldTag[at] = 't';
             SCOPED_TRACE(oldTag);
-            MergeRun run = Merge(path + " " + oldTag + " 1:2/3\r\n", { { 0, path.c_str(), tag.c_str() } });
+            MergeRun run = Merge(Cat({ path, " ", oldTag, " 1:2/3\r\n" }), { { 0, path.c_str(), tag.c_str() } });
             ASSERT_TRUE(run.Went);
-            EXPECT_EQ(run.List, ";\r\n" + path + " " + tag + " 1:2/3 \r\n");
+            EXPECT_EQ(run.List, Cat({ ";\r\n", path, " ", tag, " 1:2/3 \r\n" }));
             EXPECT_TRUE(run.Said.empty());
         }
     }
@@ -296,15 +306,15 @@ TEST(LinkMerge, WritesLinksOneBlankApartWhereverTheyStoodOtherwise)
 {
     for (std::string first : { "1:2/3", "1:2/33", "1:2/333", "1:2/3333" }) {
         for (std::string second : { "1:2/4", "1:2/44", "1:2/444", "1:2/4444" }) {
-            std::string links = first + " " + second;
-            for (char node = '5'; node <= '9'; links += std::string(" 1:2/") + node++) {
+            std::string links = Cat({ first, " ", second });
+            for (char node = '5'; node <= '9'; links.append(" 1:2/").push_back(node++)) {
                 for (std::size_t at = links.find(' '); at != std::string::npos; at = links.find(' ', at + 1)) {
                     for (std::string other : { "  ", "\t", " -h " }) {
-                        std::string old = links.substr(0, at) + other + links.substr(at + 1);
+                        std::string old = Cat({ links.substr(0, at), other, links.substr(at + 1) });
                         SCOPED_TRACE(old);
-                        MergeRun run = Merge("C:\\A ONE " + old + "\r\n", { { 0, "C:\\A", "ONE" } });
+                        MergeRun run = Merge(Cat({ "C:\\A ONE ", old, "\r\n" }), { { 0, "C:\\A", "ONE" } });
                         ASSERT_TRUE(run.Went);
-                        EXPECT_EQ(run.List, ";\r\nC:\\A ONE " + (other == " -h " ? old : links) + " \r\n");
+                        EXPECT_EQ(run.List, Cat({ ";\r\nC:\\A ONE ", other == " -h " ? old : links, " \r\n" }));
                     }
                 }
             }
