@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "arealist/link_merge.h"
@@ -278,23 +279,25 @@ TEST(LinkMerge, SeesAPathOrTagThatDiffersAnywhere)
 {
     for (std::size_t size = 4; size <= 40; ++size) {
         const std::string path = Cat({ "C:\\", std::string(size - 3, 'A') }), tag(size, 'T');
+        // Each old line, and what the merge tells of it.
+        std::vector<std::pair<std::string, Said>> olds;
+        olds.reserve(2 * size);
         for (std::size_t at = 3; at < size; ++at) {
             std::string oldPath = path;
             oldPath[at] = 'B';
-            SCOPED_TRACE(oldPath);
-            MergeRun run = Merge(Cat({ oldPath, " ", tag, " 1:2/3\r\n" }), { { 0, path.c_str(), tag.c_str() } });
-            ASSERT_TRUE(run.Went);
-            EXPECT_EQ(run.List, Cat({ ";\r\n", path, " ", tag, " 1:2/3 \r\n" }));
-            EXPECT_EQ(run.Said, (std::vector<std::string> { Cat({ "path ", tag, " ", oldPath, " ", path }) }));
+            olds.push_back({ Cat({ oldPath, " ", tag }), { Cat({ "path ", tag, " ", oldPath, " ", path }) } });
         }
         for (std::size_t at = 0; at < size; ++at) {
             std::string oldTag = tag;
             oldTag[at] = 't';
-            SCOPED_TRACE(oldTag);
-            MergeRun run = Merge(Cat({ path, " ", oldTag, " 1:2/3\r\n" }), { { 0, path.c_str(), tag.c_str() } });
+            olds.push_back({ Cat({ path, " ", oldTag }), {} });
+        }
+        for (const auto& [old, told] : olds) {
+            SCOPED_TRACE(old);
+            MergeRun run = Merge(Cat({ old, " 1:2/3\r\n" }), { { 0, path.c_str(), tag.c_str() } });
             ASSERT_TRUE(run.Went);
             EXPECT_EQ(run.List, Cat({ ";\r\n", path, " ", tag, " 1:2/3 \r\n" }));
-            EXPECT_TRUE(run.Said.empty());
+            EXPECT_EQ(run.Said, told);
         }
     }
 }
